@@ -1,0 +1,49 @@
+// Text decoding of input files: the file kinds, the two decoders and the field scanner.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pallvane {
+
+enum class FileEncoding { UnicodeText, CodePageText };
+enum class FileKind { Unknown = 0, Measurement = 1, AveragedResult = 2, ComparisonResult = 3 };
+
+// Picks the decoder from the first three bytes; nullopt when the file cannot be opened.
+std::optional<FileEncoding> SniffEncoding(const std::string& path);
+
+// Converts a code page 932 chunk (up to its first NUL byte) to UTF-16. Returns the number of
+// units, or 0 (and nothing) when the text would need more than 255 units with the terminator.
+// Invalid byte sequences give U+FFFD for their first byte.
+size_t DecodeCodePageChunk(std::string_view bytes, std::u16string& out);
+
+// Reads a file as UTF-16 text, block by block, with the decoder of its encoding.
+class TextReader {
+ public:
+  TextReader() = default;
+  ~TextReader();
+  TextReader(const TextReader&) = delete;
+  TextReader& operator=(const TextReader&) = delete;
+
+  bool Open(const std::string& path, FileEncoding encoding);
+  // The next block of decoded text; empty at the end of the file.
+  std::u16string_view NextBlock();
+
+ private:
+  void DecodeUnicodeBlock();
+  void DecodeCodePageBlock();
+
+  std::FILE* file_ = nullptr;
+  FileEncoding encoding_ = FileEncoding::UnicodeText;
+  bool utf8_ = false;
+  bool pendingCr_ = false;  // a CR at the end of the last block, maybe before a LF
+  std::string bytes_;       // undecoded bytes carried to the next block
+  std::u16string text_;
+  void* iconv_ = nullptr;
+};
+
+}  // namespace pallvane

@@ -1,0 +1,28 @@
+// How the core reaches the user: message boxes, file dialogs and pumping one pending event.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pallvane {
+
+enum class MessageButtons { Ok, OkCancel, YesNo };
+enum class MessageResult { Ok, Cancel, Yes, No };
+
+class Prompts {
+ public:
+  virtual ~Prompts() = default;
+
+  // A modal message box owned by the main window.
+  virtual MessageResult ShowMessage(std::u16string_view text, std::u16string_view caption,
+                                    MessageButtons buttons) = 0;
+
+  // Handles one pending window event, if any, so the window stays responsive.
+  virtual void PumpOnce() = 0;
+
+  // Shorthand for an information box with an OK button and an empty caption.
+  void Tell(std::u16string_view text) { ShowMessage(text, u"", MessageButtons::Ok); }
+};
+
+}  // namespace pallvane
