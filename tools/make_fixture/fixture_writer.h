@@ -25,8 +25,11 @@ struct FixtureOptions {
   bool superficial = true;  // brain: the "-4" channel columns
   bool sto2 = true;
   std::string subject = "被験者A";       // UTF-8
-  std::string startDate = "2026/05/12";  // fields 5 and 6 of line 0 are year and month/day
-  std::string startTime = "10:30:15";    // field 7
+  // Line 0 fields 5, 6, 7: year, month/day, time (the sort keys read them too).
+  std::string startYear = "2026";
+  std::string startMonthDay = "05/12";
+  std::string startTime = "10:30:15";
+  std::string channel = "1";  // line 3 field 0
   uint32_t seed = 1;                      // values and random marks
   int randomMarks = 0;                    // this many random START/END/RESET/numbered marks
   std::vector<Mark> marks;                // fixed marks, in addition to the random ones
