@@ -181,8 +181,8 @@ TEST_F(ResultReaderTest, LoadingStopsAtThirtyTwoSlots) {
   store->deviceKind = DeviceKind::Muscle;
   store->sharedIntervalMs() = 500;
   for (int d = 0; d < 29; ++d) {
-    ListDataset(*store, d, u"x", u"x");
     store->slots[static_cast<size_t>(d)].time.assign(1, 0);
+    ListDataset(*store, d, u"x", u"x");
   }
   LoadBatch(prompts, *store, combos, CollectBatch(prompts, {path}), nullptr);
   EXPECT_EQ(store->datasetCount, 32);
