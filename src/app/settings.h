@@ -13,6 +13,8 @@ struct Settings {
   int32_t zoomIndex = 1;               // combo box 1018, 1 = "    1倍"
   int32_t analysisMode = 0;            // combo box 1021, 0 = "加算平均"
   int32_t curveMode = 0;               // combo box 1037, 0 = "標準"
+
+  bool operator==(const Settings&) const = default;
 };
 
 // The settings folder of this run and whether the settings were already saved in it.
