@@ -47,10 +47,8 @@ std::u16string ReadLeadingUnits(const fs::path& file) {
   char bytes[2 + kMaxReadUnits * 2];
   in.read(bytes, sizeof bytes);
   const size_t count = static_cast<size_t>(in.gcount());
-  const size_t start = count >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
-                               static_cast<unsigned char>(bytes[1]) == 0xFE
-                           ? 2
-                           : 0;
+  const bool hasMark = count >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE';
+  const size_t start = hasMark ? 2 : 0;
   std::u16string units;
   for (size_t i = start; i + 1 < count && units.size() < kMaxReadUnits; i += 2) {
     units += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
@@ -103,14 +101,15 @@ fs::path PrepareSettingsFolder(const fs::path& base) {
 }
 
 fs::path FindSettingsFile(const fs::path& folder) {
-  std::error_code ec;
   if (folder.empty()) return {};
+  std::error_code ec;
   if (fs::is_regular_file(folder / kFileName, ec)) return folder / kFileName;
   fs::path found;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const fs::path& path = it->path();
     if (!EqualsIgnoringAsciiCase(path.filename().string(), "setting.txt")) continue;
-    if (!it->is_regular_file(ec)) continue;
+    std::error_code typeError;
+    if (!it->is_regular_file(typeError)) continue;
     // The smallest name, so the choice does not depend on the directory order.
     if (found.empty() || path < found) found = path;
   }
