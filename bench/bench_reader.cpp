@@ -20,6 +20,8 @@ namespace fs = std::filesystem;
 using pallvane::FileEncoding;
 using pallvane::fixture::TextEncoding;
 
+constexpr int kRows = 36000;
+
 struct Input {
   const char* name;
   TextEncoding fixtureEncoding;
@@ -29,9 +31,9 @@ struct Input {
 };
 
 std::vector<Input> inputs = {
-    {"utf16", TextEncoding::Utf16LeBom, FileEncoding::UnicodeText},
-    {"utf8", TextEncoding::Utf8Bom, FileEncoding::UnicodeText},
-    {"cp932", TextEncoding::Cp932, FileEncoding::CodePageText},
+    {"utf16", TextEncoding::Utf16LeBom, FileEncoding::UnicodeText, {}},
+    {"utf8", TextEncoding::Utf8Bom, FileEncoding::UnicodeText, {}},
+    {"cp932", TextEncoding::Cp932, FileEncoding::CodePageText, {}},
 };
 
 class SilentPrompts : public pallvane::Prompts {
@@ -46,7 +48,7 @@ class SilentPrompts : public pallvane::Prompts {
 bool WriteInputs(const fs::path& dir) {
   pallvane::fixture::FixtureOptions options;
   options.instrument = pallvane::fixture::Instrument::Brain;
-  options.rows = 36000;
+  options.rows = kRows;
   options.intervalMs = 200;
   options.superficial = true;
   options.sto2 = true;
@@ -64,13 +66,13 @@ void Parse(benchmark::State& state, const Input& input) {
   static pallvane::DatasetStore store;  // large: reused, as the program does
   SilentPrompts prompts;
   for (auto _ : state) {
-    if (pallvane::ReadMeasurementFile(prompts, store, input.path, input.encoding, 0) != 1) {
-      state.SkipWithError("the reader refused the file");
+    if (pallvane::ReadMeasurementFile(prompts, store, input.path, input.encoding, 0) != 1 ||
+        store.slots[0].sampleCount != kRows) {
+      state.SkipWithError("the reader refused the file or lost rows");
       break;
     }
   }
   state.SetBytesProcessed(state.iterations() * input.bytes);
-  state.counters["samples"] = store.slots[0].sampleCount;
 }
 
 void Floor(benchmark::State& state, const Input& input) {
@@ -85,15 +87,19 @@ void Floor(benchmark::State& state, const Input& input) {
     for (auto block = reader.NextBlock(); !block.empty(); block = reader.NextBlock()) {
       lineFeeds += std::count(block.begin(), block.end(), u'\n');
     }
-    benchmark::DoNotOptimize(lineFeeds);
+    if (lineFeeds != kRows + 5) {
+      state.SkipWithError("the decoder lost lines");
+      break;
+    }
   }
   state.SetBytesProcessed(state.iterations() * input.bytes);
-  state.counters["lines"] = static_cast<double>(lineFeeds);
 }
 
 // Prints the usual table, then the parser/floor time ratio of each encoding.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  using ConsoleReporter::ConsoleReporter;
+
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
@@ -134,7 +140,8 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark((std::string("Floor/") + input.name).c_str(), Floor, input)
         ->Unit(benchmark::kMillisecond);
   }
-  RatioReporter reporter;
+  RatioReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Defaults
+                                               : benchmark::ConsoleReporter::OO_None);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   fs::remove_all(dir);
