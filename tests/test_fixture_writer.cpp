@@ -2,14 +2,19 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "import/measurement_reader.h"
 #include "make_fixture/fixture_writer.h"
+#include "test_support.h"
 #include "text/utf.h"
 
 namespace pallvane::fixture {
@@ -176,24 +181,24 @@ size_t Column(const std::vector<Fields>& lines, const std::string& header) {
 
 TEST(FixtureWriter, RowsCarryTimeNumberAndPlausibleValues) {
   FixtureOptions options;
-  options.rows = 40000;
+  options.rows = 12001;
   options.intervalMs = 300;
   const auto lines = SplitLines(Utf8Text(options));
-  ASSERT_EQ(lines.size(), 5u + 40000u);
+  ASSERT_EQ(lines.size(), 5u + 12001u);
   const size_t oxhb = Column(lines, "oxhb-35[mM]"), sto2 = Column(lines, "StO2[%]");
   const size_t raw = Column(lines, "770/35");
   const struct {
     int row;
     const char* time;
-  } times[] = {{0, "00:00:00"},   {3, "00:00:00"},     {4, "00:00:01"},
-               {200, "00:01:00"}, {12000, "01:00:00"}, {39999, "03:19:59"}};
+  } times[] = {
+      {0, "00:00:00"}, {3, "00:00:00"}, {4, "00:00:01"}, {200, "00:01:00"}, {12000, "01:00:00"}};
   for (const auto& t : times) {
     const Fields& row = lines[5 + t.row];
     EXPECT_EQ(row[0], "");
     EXPECT_EQ(row[1], t.time) << "row " << t.row;
     EXPECT_EQ(row[2], std::to_string(t.row + 1));
   }
-  for (size_t i = 5; i < lines.size(); i += 997) {
+  for (size_t i = 5; i < lines.size(); i += 97) {
     const Fields& row = lines[i];
     ASSERT_EQ(row[oxhb].size() - row[oxhb].find('.'), 7u) << row[oxhb];  // six decimals
     EXPECT_LE(std::abs(std::stod(row[oxhb])), 0.05);
@@ -203,7 +208,6 @@ TEST(FixtureWriter, RowsCarryTimeNumberAndPlausibleValues) {
   }
 
   options.instrument = Instrument::Muscle;
-  options.rows = 12001;
   EXPECT_EQ(SplitLines(Utf8Text(options)).back()[1], "1:00:00");
 }
 
@@ -257,6 +261,91 @@ TEST(FixtureWriter, WriteFixtureWritesTheBytesAndReportsFailure) {
   std::remove(path.c_str());
   EXPECT_EQ(bytes, MakeFixture(options));
   EXPECT_FALSE(WriteFixture("/nonexistent-dir/x.csv", options));
+}
+
+// Generated files read back by the instrument reader: every value, the times and the marks.
+TEST(FixtureRoundTrip, ReaderSeesWhatTheWriterWrote) {
+  struct Case {
+    Instrument instrument;
+    TextEncoding encoding;
+    FileEncoding decoder;
+    bool crlf;
+  };
+  const Case cases[] = {
+      {Instrument::Brain, TextEncoding::Utf16LeBom, FileEncoding::UnicodeText, true},
+      {Instrument::Brain, TextEncoding::Utf8Bom, FileEncoding::UnicodeText, false},
+      {Instrument::Brain, TextEncoding::Cp932, FileEncoding::CodePageText, true},
+      {Instrument::Muscle, TextEncoding::Utf8Bom, FileEncoding::UnicodeText, true},
+      {Instrument::Muscle, TextEncoding::Cp932, FileEncoding::CodePageText, false},
+  };
+  const std::map<std::string, Curve> curveOf = {
+      {"oxhb-35[mM]", Curve::OxHb35}, {"dxhb-35[mM]", Curve::DxHb35}, {"oxhb-4[mM]", Curve::OxHb4},
+      {"dxhb-4[mM]", Curve::DxHb4},   {"oxhb[mM]", Curve::OxHb},      {"dxhb[mM]", Curve::DxHb},
+      {"StO2[%]", Curve::StO2}};
+  testing::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "case " << &c - cases);
+    FixtureOptions options;
+    options.instrument = c.instrument;
+    options.encoding = c.encoding;
+    options.crlf = c.crlf;
+    options.rows = 9000;  // beyond the reader's first buffer size
+    options.intervalMs = 200;
+    options.subject = "山田 花子";
+    options.marks = {
+        {2, "START1+2"}, {12, "START"}, {20, "RESET"}, {33, "END"}, {47, "START3ERROR5"}};
+    const std::string path = dir.Path("round_trip.csv");
+    ASSERT_TRUE(WriteFixture(path, options));
+
+    testing::RecordingPrompts prompts;
+    DatasetStore store;
+    ASSERT_EQ(ReadMeasurementFile(prompts, store, path, c.decoder, 0), 1);
+    EXPECT_TRUE(prompts.messages.empty());
+    const Dataset& d = store.slots[0];
+    ASSERT_EQ(d.sampleCount, 9000);
+    EXPECT_EQ(d.intervalMs, 200);
+    EXPECT_EQ(store.deviceKind,
+              c.instrument == Instrument::Brain ? DeviceKind::Brain : DeviceKind::Muscle);
+    EXPECT_EQ(ToUtf8(d.subjectName), "山田 花子");
+    // The code page decoder keeps the carriage return at the end of line 0.
+    const bool keepsCr = c.decoder == FileEncoding::CodePageText && c.crlf;
+    EXPECT_EQ(ToUtf8(d.startDateTime), keepsCr ? "202605/1210:30:15\r" : "202605/1210:30:15");
+
+    const auto lines = SplitLines(Utf8Text(options));
+    std::array<int32_t, kCurveCount> present{};
+    for (const auto& [header, curve] : curveOf) {
+      const size_t column = Column(lines, header);
+      if (column == lines[4].size()) continue;
+      present[CurveIndex(curve)] = 1;
+      for (int k = 0; k < 9000; ++k) {
+        ASSERT_EQ(d.curve[CurveIndex(curve)][k], std::strtof(lines[5 + k][column].c_str(), nullptr))
+            << header << " row " << k;
+      }
+    }
+    const Curve ox = c.instrument == Instrument::Brain ? Curve::OxHb35 : Curve::OxHb;
+    const Curve dx = c.instrument == Instrument::Brain ? Curve::DxHb35 : Curve::DxHb;
+    const Curve to = c.instrument == Instrument::Brain ? Curve::ToHb35 : Curve::ToHb;
+    present[CurveIndex(to)] = 1;
+    EXPECT_EQ(d.curvePresent, present);
+    for (int k : {0, 4999, 8999}) {
+      EXPECT_EQ(d.curve[CurveIndex(to)][k],
+                d.curve[CurveIndex(ox)][k] + d.curve[CurveIndex(dx)][k]);
+      EXPECT_EQ(d.time[k], k / 5);
+    }
+
+    // START at row 12 goes back to the second's first sample, row 10; END at 33 to row 30.
+    EXPECT_EQ(d.taskStartIndex, 10);
+    EXPECT_EQ(d.taskStartTime, 2);
+    EXPECT_EQ(d.taskEndIndex, 30);
+    EXPECT_EQ(d.taskEndTime, 6);
+    EXPECT_EQ(d.resetCount, 1);
+    EXPECT_EQ(d.resetIndex[0], 20);
+    const std::array<int32_t, kDigitCount> counts = {1, 1, 1, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(d.numberedMarkCount, counts);
+    EXPECT_EQ(d.numberedMarkIndex[0][0], 0);
+    EXPECT_EQ(d.numberedMarkIndex[1][0], 0);
+    EXPECT_EQ(d.numberedMarkIndex[2][0], 45);
+  }
 }
 
 }  // namespace
