@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <map>
 
 #include "text/utf.h"
@@ -42,26 +43,28 @@ struct Column {
 std::vector<Column> Columns(const FixtureOptions& options) {
   constexpr double kHb = 0.05;
   std::vector<Column> columns;
-  auto raw = [&](const char* header) { columns.push_back({header, Column::Raw, 1500, 4000}); };
-  auto hb = [&](const char* header) { columns.push_back({header, Column::Decimal, -kHb, kHb}); };
-  auto sto2 = [&] {
-    if (options.sto2) columns.push_back({"StO2[%]", Column::Decimal, 55, 75});
+  auto raw = [&](std::initializer_list<const char*> headers) {
+    for (const char* header : headers) columns.push_back({header, Column::Raw, 1500, 4000});
   };
-  if (options.instrument == Instrument::Brain) {
-    raw("770/35"), raw("830/35");
-    if (options.superficial) raw("770/4"), raw("830/4");
-    hb("oxhb-35[mM]"), hb("dxhb-35[mM]");
-    if (options.superficial) hb("oxhb-4[mM]"), hb("dxhb-4[mM]");
-    sto2();
-    columns.push_back({"AG", Column::Decimal, 0.9, 1.1});
+  auto hb = [&](std::initializer_list<const char*> headers) {
+    for (const char* header : headers) columns.push_back({header, Column::Decimal, -kHb, kHb});
+  };
+  const bool brain = options.instrument == Instrument::Brain;
+  if (brain) {
+    raw({"770/35", "830/35"});
+    if (options.superficial) raw({"770/4", "830/4"});
+    hb({"oxhb-35[mM]", "dxhb-35[mM]"});
+    if (options.superficial) hb({"oxhb-4[mM]", "dxhb-4[mM]"});
+  } else {
+    raw({"770/7", "830/7", "770/30", "830/30"});
+    hb({"oxhb[mM]", "dxhb[mM]"});
+  }
+  if (options.sto2) columns.push_back({"StO2[%]", Column::Decimal, 55, 75});
+  columns.push_back({"AG", Column::Decimal, 0.9, 1.1});
+  if (brain) {
     for (const char* axis : {"加速度x", "加速度y", "加速度z"}) {
       columns.push_back({axis, Column::Decimal, -0.2, 0.2});
     }
-  } else {
-    raw("770/7"), raw("830/7"), raw("770/30"), raw("830/30");
-    hb("oxhb[mM]"), hb("dxhb[mM]");
-    sto2();
-    columns.push_back({"AG", Column::Decimal, 0.9, 1.1});
   }
   return columns;
 }
