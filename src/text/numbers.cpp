@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <limits>
+#include <string>
 
 namespace pallvane {
 
@@ -33,41 +34,63 @@ int32_t ParseLeadingInt(std::u16string_view text) {
   return static_cast<int32_t>(value);
 }
 
+namespace {
+
+size_t SkipDigits(std::u16string_view text, size_t i) {
+  while (i < text.size() && IsDigit(text[i])) ++i;
+  return i;
+}
+
+// End of the longest prefix of [digits[.[digits]] | .digits][(e|E)[+-]digits] from `begin`;
+// `begin` when there is none.
+size_t DecimalEnd(std::u16string_view text, size_t begin) {
+  size_t i = SkipDigits(text, begin);
+  const bool intDigits = i > begin;
+  if (i < text.size() && text[i] == u'.') {
+    const size_t fracEnd = SkipDigits(text, i + 1);
+    if (intDigits || fracEnd > i + 1) i = fracEnd;
+  }
+  if (i == begin) return begin;
+  if (i < text.size() && (text[i] == u'e' || text[i] == u'E')) {
+    size_t j = i + 1;
+    if (j < text.size() && (text[j] == u'+' || text[j] == u'-')) ++j;
+    const size_t expEnd = SkipDigits(text, j);
+    if (expEnd > j) i = expEnd;
+  }
+  return i;
+}
+
+double ConvertAscii(const char* first, const char* last) {
+  double value = 0.0;
+  const auto result = std::from_chars(first, last, value);
+  if (result.ec == std::errc::result_out_of_range) {
+    // As strtod: overflow gives infinity, underflow zero.
+    const std::string_view digits(first, static_cast<size_t>(last - first));
+    const size_t e = digits.find_first_of("eE");
+    const bool tiny = e != std::string_view::npos && e + 1 < digits.size() && digits[e + 1] == '-';
+    value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+  }
+  return value;
+}
+
+}  // namespace
+
 double ParseLeadingDouble(std::u16string_view text) {
   size_t i = SkipBlanks(text);
   bool negative = false;
   if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
-  // Copy the longest valid prefix (without sign) as ASCII; long digit runs are kept whole so
-  // that from_chars rounds correctly.
-  std::string ascii;
-  size_t intDigits = 0, fracDigits = 0;
-  for (; i < text.size() && IsDigit(text[i]); ++i, ++intDigits) ascii.push_back(char(text[i]));
-  if (i < text.size() && text[i] == u'.') {
-    size_t j = i + 1;
-    std::string frac;
-    for (; j < text.size() && IsDigit(text[j]); ++j, ++fracDigits) frac.push_back(char(text[j]));
-    if (intDigits > 0 || fracDigits > 0) {
-      ascii += '.';
-      ascii += frac;
-      i = j;
-    }
+  const size_t end = DecimalEnd(text, i);
+  if (end == i) return 0.0;
+  const size_t length = end - i;
+  char small[64];
+  std::string large;
+  char* ascii = small;
+  if (length > sizeof small) {
+    large.resize(length);
+    ascii = large.data();
   }
-  if (intDigits == 0 && fracDigits == 0) return 0.0;
-  if (i < text.size() && (text[i] == u'e' || text[i] == u'E')) {
-    size_t j = i + 1;
-    std::string exponent = "e";
-    if (j < text.size() && (text[j] == u'+' || text[j] == u'-')) exponent += char(text[j++]);
-    size_t expDigits = 0;
-    for (; j < text.size() && IsDigit(text[j]); ++j, ++expDigits) exponent += char(text[j]);
-    if (expDigits > 0) ascii += exponent;
-  }
-  double value = 0.0;
-  const auto result = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
-  if (result.ec == std::errc::result_out_of_range) {
-    // Overflow gives infinity, underflow zero, as strtod does.
-    const bool tiny = ascii.find("e-") != std::string::npos;
-    value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
-  }
+  for (size_t k = 0; k < length; ++k) ascii[k] = static_cast<char>(text[i + k]);
+  const double value = ConvertAscii(ascii, ascii + length);
   return negative ? -value : value;
 }
 

@@ -1,0 +1,39 @@
+// Event marks in the mark column of data rows.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "import/dataset_store.h"
+
+namespace pallvane {
+
+enum class StartMarkKind { None, Plain, Numbered, Plus };
+
+struct MarkField {
+  StartMarkKind start = StartMarkKind::None;
+  uint16_t digits = 0;  // bit d set: digit d (1..9) is marked
+  bool end = false;
+  bool reset = false;
+};
+
+MarkField ClassifyMarkField(std::u16string_view field);
+
+// The marks of a dataset while its rows are read.
+struct MarkTables {
+  int32_t taskStartIndex = 0;
+  int32_t taskStartTime = 0;
+  int32_t taskEndIndex = 0;
+  int32_t taskEndTime = 0;
+  int32_t resetCount = 0;
+  std::array<int32_t, kMaxMarks> resetIndex{};
+  std::array<int32_t, kDigitCount> numberedMarkCount{};
+  std::array<std::array<int32_t, kMaxMarks>, kDigitCount> numberedMarkIndex{};
+
+  void CopyTo(Dataset& slot) const;
+};
+
+// Applies the marks of the row that holds sample `index` (time[index] already stored).
+void ApplyRowMarks(const MarkField& marks, int32_t index, const int32_t* time, MarkTables& tables);
+
+}  // namespace pallvane

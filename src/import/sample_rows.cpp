@@ -1,0 +1,166 @@
+#include "import/sample_rows.h"
+
+#include <algorithm>
+#include <limits>
+#include <string>
+
+#include "text/numbers.h"
+
+namespace pallvane {
+
+namespace {
+
+constexpr int32_t kInitialWorkingCapacity = 8192;
+constexpr int32_t kWorkingStep = 4096;
+
+struct HeaderKey {
+  std::u16string_view text;
+  ColumnRole role;
+};
+
+constexpr ColumnRole CurveRole(Curve c) {
+  return static_cast<ColumnRole>(static_cast<int>(ColumnRole::FirstCurve) + CurveIndex(c));
+}
+
+constexpr HeaderKey kHeaderKeys[] = {
+    {u"START/END", ColumnRole::Mark},
+    {u"時間", ColumnRole::Time},
+    {u"No", ColumnRole::Number},
+    {u"oxhb-35", CurveRole(Curve::OxHb35)},
+    {u"oxhb-35[mM]", CurveRole(Curve::OxHb35)},
+    {u"dxhb-35", CurveRole(Curve::DxHb35)},
+    {u"dxhb-35[mM]", CurveRole(Curve::DxHb35)},
+    {u"oxhb-4", CurveRole(Curve::OxHb4)},
+    {u"oxhb-4[mM]", CurveRole(Curve::OxHb4)},
+    {u"dxhb-4", CurveRole(Curve::DxHb4)},
+    {u"dxhb-4[mM]", CurveRole(Curve::DxHb4)},
+    {u"oxhb", CurveRole(Curve::OxHb)},
+    {u"oxhb[mM]", CurveRole(Curve::OxHb)},
+    {u"dxhb", CurveRole(Curve::DxHb)},
+    {u"dxhb[mM]", CurveRole(Curve::DxHb)},
+    {u"StO2", CurveRole(Curve::StO2)},
+    {u"StO2[%]", CurveRole(Curve::StO2)},
+    {u"StO2-35", CurveRole(Curve::StO2)},
+};
+
+int32_t Saturate(int64_t value) {
+  return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
+}
+
+}  // namespace
+
+size_t ColumnRoles::KeyCount() { return std::size(kHeaderKeys); }
+
+void ColumnRoles::AddHeader(int64_t column, std::u16string_view header) {
+  for (size_t k = 0; k < std::size(kHeaderKeys); ++k) {
+    if (header != kHeaderKeys[k].text) continue;
+    keyColumn_[k] = column;
+    const ColumnRole role = kHeaderKeys[k].role;
+    if (role >= ColumnRole::FirstCurve) {
+      curvePresent_[static_cast<size_t>(role) - static_cast<size_t>(ColumnRole::FirstCurve)] = 1;
+    }
+  }
+  const auto present = [&](Curve c) { return curvePresent_[CurveIndex(c)] != 0; };
+  if (present(Curve::OxHb35) && present(Curve::DxHb35)) curvePresent_[CurveIndex(Curve::ToHb35)] = 1;
+  if (present(Curve::OxHb) && present(Curve::DxHb)) curvePresent_[CurveIndex(Curve::ToHb)] = 1;
+}
+
+void ColumnRoles::Finish() {
+  roles_.clear();
+  for (size_t k = 0; k < std::size(kHeaderKeys); ++k) {
+    const int64_t column = keyColumn_[k];
+    if (column < 0) continue;
+    if (static_cast<int64_t>(roles_.size()) <= column) {
+      roles_.resize(static_cast<size_t>(column) + 1, ColumnRole::None);
+    }
+    roles_[static_cast<size_t>(column)] = kHeaderKeys[k].role;
+  }
+}
+
+int32_t ParseTimeField(std::u16string_view text, bool signedTime) {
+  std::u16string unsignedText;
+  const bool negative = signedTime && text.find(u'-') != std::u16string_view::npos;
+  if (negative) {
+    unsignedText.assign(text);
+    std::erase(unsignedText, u'-');
+    text = unsignedText;
+  }
+  const size_t colon1 = text.find(u':');
+  const size_t colon2 = colon1 == std::u16string_view::npos ? colon1 : text.find(u':', colon1 + 1);
+  int64_t seconds = int64_t{ParseLeadingInt(text)} * 3600;
+  if (colon2 != std::u16string_view::npos) {
+    seconds += int64_t{ParseLeadingInt(text.substr(colon1 + 1))} * 60;
+    seconds += ParseLeadingInt(text.substr(colon2 + 1));
+  }
+  return Saturate(negative ? -seconds : seconds);
+}
+
+SampleRows::SampleRows(bool signedTime) : signedTime_(signedTime) {
+  time_.assign(kInitialWorkingCapacity, 0);
+  for (auto& series : curves_) series.assign(kInitialWorkingCapacity, 0.0f);
+}
+
+RowsState SampleRows::OnField(const ColumnRoles& roles, const Field& field) {
+  RowsState state = RowsState::Reading;
+  const ColumnRole role = roles.RoleOf(field.index);
+  switch (role) {
+    case ColumnRole::None:
+      break;
+    case ColumnRole::Mark:
+      rowMarks_ = ClassifyMarkField(field.text);
+      break;
+    case ColumnRole::Time:
+      if (field.text.empty()) return RowsState::Ended;
+      rowTime_ = ParseTimeField(field.text, signedTime_);
+      break;
+    case ColumnRole::Number:
+      if (field.text.empty()) return RowsState::Ended;
+      if (!StoreNumber(field.text)) return RowsState::Refused;
+      break;
+    default:
+      StoreCurve(static_cast<int>(role) - static_cast<int>(ColumnRole::FirstCurve), field.text);
+      break;
+  }
+  if (field.endsLine) {
+    rowMarks_ = MarkField{};
+    rowTime_ = 0;
+    rowIndex_ = -1;
+  }
+  return state;
+}
+
+bool SampleRows::StoreNumber(std::u16string_view text) {
+  const int32_t number = std::max(ParseLeadingInt(text), 1);
+  ++rowsNumbered_;
+  if (number > kMaxSampleNumber || number > rowsNumbered_ + kMaxSampleGap) return false;
+  Grow(number);
+  rowIndex_ = number - 1;
+  time_[static_cast<size_t>(rowIndex_)] = rowTime_;
+  ApplyRowMarks(rowMarks_, rowIndex_, time_.data(), marks_);
+  sampleCount_ = number;
+  return true;
+}
+
+void SampleRows::StoreCurve(int k, std::u16string_view text) {
+  if (rowIndex_ < 0) return;  // curve columns come after the number column
+  const auto i = static_cast<size_t>(rowIndex_);
+  const float value = ParseLeadingFloat(text);
+  curves_[static_cast<size_t>(k)][i] = value;
+  // The totals are the sums of the oxygenated value already read on this row and this one.
+  if (k == CurveIndex(Curve::DxHb35)) {
+    curves_[CurveIndex(Curve::ToHb35)][i] = curves_[CurveIndex(Curve::OxHb35)][i] + value;
+  } else if (k == CurveIndex(Curve::DxHb)) {
+    curves_[CurveIndex(Curve::ToHb)][i] = curves_[CurveIndex(Curve::OxHb)][i] + value;
+  }
+}
+
+void SampleRows::Grow(int32_t number) {
+  auto capacity = static_cast<int32_t>(time_.size());
+  if (number < capacity - 1) return;
+  while (number >= capacity - 1) capacity += kWorkingStep;
+  time_.resize(static_cast<size_t>(capacity), 0);
+  for (auto& series : curves_) series.resize(static_cast<size_t>(capacity), 0.0f);
+}
+
+}  // namespace pallvane

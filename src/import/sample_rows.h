@@ -1,0 +1,80 @@
+// The data rows of instrument and result files: column roles from the header line, then one
+// sample per row stored at its sample number.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "import/dataset_store.h"
+#include "import/field_scanner.h"
+#include "import/marks.h"
+
+namespace pallvane {
+
+// Sample numbers beyond these bounds cannot come from a recording; such a file is refused
+// instead of allocating without limit.
+inline constexpr int32_t kMaxSampleNumber = 1 << 24;
+inline constexpr int32_t kMaxSampleGap = 65536;  // beyond the number of rows read so far
+
+enum class ColumnRole : uint8_t { None, Mark, Time, Number, FirstCurve };
+
+// Column roles of a header line: each key remembers the last column that carried it.
+class ColumnRoles {
+ public:
+  void AddHeader(int64_t column, std::u16string_view header);
+  // Builds the per-column table once the header line has ended.
+  void Finish();
+
+  ColumnRole RoleOf(int64_t column) const {
+    return column < static_cast<int64_t>(roles_.size()) ? roles_[static_cast<size_t>(column)]
+                                                       : ColumnRole::None;
+  }
+  const std::array<int32_t, kCurveCount>& curvePresent() const { return curvePresent_; }
+  bool anyColumn() const { return !roles_.empty(); }
+
+ private:
+  std::vector<int64_t> keyColumn_ = std::vector<int64_t>(KeyCount(), -1);
+  std::vector<ColumnRole> roles_;
+  std::array<int32_t, kCurveCount> curvePresent_{};
+  static size_t KeyCount();
+};
+
+enum class RowsState { Reading, Ended, Refused };
+
+// Working buffers and marks filled from data rows.
+class SampleRows {
+ public:
+  explicit SampleRows(bool signedTime);
+
+  // Handles one data-row field; Ended when an empty time or number field ends the data.
+  RowsState OnField(const ColumnRoles& roles, const Field& field);
+
+  int32_t sampleCount() const { return sampleCount_; }
+  const std::vector<int32_t>& time() const { return time_; }
+  const std::array<std::vector<float>, kCurveCount>& curves() const { return curves_; }
+  const MarkTables& marks() const { return marks_; }
+
+ private:
+  bool StoreNumber(std::u16string_view text);
+  void StoreCurve(int k, std::u16string_view text);
+  void Grow(int32_t number);
+
+  bool signedTime_;
+  std::vector<int32_t> time_;
+  std::array<std::vector<float>, kCurveCount> curves_;
+  MarkTables marks_;
+  int32_t sampleCount_ = 0;
+  int32_t rowsNumbered_ = 0;
+  // The row being read.
+  MarkField rowMarks_;
+  int32_t rowTime_ = 0;
+  int32_t rowIndex_ = -1;  // sample index of the row once its number is read
+};
+
+// Seconds of an "h:m:s" field; "h:m" and a field without colons read as h hours. With
+// `signedTime` a "-" anywhere makes the value negative.
+int32_t ParseTimeField(std::u16string_view text, bool signedTime);
+
+}  // namespace pallvane

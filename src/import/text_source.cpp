@@ -1,0 +1,267 @@
+#include "import/text_source.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace pallvane {
+
+namespace {
+
+constexpr size_t kUnicodeBlockBytes = 64 * 1024;
+constexpr size_t kCodePageChunkBytes = 128;
+constexpr size_t kCodePageBlockBytes = 64 * 1024;  // many chunks are decoded per block
+constexpr size_t kMaxChunkUnits = 255;             // including the terminator
+
+bool IsCodePageLeadByte(unsigned char b) { return (b >= 0x80 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFE); }
+
+// Length of a UTF-8 sequence from its first byte; 0 for a byte that cannot start one.
+size_t Utf8Length(unsigned char b) {
+  if (b < 0x80) return 1;
+  if ((b & 0xE0) == 0xC0) return 2;
+  if ((b & 0xF0) == 0xE0) return 3;
+  if ((b & 0xF8) == 0xF0) return 4;
+  return 0;
+}
+
+// Decodes one complete sequence of `len` bytes; false when it is not valid UTF-8.
+bool DecodeUtf8Sequence(const unsigned char* p, size_t len, char32_t& cp) {
+  static constexpr char32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
+  static constexpr unsigned char kMask[5] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  cp = p[0] & kMask[len];
+  for (size_t k = 1; k < len; ++k) {
+    if ((p[k] & 0xC0) != 0x80) return false;
+    cp = (cp << 6) | (p[k] & 0x3F);
+  }
+  return cp >= kMin[len] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+}
+
+void PushCodePoint(char16_t*& out, char32_t cp) {
+  if (cp < 0x10000) {
+    *out++ = static_cast<char16_t>(cp);
+  } else {
+    cp -= 0x10000;
+    *out++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+    *out++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+  }
+}
+
+// Decodes UTF-8 bytes; an incomplete sequence at the end stays in `bytes` unless `atEnd`.
+void DecodeUtf8(std::string& bytes, bool atEnd, std::u16string& text) {
+  text.resize(bytes.size());
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* end = p + bytes.size();
+  char16_t* out = text.data();
+  while (p < end) {
+    if (*p < 0x80) {
+      *out++ = *p++;
+      continue;
+    }
+    const size_t len = Utf8Length(*p);
+    if (len != 0 && p + len > end && !atEnd) break;  // finish it with the next block
+    char32_t cp;
+    if (len != 0 && p + len <= end && DecodeUtf8Sequence(p, len, cp)) {
+      PushCodePoint(out, cp);
+      p += len;
+    } else {
+      *out++ = u'\uFFFD';
+      ++p;
+    }
+  }
+  text.resize(static_cast<size_t>(out - text.data()));
+  bytes.erase(0, static_cast<size_t>(p - reinterpret_cast<const unsigned char*>(bytes.data())));
+}
+
+void DecodeUtf16Le(std::string& bytes, std::u16string& text) {
+  const size_t units = bytes.size() / 2;
+  text.resize(units);
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  for (size_t i = 0; i < units; ++i) text[i] = static_cast<char16_t>(p[2 * i] | (p[2 * i + 1] << 8));
+  bytes.erase(0, units * 2);
+}
+
+// Drops each CR directly before a LF; a CR at the very end waits for the next block.
+void DropCrBeforeLf(std::u16string& text, bool& pendingCr, bool atEnd) {
+  std::u16string out;
+  const bool hadPending = pendingCr;
+  pendingCr = false;
+  if (!hadPending && text.find(u'\r') == std::u16string::npos) return;
+  out.reserve(text.size() + 1);
+  if (hadPending && (text.empty() || text[0] != u'\n')) out.push_back(u'\r');
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != u'\r') {
+      out.push_back(text[i]);
+    } else if (i + 1 < text.size()) {
+      if (text[i + 1] != u'\n') out.push_back(u'\r');
+    } else if (atEnd) {
+      out.push_back(u'\r');
+    } else {
+      pendingCr = true;
+    }
+  }
+  text.swap(out);
+}
+
+class Cp932Converter {
+ public:
+  Cp932Converter() : handle_(iconv_open("UTF-16LE", "CP932")) {}
+  ~Cp932Converter() {
+    if (handle_ != reinterpret_cast<iconv_t>(-1)) iconv_close(handle_);
+  }
+  Cp932Converter(const Cp932Converter&) = delete;
+  Cp932Converter& operator=(const Cp932Converter&) = delete;
+
+  // Appends the UTF-16 text of `bytes` (no NUL inside) to `out`.
+  void Convert(std::string_view bytes, std::u16string& out) {
+    if (handle_ == reinterpret_cast<iconv_t>(-1)) {
+      for (char c : bytes) out.push_back(static_cast<unsigned char>(c) < 0x80 ? char16_t(c) : u'\uFFFD');
+      return;
+    }
+    iconv(handle_, nullptr, nullptr, nullptr, nullptr);
+    char* in = const_cast<char*>(bytes.data());
+    size_t inLeft = bytes.size();
+    while (inLeft > 0) {
+      char buffer[4 * kCodePageBlockBytes / 64];
+      char* outPtr = buffer;
+      size_t outLeft = sizeof buffer;
+      const size_t rc = iconv(handle_, &in, &inLeft, &outPtr, &outLeft);
+      AppendUtf16Le(buffer, static_cast<size_t>(outPtr - buffer), out);
+      if (rc == static_cast<size_t>(-1) && errno != E2BIG) {
+        out.push_back(u'\uFFFD');  // invalid or incomplete: replace the first byte, go on
+        ++in;
+        --inLeft;
+        iconv(handle_, nullptr, nullptr, nullptr, nullptr);
+      }
+    }
+  }
+
+ private:
+  static void AppendUtf16Le(const char* data, size_t size, std::u16string& out) {
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    for (size_t i = 0; i + 1 < size; i += 2) out.push_back(static_cast<char16_t>(p[i] | (p[i + 1] << 8)));
+  }
+
+  iconv_t handle_;
+};
+
+// Converts a chunk up to its first NUL, appending to `out`; returns the units added, or 0 and
+// nothing when the chunk needs more than the limit.
+size_t DecodeChunkWith(Cp932Converter& converter, std::string_view bytes, std::u16string& out) {
+  const size_t nul = bytes.find('\0');
+  if (nul != std::string_view::npos) bytes = bytes.substr(0, nul);
+  const size_t before = out.size();
+  bool ascii = true;
+  for (char c : bytes) ascii &= static_cast<unsigned char>(c) < 0x80;
+  if (ascii) {
+    out.append(bytes.begin(), bytes.end());
+  } else {
+    converter.Convert(bytes, out);
+  }
+  const size_t units = out.size() - before;
+  if (units + 1 > kMaxChunkUnits) {
+    out.resize(before);
+    return 0;
+  }
+  return units;
+}
+
+}  // namespace
+
+std::optional<FileEncoding> SniffEncoding(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return std::nullopt;
+  unsigned char b[3] = {0, 0, 0};
+  const size_t got = std::fread(b, 1, 3, file);
+  std::fclose(file);
+  if (got < 3) return FileEncoding::CodePageText;
+  static constexpr unsigned char kUnicodeStarts[][3] = {
+      {0xEF, 0xBB, 0xBF}, {0xE6, 0xB0, 0x8F}, {0xFF, 0xFE, 0x0F},
+      {0x0F, 0x6C, 0x0D}, {0xFE, 0xFF, 0x6C}, {0x6C, 0x0F, 0x54}};
+  for (const auto& start : kUnicodeStarts) {
+    if (std::memcmp(b, start, 3) == 0) return FileEncoding::UnicodeText;
+  }
+  return FileEncoding::CodePageText;
+}
+
+size_t DecodeCodePageChunk(std::string_view bytes, std::u16string& out) {
+  Cp932Converter converter;
+  out.clear();
+  return DecodeChunkWith(converter, bytes, out);
+}
+
+TextReader::~TextReader() {
+  if (file_) std::fclose(file_);
+  delete static_cast<Cp932Converter*>(iconv_);
+}
+
+bool TextReader::Open(const std::string& path, FileEncoding encoding) {
+  file_ = std::fopen(path.c_str(), "rb");
+  if (!file_) return false;
+  encoding_ = encoding;
+  if (encoding == FileEncoding::CodePageText) {
+    iconv_ = new Cp932Converter();
+    return true;
+  }
+  unsigned char mark[3] = {0, 0, 0};
+  const size_t got = std::fread(mark, 1, 3, file_);
+  utf8_ = got == 3 && mark[0] == 0xEF && mark[1] == 0xBB && mark[2] == 0xBF;
+  if (!utf8_) {
+    const bool utf16Mark = got >= 2 && mark[0] == 0xFF && mark[1] == 0xFE;
+    bytes_.assign(reinterpret_cast<char*>(mark) + (utf16Mark ? 2 : 0), got - (utf16Mark ? 2 : 0));
+  }
+  return true;
+}
+
+std::u16string_view TextReader::NextBlock() {
+  text_.clear();
+  if (!file_) return {};
+  while (text_.empty() && file_) {
+    if (encoding_ == FileEncoding::UnicodeText) {
+      DecodeUnicodeBlock();
+    } else {
+      DecodeCodePageBlock();
+    }
+  }
+  return text_;
+}
+
+void TextReader::DecodeUnicodeBlock() {
+  const size_t kept = bytes_.size();
+  bytes_.resize(kept + kUnicodeBlockBytes);
+  const size_t got = std::fread(bytes_.data() + kept, 1, kUnicodeBlockBytes, file_);
+  bytes_.resize(kept + got);
+  const bool atEnd = got == 0;
+  if (utf8_) {
+    DecodeUtf8(bytes_, atEnd, text_);
+  } else {
+    DecodeUtf16Le(bytes_, text_);  // an odd byte at the end is never decoded
+  }
+  DropCrBeforeLf(text_, pendingCr_, atEnd);
+  if (atEnd) {
+    std::fclose(file_);
+    file_ = nullptr;
+  }
+}
+
+void TextReader::DecodeCodePageBlock() {
+  auto& converter = *static_cast<Cp932Converter*>(iconv_);
+  char chunk[kCodePageChunkBytes + 1];
+  size_t decodedBytes = 0;
+  while (decodedBytes < kCodePageBlockBytes) {
+    size_t got = std::fread(chunk, 1, kCodePageChunkBytes, file_);
+    if (got == 0) {
+      std::fclose(file_);
+      file_ = nullptr;
+      return;
+    }
+    // A lead byte at the end takes its trail byte along, so no character is cut.
+    if (IsCodePageLeadByte(static_cast<unsigned char>(chunk[got - 1]))) {
+      got += std::fread(chunk + got, 1, 1, file_);
+    }
+    DecodeChunkWith(converter, std::string_view(chunk, got), text_);
+    decodedBytes += got;
+  }
+}
+
+}  // namespace pallvane

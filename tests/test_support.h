@@ -1,0 +1,62 @@
+// Shared test helpers: prompts that record what the user would see, and a temporary folder.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/prompts.h"
+#include "text/utf.h"
+
+namespace pallvane::testing {
+
+class RecordingPrompts : public Prompts {
+ public:
+  MessageResult ShowMessage(std::u16string_view text, std::u16string_view,
+                            MessageButtons buttons) override {
+    messages.push_back(ToUtf8(text));
+    return buttons == MessageButtons::YesNo ? answerYesNo : answerOkCancel;
+  }
+  void PumpOnce() override { ++pumps; }
+
+  std::vector<std::string> messages;  // UTF-8
+  MessageResult answerOkCancel = MessageResult::Ok;
+  MessageResult answerYesNo = MessageResult::Yes;
+  int pumps = 0;
+};
+
+class TempDir {
+ public:
+  TempDir() {
+    char pattern[] = "/tmp/pallvane-test-XXXXXX";
+    path_ = mkdtemp(pattern);
+  }
+  ~TempDir() { std::filesystem::remove_all(path_); }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  std::string Write(const std::string& name, const std::string& bytes) const {
+    const std::string path = (path_ / name).string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+  std::string Path(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// UTF-8 text as UTF-16LE bytes with the FF FE mark.
+inline std::string Utf16LeWithBom(const std::string& utf8) {
+  std::string bytes = "\xFF\xFE";
+  for (char16_t u : FromUtf8(utf8)) {
+    bytes += static_cast<char>(u & 0xFF);
+    bytes += static_cast<char>(u >> 8);
+  }
+  return bytes;
+}
+
+inline std::string Utf8WithBom(const std::string& utf8) { return "\xEF\xBB\xBF" + utf8; }
+
+}  // namespace pallvane::testing
