@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "import/dataset_store.h"
-#include "platform/prompts.h"
+#include "test_support.h"
+#include "text/utf.h"
 
 namespace pallvane::testing {
 
@@ -42,21 +43,16 @@ inline std::vector<float> Slice(const std::vector<float>& series, int32_t begin,
   return {series.begin() + begin, series.begin() + end};
 }
 
-// Answers every box with OK and records what was shown.
-class RecordingPrompts : public Prompts {
+// Also records the captions of the boxes (UTF-8).
+class CaptionRecordingPrompts : public RecordingPrompts {
  public:
-  struct Shown {
-    std::u16string text;
-    std::u16string caption;
-  };
-  std::vector<Shown> shown;
-
   MessageResult ShowMessage(std::u16string_view text, std::u16string_view caption,
-                            MessageButtons) override {
-    shown.push_back({std::u16string(text), std::u16string(caption)});
-    return MessageResult::Ok;
+                            MessageButtons buttons) override {
+    captions.push_back(ToUtf8(caption));
+    return RecordingPrompts::ShowMessage(text, caption, buttons);
   }
-  void PumpOnce() override {}
+
+  std::vector<std::string> captions;
 };
 
 }  // namespace pallvane::testing
