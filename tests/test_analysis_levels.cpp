@@ -57,7 +57,7 @@ TEST_P(TypedLevelTest, StoresTheLeadingNumber) {
   Edit(edits, LevelEdit::OxHb) = GetParam().typed;
   EXPECT_EQ(ApplyLevelEdits(store, edits, prompts), LevelEditOutcome::Changed);
   EXPECT_EQ(a.levelOffset[kOxHb35], GetParam().value);
-  EXPECT_FALSE(std::signbit(a.levelOffset[kOxHb35]));
+  EXPECT_EQ(std::signbit(a.levelOffset[kOxHb35]), std::signbit(GetParam().value));
   EXPECT_EQ(a.levelText[kOxHb35], GetParam().storedText);
   EXPECT_EQ(edits.shownLevelOffset[kOxHb35], GetParam().value);
   EXPECT_TRUE(prompts.messages.empty());
