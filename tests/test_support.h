@@ -1,6 +1,8 @@
 // Shared test helpers: prompts that record what the user would see, and a temporary folder.
 #pragma once
 
+#include <iconv.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -57,6 +59,21 @@ inline std::string Utf16LeWithBom(const std::string& utf8) {
   return bytes;
 }
 
-inline std::string Utf8WithBom(const std::string& utf8) { return "\xEF\xBB\xBF" + utf8; }
+inline std::string Utf8WithBom(const std::string& utf8) {
+  return "\xEF\xBB\xBF" + utf8;
+}
+
+// UTF-8 text in code page 932.
+inline std::string ToCp932(const std::string& utf8) {
+  iconv_t cd = iconv_open("CP932", "UTF-8");
+  std::string in = utf8, out(utf8.size() * 2 + 8, '\0');
+  char* inPtr = in.data();
+  char* outPtr = out.data();
+  size_t inLeft = in.size(), outLeft = out.size();
+  iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+  iconv_close(cd);
+  out.resize(out.size() - outLeft);
+  return out;
+}
 
 }  // namespace pallvane::testing

@@ -9,10 +9,17 @@ namespace pallvane {
 namespace {
 
 TEST(LeadingNumber, WholeNumbersFollowAtoi) {
-  const std::pair<std::u16string, int32_t> cases[] = {
-      {u"42", 42},        {u"  -17abc", -17}, {u"+8", 8},      {u"abc", 0},
-      {u"", 0},           {u"\t\r\n 5", 5},   {u"- 5", 0},     {u"12.9", 12},
-      {u"99999999999", INT32_MAX}, {u"-99999999999", INT32_MIN}, {u"０", 0}};
+  const std::pair<std::u16string, int32_t> cases[] = {{u"42", 42},
+                                                      {u"  -17abc", -17},
+                                                      {u"+8", 8},
+                                                      {u"abc", 0},
+                                                      {u"", 0},
+                                                      {u"\t\r\n 5", 5},
+                                                      {u"- 5", 0},
+                                                      {u"12.9", 12},
+                                                      {u"99999999999", INT32_MAX},
+                                                      {u"-99999999999", INT32_MIN},
+                                                      {u"０", 0}};
   for (const auto& [text, expected] : cases) {
     EXPECT_EQ(ParseLeadingInt(text), expected) << ToUtf8(text);
   }
@@ -20,10 +27,10 @@ TEST(LeadingNumber, WholeNumbersFollowAtoi) {
 
 TEST(LeadingNumber, DecimalsTakeTheLongestValidPrefix) {
   const std::pair<std::u16string, double> cases[] = {
-      {u".5", 0.5},        {u"5.e3", 5000.0}, {u"-0.25x", -0.25}, {u"1e", 1.0},
-      {u"1e+", 1.0},       {u"2E-2", 0.02},   {u"  +3.5", 3.5},   {u".", 0.0},
-      {u"-.e1", 0.0},      {u"inf", 0.0},     {u"nan", 0.0},      {u"0x10", 0.0},
-      {u"12abc", 12.0},    {u"1e400", HUGE_VAL}, {u"1e-400", 0.0}};
+      {u".5", 0.5},     {u"5.e3", 5000.0},    {u"-0.25x", -0.25}, {u"1e", 1.0},
+      {u"1e+", 1.0},    {u"2E-2", 0.02},      {u"  +3.5", 3.5},   {u".", 0.0},
+      {u"-.e1", 0.0},   {u"inf", 0.0},        {u"nan", 0.0},      {u"0x10", 0.0},
+      {u"12abc", 12.0}, {u"1e400", HUGE_VAL}, {u"1e-400", 0.0}};
   for (const auto& [text, expected] : cases) {
     EXPECT_EQ(ParseLeadingDouble(text), expected) << ToUtf8(text);
   }
@@ -46,7 +53,9 @@ TEST(Utf, CutNeverSplitsASurrogatePair) {
 TEST(Utf, RoundTripAndInvalidBytes) {
   const std::string text = "氏名 \U0001F600 abc";
   EXPECT_EQ(ToUtf8(FromUtf8(text)), text);
-  EXPECT_EQ(FromUtf8("a\xFF" "b"), u"a\uFFFDb");
+  EXPECT_EQ(FromUtf8("a\xFF"
+                     "b"),
+            u"a\uFFFDb");
   EXPECT_EQ(FileNamePart(u"C:\\data\\x.csv"), u"x.csv");
   EXPECT_EQ(FileNamePart(u"/home/u/y.csv"), u"y.csv");
   EXPECT_EQ(FormatS(u"file %s here", u"x"), u"file x here");

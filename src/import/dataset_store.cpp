@@ -9,7 +9,9 @@ namespace {
 
 constexpr int32_t kCapacityStep = 4096;
 
-int32_t RoundedNeed(int32_t n) { return (n / kCapacityStep + 1) * kCapacityStep; }
+int32_t RoundedNeed(int32_t n) {
+  return (n / kCapacityStep + 1) * kCapacityStep;
+}
 
 }  // namespace
 

@@ -11,7 +11,9 @@ namespace pallvane {
 // The nine curves; every per-curve table uses this order.
 enum class Curve : int { OxHb35, DxHb35, ToHb35, OxHb4, DxHb4, OxHb, DxHb, ToHb, StO2 };
 inline constexpr int kCurveCount = 9;
-inline constexpr int CurveIndex(Curve c) { return static_cast<int>(c); }
+inline constexpr int CurveIndex(Curve c) {
+  return static_cast<int>(c);
+}
 
 enum class DeviceKind { Brain, Muscle };  // Brain: instrument Vq27, Muscle: Vq28
 
@@ -26,9 +28,9 @@ struct Dataset {
   int32_t capacity = kInitialSlotCapacity;
   bool allocated = false;
   int32_t intervalMs = 0;
-  std::vector<int32_t> time;                           // [capacity], whole seconds
-  std::array<std::vector<float>, kCurveCount> curve;   // [capacity] each
-  std::array<int32_t, kCurveCount> curvePresent{};     // 0/1
+  std::vector<int32_t> time;                          // [capacity], whole seconds
+  std::array<std::vector<float>, kCurveCount> curve;  // [capacity] each
+  std::array<int32_t, kCurveCount> curvePresent{};    // 0/1
   int32_t taskStartIndex = 0;
   int32_t taskStartTime = 0;
   int32_t taskEndIndex = 0;  // 0: no task end

@@ -37,8 +37,8 @@ MarkField ClassifyMarkField(std::u16string_view field) {
     if (tested[i] >= u'1' && tested[i] <= u'9') marks.digits |= uint16_t(1u << (tested[i] - u'0'));
     if (tested[i] == u'+') plus = true;
   }
-  marks.start = plus ? StartMarkKind::Plus
-                     : (marks.digits ? StartMarkKind::Numbered : StartMarkKind::Plain);
+  marks.start =
+      plus ? StartMarkKind::Plus : (marks.digits ? StartMarkKind::Numbered : StartMarkKind::Plain);
   return marks;
 }
 

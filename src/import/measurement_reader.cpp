@@ -16,18 +16,22 @@ constexpr size_t kDatePartUnits = 15;
 class MeasurementParser {
  public:
   MeasurementParser(const DatasetStore& store, int slot)
-      : store_(store), slot_(slot), intervalMs_(store.slots[static_cast<size_t>(slot)].intervalMs) {}
+      : store_(store),
+        slot_(slot),
+        intervalMs_(store.slots[static_cast<size_t>(slot)].intervalMs) {}
 
   bool OnField(const Field& field) {
     switch (field.line) {
-      case 0: return OnLine0(field);
+      case 0:
+        return OnLine0(field);
       case 1:
         if (field.index == 0) subject_ = field.text;
         return true;
       case 2:
         if (field.index == 11 && slot_ == 0) ReadModelMarker(field.text);
         return true;
-      case 3: return OnLine3(field);
+      case 3:
+        return OnLine3(field);
       case 4:
         roles_.AddHeader(field.index, field.text);
         if (field.endsLine) roles_.Finish();

@@ -4,9 +4,11 @@
 namespace pallvane::msg {
 
 inline constexpr char16_t kCannotAccess[] =
-    u"ファイルにアクセスできません。\n別のアプリケーションで開いている、もしくはファイルが壊れている可能性があります。";
+    u"ファイルにアクセスできません。\n別のアプリケーションで開いている、もしくはファイルが壊れてい"
+    u"る可能性があります。";
 inline constexpr char16_t kCannotAccessNamed[] =
-    u"ファイルにアクセスできません。\n別のアプリケーションで開いている、もしくはファイルが壊れている可能性があります。\nファイル名 %s";
+    u"ファイルにアクセスできません。\n別のアプリケーションで開いている、もしくはファイルが壊れてい"
+    u"る可能性があります。\nファイル名 %s";
 inline constexpr char16_t kUnknownFormat[] = u"読み込みできません。データフォーマットが不明です。";
 inline constexpr char16_t kUnknownFormatNamed[] =
     u"読み込みできません。データフォーマットが不明です。\nファイル名 %s";
@@ -18,7 +20,8 @@ inline constexpr char16_t kNoSamples[] = u"データ数が不明です。";
 inline constexpr char16_t kNoDeviceKind[] = u"データフォーマットが不明です。";
 inline constexpr char16_t kKindMismatch[] =
     u"脳NIRS Vq27と筋肉NIRS Vq28 のデータを合わせて加算平均することはできません";
-inline constexpr char16_t kDerivativeMismatch[] = u"微分データと他のファイルを合わせるはできません。";
+inline constexpr char16_t kDerivativeMismatch[] =
+    u"微分データと他のファイルを合わせるはできません。";
 inline constexpr char16_t kAlreadyLoaded[] = u"このファイルは既に読み込みました。%s";
 inline constexpr char16_t kTooManyDatasets[] = u"加算平均できるのは３０データまでです";
 

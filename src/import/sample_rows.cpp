@@ -50,7 +50,9 @@ int32_t Saturate(int64_t value) {
 
 }  // namespace
 
-size_t ColumnRoles::KeyCount() { return std::size(kHeaderKeys); }
+size_t ColumnRoles::KeyCount() {
+  return std::size(kHeaderKeys);
+}
 
 void ColumnRoles::AddHeader(int64_t column, std::u16string_view header) {
   for (size_t k = 0; k < std::size(kHeaderKeys); ++k) {
@@ -62,7 +64,8 @@ void ColumnRoles::AddHeader(int64_t column, std::u16string_view header) {
     }
   }
   const auto present = [&](Curve c) { return curvePresent_[CurveIndex(c)] != 0; };
-  if (present(Curve::OxHb35) && present(Curve::DxHb35)) curvePresent_[CurveIndex(Curve::ToHb35)] = 1;
+  if (present(Curve::OxHb35) && present(Curve::DxHb35))
+    curvePresent_[CurveIndex(Curve::ToHb35)] = 1;
   if (present(Curve::OxHb) && present(Curve::DxHb)) curvePresent_[CurveIndex(Curve::ToHb)] = 1;
 }
 

@@ -29,7 +29,7 @@ class ColumnRoles {
 
   ColumnRole RoleOf(int64_t column) const {
     return column < static_cast<int64_t>(roles_.size()) ? roles_[static_cast<size_t>(column)]
-                                                       : ColumnRole::None;
+                                                        : ColumnRole::None;
   }
   const std::array<int32_t, kCurveCount>& curvePresent() const { return curvePresent_; }
   bool anyColumn() const { return !roles_.empty(); }

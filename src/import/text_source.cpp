@@ -14,7 +14,9 @@ constexpr size_t kCodePageChunkBytes = 128;
 constexpr size_t kCodePageBlockBytes = 64 * 1024;  // many chunks are decoded per block
 constexpr size_t kMaxChunkUnits = 255;             // including the terminator
 
-bool IsCodePageLeadByte(unsigned char b) { return (b >= 0x80 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFE); }
+bool IsCodePageLeadByte(unsigned char b) {
+  return (b >= 0x80 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFE);
+}
 
 // Length of a UTF-8 sequence from its first byte; 0 for a byte that cannot start one.
 size_t Utf8Length(unsigned char b) {
@@ -77,7 +79,8 @@ void DecodeUtf16Le(std::string& bytes, std::u16string& text) {
   const size_t units = bytes.size() / 2;
   text.resize(units);
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  for (size_t i = 0; i < units; ++i) text[i] = static_cast<char16_t>(p[2 * i] | (p[2 * i + 1] << 8));
+  for (size_t i = 0; i < units; ++i)
+    text[i] = static_cast<char16_t>(p[2 * i] | (p[2 * i + 1] << 8));
   bytes.erase(0, units * 2);
 }
 
@@ -115,7 +118,8 @@ class Cp932Converter {
   // Appends the UTF-16 text of `bytes` (no NUL inside) to `out`.
   void Convert(std::string_view bytes, std::u16string& out) {
     if (handle_ == reinterpret_cast<iconv_t>(-1)) {
-      for (char c : bytes) out.push_back(static_cast<unsigned char>(c) < 0x80 ? char16_t(c) : u'\uFFFD');
+      for (char c : bytes)
+        out.push_back(static_cast<unsigned char>(c) < 0x80 ? char16_t(c) : u'\uFFFD');
       return;
     }
     iconv(handle_, nullptr, nullptr, nullptr, nullptr);
@@ -139,7 +143,8 @@ class Cp932Converter {
  private:
   static void AppendUtf16Le(const char* data, size_t size, std::u16string& out) {
     const auto* p = reinterpret_cast<const unsigned char*>(data);
-    for (size_t i = 0; i + 1 < size; i += 2) out.push_back(static_cast<char16_t>(p[i] | (p[i + 1] << 8)));
+    for (size_t i = 0; i + 1 < size; i += 2)
+      out.push_back(static_cast<char16_t>(p[i] | (p[i + 1] << 8)));
   }
 
   iconv_t handle_;
@@ -175,9 +180,9 @@ std::optional<FileEncoding> SniffEncoding(const std::string& path) {
   const size_t got = std::fread(b, 1, 3, file);
   std::fclose(file);
   if (got < 3) return FileEncoding::CodePageText;
-  static constexpr unsigned char kUnicodeStarts[][3] = {
-      {0xEF, 0xBB, 0xBF}, {0xE6, 0xB0, 0x8F}, {0xFF, 0xFE, 0x0F},
-      {0x0F, 0x6C, 0x0D}, {0xFE, 0xFF, 0x6C}, {0x6C, 0x0F, 0x54}};
+  static constexpr unsigned char kUnicodeStarts[][3] = {{0xEF, 0xBB, 0xBF}, {0xE6, 0xB0, 0x8F},
+                                                        {0xFF, 0xFE, 0x0F}, {0x0F, 0x6C, 0x0D},
+                                                        {0xFE, 0xFF, 0x6C}, {0x6C, 0x0F, 0x54}};
   for (const auto& start : kUnicodeStarts) {
     if (std::memcmp(b, start, 3) == 0) return FileEncoding::UnicodeText;
   }
