@@ -1,7 +1,7 @@
 #include "analysis/smoothing.h"
 
 #include <algorithm>
-#include <vector>
+#include <array>
 
 namespace pallvane {
 
@@ -33,31 +33,42 @@ void OrdinaryMovingAverage(std::span<const float> x, int32_t halfWidth, std::spa
   }
 }
 
-// Summing +0.0 leaves a sum of positive values unchanged, so the series is padded with zeros
-// and non-positive values become +0.0: every window then has the same 2N+1 length, and several
-// windows are summed side by side (each still in index order) to keep the adder busy.
+constexpr int32_t kLanes = 8;
+constexpr int32_t kChunk = 1024;
+
+// x[first ..] with the non-positive values and the positions outside the series as +0.0.
+void FillPositive(std::span<const float> x, int32_t first, std::span<float> positive) {
+  const auto n = static_cast<int32_t>(x.size());
+  for (size_t t = 0; t < positive.size(); ++t) {
+    const int32_t i = first + static_cast<int32_t>(t);
+    positive[t] = i >= 0 && i < n && x[i] > 0.0f ? x[i] : 0.0f;
+  }
+}
+
+// Adding +0.0 leaves a sum of positive values unchanged, so every window is summed over all its
+// 2N+1 places with the missing values as +0.0, still in index order. A block of windows is
+// summed side by side to keep the adder busy; the count of positive values slides along.
 void PositiveOnlyMovingAverage(std::span<const float> x, int32_t halfWidth, std::span<float> y) {
-  constexpr int32_t kLanes = 8;
   const auto n = static_cast<int32_t>(x.size());
   const int32_t width = 2 * halfWidth + 1;
-  std::vector<float> positive(static_cast<size_t>(n + width + kLanes), 0.0f);
-  std::vector<int32_t> positiveBefore(static_cast<size_t>(n + width + kLanes), 0);
-  for (int32_t i = 0; i < n; ++i) {
-    if (x[i] > 0.0f) positive[i + halfWidth] = x[i];
-  }
-  for (size_t i = 0; i + 1 < positiveBefore.size(); ++i) {
-    positiveBefore[i + 1] = positiveBefore[i] + (positive[i] > 0.0f ? 1 : 0);
-  }
-  for (int32_t j0 = 0; j0 < n; j0 += kLanes) {
-    float sum[kLanes] = {};
-    for (int32_t k = 0; k < width; ++k) {
-      const float* window = &positive[j0 + k];
-      for (int32_t lane = 0; lane < kLanes; ++lane) sum[lane] += window[lane];
-    }
-    for (int32_t lane = 0; lane < kLanes && j0 + lane < n; ++lane) {
-      const int32_t j = j0 + lane;
-      const int32_t count = positiveBefore[j + width] - positiveBefore[j];
-      y[j] = x[j] > 0.0f ? sum[lane] / static_cast<float>(count) : 0.0f;
+  std::array<float, kChunk + 2 * kMaxHalfWidth + kLanes> positive;
+  int32_t count = 0;
+  for (int32_t i = 0; i < std::min(halfWidth, n); ++i) count += x[i] > 0.0f ? 1 : 0;
+  for (int32_t chunk = 0; chunk < n; chunk += kChunk) {
+    const int32_t chunkEnd = std::min(n, chunk + kChunk);
+    FillPositive(x, chunk - halfWidth,
+                 {positive.data(), size_t(chunkEnd - chunk + width + kLanes)});
+    for (int32_t j0 = chunk; j0 < chunkEnd; j0 += kLanes) {
+      float sum[kLanes] = {};
+      for (int32_t k = 0; k < width; ++k) {
+        const float* window = &positive[j0 - chunk + k];
+        for (int32_t lane = 0; lane < kLanes; ++lane) sum[lane] += window[lane];
+      }
+      for (int32_t lane = 0, j = j0; lane < kLanes && j < chunkEnd; ++lane, ++j) {
+        if (j - halfWidth - 1 >= 0 && x[j - halfWidth - 1] > 0.0f) --count;
+        if (j + halfWidth < n && x[j + halfWidth] > 0.0f) ++count;
+        y[j] = x[j] > 0.0f ? sum[lane] / static_cast<float>(count) : 0.0f;
+      }
     }
   }
 }
