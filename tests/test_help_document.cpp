@@ -34,13 +34,35 @@ std::vector<std::u16string> Cut(std::u16string_view text, int n) {
   return lines;
 }
 
-TEST(HelpLineCutting, CutsEveryNUnitsRegardlessOfWords) {
+TEST(HelpLineCutting, FullWidthCharactersCountTwice) {
+  const std::pair<char16_t, int> cases[] = {
+      {u' ', 1},  {u'A', 1},  {u'~', 1}, {u'ｱ', 1}, {u'ﾟ', 1},  // ASCII, half-width katakana
+      {u'あ', 2}, {u'３', 2}, {u'■', 2}, {u'→', 2}, {u'é', 2}, {u'\u3000', 2}};
+  for (const auto& [c, width] : cases) {
+    EXPECT_EQ(HelpCharWidth(c), width) << static_cast<int>(c);
+  }
+}
+
+TEST(HelpLineCutting, CutsAtTheLineWidthRegardlessOfWords) {
   using Lines = std::vector<std::u16string>;
   EXPECT_EQ(Cut(u"ab cdef g", 3), (Lines{u"ab ", u"cde", u"f g"}));
-  EXPECT_EQ(Cut(u"abcdefg", 3), (Lines{u"abc", u"def", u"g"}));
-  EXPECT_EQ(Cut(u"データの読み込み。", 4), (Lines{u"データの", u"読み込み", u"。"}));
+  EXPECT_EQ(Cut(u"データの読み込み。", 4), (Lines{u"デー", u"タの", u"読み", u"込み", u"。"}));
+  EXPECT_EQ(Cut(u"OXHbの■をクリック", 6), (Lines{u"OXHbの", u"■をク", u"リック"}));
+  EXPECT_EQ(Cut(u"abcあ", 4), (Lines{u"abc", u"あ"}));  // a full-width character does not fit
   EXPECT_EQ(Cut(u"abc", 100), (Lines{u"abc"}));
   EXPECT_TRUE(Cut(u"", 40).empty());
+}
+
+TEST(HelpLineCutting, EveryLineHoldsAWholeCharacter) {
+  using Lines = std::vector<std::u16string>;
+  EXPECT_EQ(Cut(u"あい", 1), (Lines{u"あ", u"い"}));
+  EXPECT_EQ(Cut(u"a\U0001F600b", 2), (Lines{u"a", u"\U0001F600", u"b"}));
+}
+
+int Width(std::u16string_view text) {
+  int width = 0;
+  for (char16_t c : text) width += HelpCharWidth(c);
+  return width;
 }
 
 // The first text line at `x` that starts with `prefix`.
@@ -75,38 +97,38 @@ TEST(HelpLayout, PlacesTheBlocksAtFullWidth) {
       {100, u"１．測定", 172},  // the first contents line, after a gap of 30
       {100, u"２．不要", 202},
       {100, u"１６．印刷", 622},
-      {80, u"本プログラム", 712},  // 73 units: one line
-      {80, u"１．測定", 772},
-      {100, u"「ファイル", 832},           // 105 units: two lines, then picture 137 at 892
-      {100, u"読み込んだ", 1432},          // 540 below the picture
-      {100, u"タスク開始時間とは", 1702},  // 240 below picture 136 at 1462
-      {80, u"２．不要", 2422},             // 600 below picture 135 at 1822
-      {140, u"リスト[2] の 1分18秒", 6682},
-      {100, u"お使いのPC", 10492},
+      {80, u"本プログラム", 712},  // 126 half-width characters: two lines
+      {80, u"１．測定", 802},
+      {100, u"「ファイル", 862},           // 105 full-width characters: three lines
+      {100, u"読み込んだ", 1492},          // 540 below picture 137 at 952
+      {100, u"タスク開始時間とは", 1762},  // 240 below picture 136 at 1522
+      {80, u"２．不要", 2572},             // 600 below picture 135 at 1972
+      {140, u"リスト[2] の 1分18秒", 6922},
+      {100, u"お使いのPC", 10852},
   };
   for (const Expected& e : cases) {
     const HelpTextLine& line = LineAt(layout, e.x, e.prefix);
     EXPECT_EQ(line.y, e.y) << ToUtf8(e.prefix);
     EXPECT_EQ(line.font, HelpFont::Body) << ToUtf8(e.prefix);
   }
-  EXPECT_EQ(layout.lines.back().y, 10492);
-  EXPECT_EQ(layout.bottom, 10522);
+  EXPECT_EQ(layout.lines.back().y, 10852);
+  EXPECT_EQ(layout.bottom, 10882);
 }
 
 TEST(HelpLayout, ParagraphsAreCutIntoLinesOfTheLineLength) {
-  const std::u16string_view paragraph = HelpBlocks()[19].text;  // 105 units
+  const std::u16string_view paragraph = HelpBlocks()[19].text;  // 105 full-width characters
   ASSERT_TRUE(paragraph.starts_with(u"「ファイル"));
-  for (const int width : {600, 1024, 1280}) {
+  const std::pair<int, std::vector<size_t>> cases[] = {
+      {1280, {50, 50, 5}}, {1024, {39, 39, 27}}, {600, {20, 20, 20, 20, 20, 5}}};
+  for (const auto& [width, sizes] : cases) {
     const HelpLayout layout = LayoutHelpDocument(width);
     const HelpTextLine& first = LineAt(layout, 100, u"「ファイル");
-    const size_t n = static_cast<size_t>(layout.charsPerLine);
-    const size_t count = (paragraph.size() + n - 1) / n;
     std::u16string joined;
-    for (size_t j = 0; j < count; ++j) {
+    for (size_t j = 0; j < sizes.size(); ++j) {
       const HelpTextLine& line = layout.lines[IndexOf(layout, first) + j];
       EXPECT_EQ(line.y, first.y + 30 * static_cast<int>(j)) << width;
       EXPECT_EQ(line.x, 100) << width;
-      EXPECT_EQ(line.text.size(), std::min(n, paragraph.size() - j * n)) << width;
+      EXPECT_EQ(line.text.size(), sizes[j]) << width;
       joined += line.text;
     }
     EXPECT_EQ(joined, paragraph) << width;
@@ -125,7 +147,8 @@ TEST(HelpLayout, PicturesKeepTheirPlaceBetweenTheTextBlocks) {
     EXPECT_EQ(layout.lines[IndexOf(layout, after) - 1].y + 30, picture.y) << width;
     EXPECT_EQ(after.y, picture.y + 540) << width;
   }
-  EXPECT_EQ(LayoutHelpDocument(600).pictures.front().y, 952);  // two more lines above it
+  EXPECT_EQ(LayoutHelpDocument(1280).pictures.front().y, 952);
+  EXPECT_EQ(LayoutHelpDocument(600).pictures.front().y, 1102);  // five more lines above it
 }
 
 TEST(HelpLayout, PicturesComeInDocumentOrderAndFitTheCanvas) {
@@ -181,12 +204,14 @@ TEST(HelpSections, ContentsListTheSixteenSectionsInOrder) {
                                 "１４．標準・微分表示",
                                 "１５．CSV ファイルに出力",
                                 "１６．印刷"};
-  const HelpLayout layout = LayoutHelpDocument(1280);
+  const std::span<const HelpBlock> blocks = HelpBlocks();
+  ASSERT_EQ(ToUtf8(blocks[0].text), "目次");
+  ASSERT_TRUE(blocks[17].text.starts_with(u"本プログラム"));  // the sentence after the contents
   std::vector<std::string> contents;
   std::vector<std::string> headings;
-  for (const HelpTextLine& line : layout.lines) {
-    if (line.y > 112 && line.y <= 622) contents.push_back(ToUtf8(line.text));
-    if (line.x == 80 && line.y > 712) headings.push_back(ToUtf8(line.text));
+  for (size_t i = 1; i < blocks.size(); ++i) {
+    if (i < 17) contents.push_back(ToUtf8(blocks[i].text));
+    if (i > 17 && blocks[i].x == 80) headings.push_back(ToUtf8(blocks[i].text));
   }
   EXPECT_EQ(contents, std::vector<std::string>(std::begin(titles), std::end(titles)));
   // Every section starts with a heading equal to its contents line, in the same order.
@@ -199,9 +224,11 @@ TEST(HelpLayout, ResizingGivesTheNewLineLength) {
   ResizeHelpView(view, 700, 900);
   const HelpLayout layout = LayoutHelpDocument(view.clientWidth);
   EXPECT_EQ(layout.charsPerLine, 48);
-  size_t longest = 0;
-  for (const HelpTextLine& line : layout.lines) longest = std::max(longest, line.text.size());
-  EXPECT_EQ(longest, 48u);
+  int widest = 0;
+  for (const HelpTextLine& line : layout.lines) {
+    if (line.font == HelpFont::Body) widest = std::max(widest, Width(line.text));
+  }
+  EXPECT_EQ(widest, 48);
 }
 
 }  // namespace

@@ -191,12 +191,30 @@ int HelpDocumentHeight(int clientWidth) {
   return static_cast<int>(std::trunc(11000 + 2.7 * (1280 - std::clamp(clientWidth, 600, 1280))));
 }
 
+int HelpCharWidth(char16_t unit) {
+  const bool ascii = unit >= 0x20 && unit <= 0x7E;
+  const bool halfWidthKatakana = unit >= 0xFF61 && unit <= 0xFF9F;
+  return ascii || halfWidthKatakana ? 1 : 2;
+}
+
 std::vector<std::u16string_view> CutHelpLines(std::u16string_view paragraph, int charsPerLine) {
-  const size_t n = static_cast<size_t>(std::max(charsPerLine, 1));
   std::vector<std::u16string_view> lines;
-  for (size_t start = 0; start < paragraph.size(); start += n) {
-    lines.push_back(paragraph.substr(start, n));
+  size_t start = 0;
+  int width = 0;
+  for (size_t i = 0; i < paragraph.size();) {
+    const bool pair = i + 1 < paragraph.size() && paragraph[i] >= 0xD800 &&
+                      paragraph[i] <= 0xDBFF && paragraph[i + 1] >= 0xDC00 &&
+                      paragraph[i + 1] <= 0xDFFF;
+    const int charWidth = pair ? 2 : HelpCharWidth(paragraph[i]);
+    if (width + charWidth > charsPerLine && i > start) {
+      lines.push_back(paragraph.substr(start, i - start));
+      start = i;
+      width = 0;
+    }
+    width += charWidth;
+    i += pair ? 2 : 1;
   }
+  if (start < paragraph.size()) lines.push_back(paragraph.substr(start));
   return lines;
 }
 

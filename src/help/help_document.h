@@ -59,11 +59,15 @@ std::span<const HelpPicture> HelpPictures();
 // The blocks in document order.
 std::span<const HelpBlock> HelpBlocks();
 
-// Characters per line for a client width: max(40, 2 x ((min(width, 1280) - 160) / 22)).
+// Half-width characters per line for a client width: max(40, 2 x ((min(width, 1280) - 160) / 22)).
 int HelpCharsPerLine(int clientWidth);
+// Width of a character in half-width characters: 1 for ASCII and half-width katakana, else 2.
+int HelpCharWidth(char16_t unit);
 // The height the scroll range assumes for the document at a client width.
 int HelpDocumentHeight(int clientWidth);
-// Cuts a paragraph into lines of `charsPerLine` UTF-16 units, regardless of words.
+// Cuts a paragraph into lines at most `charsPerLine` half-width characters wide, regardless of
+// words; a full-width character counts twice, so a line of Japanese fits the window. A line holds
+// at least one character and never splits a surrogate pair.
 std::vector<std::u16string_view> CutHelpLines(std::u16string_view paragraph, int charsPerLine);
 // Positions of the title, every text line and every picture for a client width.
 HelpLayout LayoutHelpDocument(int clientWidth);
