@@ -41,22 +41,23 @@ struct Layout {
 };
 
 const char* HeaderName(Curve curve) {
-  static constexpr const char* kNames[kCurveCount] = {"oxhb-35", "dxhb-35", "tohb-35",
-                                                      "oxhb-4",  "dxhb-4",  "oxhb",
-                                                      "dxhb",    "tohb",    "StO2"};
+  static constexpr const char* kNames[kCurveCount] = {
+      "oxhb-35", "dxhb-35", "tohb-35", "oxhb-4", "dxhb-4", "oxhb", "dxhb", "tohb", "StO2"};
   return kNames[CurveIndex(curve)];
 }
 
-void AppendText(std::string& out, std::u16string_view text) { out += ToUtf8(text); }
+void AppendText(std::string& out, std::u16string_view text) {
+  out += ToUtf8(text);
+}
 
 // Line 1 and the dataset rows.
 void AppendDatasetTable(std::string& out, const DatasetStore& store, const Layout& layout) {
   out += layout.comparison ? ",比較ファイル,タスク開始時間," : ",加算ファイル,タスク開始時間,";
   std::vector<Curve> levelCurves;
   if (layout.comparison) {
-    levelCurves = layout.brain ? std::vector<Curve>{Curve::OxHb35, Curve::DxHb35, Curve::ToHb35}
-                               : std::vector<Curve>{Curve::OxHb, Curve::DxHb, Curve::ToHb,
-                                                    Curve::StO2};
+    levelCurves = layout.brain
+                      ? std::vector<Curve>{Curve::OxHb35, Curve::DxHb35, Curve::ToHb35}
+                      : std::vector<Curve>{Curve::OxHb, Curve::DxHb, Curve::ToHb, Curve::StO2};
     if (layout.brain && layout.hasStO2) levelCurves.push_back(Curve::StO2);
     if (layout.brain && layout.hasSuperficial) {
       levelCurves.insert(levelCurves.end(), {Curve::OxHb4, Curve::DxHb4});
@@ -227,8 +228,8 @@ void AppendComparisonBlock(std::string& out, const DatasetStore& store,
   }
 }
 
-void AppendComparisonRow(std::string& out, const DatasetStore& store,
-                         const AnalysisResult& result, const Layout& layout, int32_t k) {
+void AppendComparisonRow(std::string& out, const DatasetStore& store, const AnalysisResult& result,
+                         const Layout& layout, int32_t k) {
   for (Curve c : layout.LeadingCurves()) AppendComparisonBlock(out, store, result, layout, c, k);
   out += ',';
   if (layout.WritesStO2()) {

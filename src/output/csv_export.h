@@ -12,9 +12,9 @@
 namespace pallvane {
 
 struct ExportChoices {
-  int analysisMode = 0;     // 0 mean, 1 comparison
-  int curveMode = 0;        // 0 standard, 1 derivative
-  int32_t halfWidth = 0;    // the moving average written: 0 when not applied
+  int analysisMode = 0;   // 0 mean, 1 comparison
+  int curveMode = 0;      // 0 standard, 1 derivative
+  int32_t halfWidth = 0;  // the moving average written: 0 when not applied
 };
 
 // The whole file: UTF-8 with a byte-order mark, CR LF line ends. In mean mode without the moving
