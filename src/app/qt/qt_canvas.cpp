@@ -1,0 +1,89 @@
+#include "app/qt/qt_canvas.h"
+
+#include <QColor>
+#include <QFontMetrics>
+#include <QPen>
+#include <QRect>
+#include <QString>
+
+namespace pallvane {
+namespace {
+
+QColor ToQColor(Rgb colour) {
+  return QColor(colour.red, colour.green, colour.blue);
+}
+
+}  // namespace
+
+QFont QtCanvas::GraphFont(FontRole role) {
+  QFont::insertSubstitution(QStringLiteral("MS Gothic"), QStringLiteral("IPAGothic"));
+  QFont font(QStringLiteral("MS Gothic"));
+  font.setPixelSize(role == FontRole::Title ? 20 : 16);
+  font.setWeight(role == FontRole::Normal ? QFont::Normal : QFont::Bold);
+  font.setStyleStrategy(QFont::NoAntialias);
+  return font;
+}
+
+QImage QtCanvas::MakeGraphSurface(int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(Qt::black);
+  return image;
+}
+
+QtCanvas::QtCanvas(QPaintDevice& device, std::function<void()> present)
+    : painter_(&device),
+      fonts_{GraphFont(FontRole::Title), GraphFont(FontRole::Normal), GraphFont(FontRole::Bold)},
+      present_(std::move(present)) {
+  painter_.setRenderHint(QPainter::Antialiasing, false);
+  painter_.setRenderHint(QPainter::TextAntialiasing, false);
+  painter_.setFont(fonts_[static_cast<size_t>(FontRole::Normal)]);
+}
+
+QtCanvas::~QtCanvas() = default;
+
+void QtCanvas::FillRect(int32_t left, int32_t top, int32_t right, int32_t bottom, Rgb colour) {
+  painter_.fillRect(QRect(left, top, right - left, bottom - top), ToQColor(colour));
+}
+
+void QtCanvas::SetPen(Rgb colour, int32_t width) {
+  painter_.setPen(QPen(ToQColor(colour), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+}
+
+void QtCanvas::SetFont(FontRole role) {
+  painter_.setFont(fonts_[static_cast<size_t>(role)]);
+}
+
+void QtCanvas::MoveTo(int32_t x, int32_t y) {
+  current_ = QPoint(x, y);
+}
+
+void QtCanvas::LineTo(int32_t x, int32_t y) {
+  const QPoint to(x, y);
+  painter_.drawLine(current_, to);
+  current_ = to;
+}
+
+void QtCanvas::Polyline(std::span<const Point> points) {
+  if (points.empty()) return;
+  points_.clear();
+  for (const Point& p : points) points_.emplace_back(p.x, p.y);
+  if (points_.size() >= 2) painter_.drawPolyline(points_.data(), static_cast<int>(points_.size()));
+  current_ = points_.back();
+}
+
+void QtCanvas::DrawText(int32_t x, int32_t y, std::u16string_view text, Rgb colour) {
+  const QString string =
+      QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+  const QFontMetrics metrics(painter_.font());
+  painter_.fillRect(QRect(x, y, metrics.horizontalAdvance(string), metrics.height()), Qt::white);
+  const QPen pen = painter_.pen();
+  painter_.setPen(ToQColor(colour));
+  painter_.drawText(QPoint(x, y + metrics.ascent()), string);
+  painter_.setPen(pen);
+}
+
+void QtCanvas::Present() {
+  if (present_) present_();
+}
+
+}  // namespace pallvane

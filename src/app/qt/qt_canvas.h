@@ -1,0 +1,50 @@
+// The canvas of the screen and the printer: QPainter on a paint device (the off-screen QImage of
+// the graph area, or a printer page), without antialiasing.
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QPoint>
+#include <array>
+#include <functional>
+#include <vector>
+
+#include "platform/canvas.h"
+
+namespace pallvane {
+
+class QtCanvas : public Canvas {
+ public:
+  // Paints on `device` from construction to destruction. `present` is called when the picture is
+  // complete (the window then shows the image in one step).
+  explicit QtCanvas(QPaintDevice& device, std::function<void()> present = {});
+  ~QtCanvas() override;
+  QtCanvas(const QtCanvas&) = delete;
+  QtCanvas& operator=(const QtCanvas&) = delete;
+
+  void FillRect(int32_t left, int32_t top, int32_t right, int32_t bottom, Rgb colour) override;
+  void SetPen(Rgb colour, int32_t width) override;
+  void SetFont(FontRole role) override;
+  void MoveTo(int32_t x, int32_t y) override;
+  void LineTo(int32_t x, int32_t y) override;
+  void Polyline(std::span<const Point> points) override;
+  void DrawText(int32_t x, int32_t y, std::u16string_view text, Rgb colour) override;
+  void Present() override;
+
+  // The graph surface as a new memory bitmap starts: black. The redraw fills all but its outermost
+  // pixel ring, which stays black around the graph area.
+  static QImage MakeGraphSurface(int width, int height);
+
+  // "MS Gothic" of the given pixel size, drawn by IPAGothic where MS Gothic is not installed.
+  static QFont GraphFont(FontRole role);
+
+ private:
+  QPainter painter_;
+  std::array<QFont, 3> fonts_;  // by FontRole
+  std::function<void()> present_;
+  QPoint current_;
+  std::vector<QPoint> points_;  // reused by every polyline
+};
+
+}  // namespace pallvane

@@ -1,0 +1,57 @@
+// The drawing surface of the graphs and the printed page: integer pixel coordinates, y growing
+// downwards, no antialiasing.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace pallvane {
+
+struct Rgb {
+  uint8_t red = 0;
+  uint8_t green = 0;
+  uint8_t blue = 0;
+  friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+struct Point {
+  int32_t x = 0;
+  int32_t y = 0;
+  friend bool operator==(const Point&, const Point&) = default;
+};
+
+// The three fonts of the graphs, all "MS Gothic": Title 20 px bold, Normal 16 px, Bold 16 px bold.
+enum class FontRole { Title, Normal, Bold };
+
+class Canvas {
+ public:
+  virtual ~Canvas() = default;
+
+  // Fills left <= x < right, top <= y < bottom.
+  virtual void FillRect(int32_t left, int32_t top, int32_t right, int32_t bottom, Rgb colour) = 0;
+
+  // A solid pen with round caps and joins for the lines and polylines that follow.
+  virtual void SetPen(Rgb colour, int32_t width) = 0;
+
+  // The font of the texts that follow.
+  virtual void SetFont(FontRole role) = 0;
+
+  // Sets the current point.
+  virtual void MoveTo(int32_t x, int32_t y) = 0;
+
+  // A line from the current point to (x, y), which becomes the current point.
+  virtual void LineTo(int32_t x, int32_t y) = 0;
+
+  // One connected line through all points in order, as a move to the first point followed by
+  // lines to the others; fewer than two points draw nothing.
+  virtual void Polyline(std::span<const Point> points) = 0;
+
+  // Text with its top left corner at (x, y) on an opaque white cell that hides what lies beneath.
+  virtual void DrawText(int32_t x, int32_t y, std::u16string_view text, Rgb colour) = 0;
+
+  // The finished picture is complete; a screen surface shows it in one step.
+  virtual void Present() = 0;
+};
+
+}  // namespace pallvane

@@ -1,0 +1,44 @@
+// Values derived once per redraw and shared by the passes of both graphs.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "view/graph_view.h"
+#include "view/polyline.h"
+
+namespace pallvane {
+
+struct GraphFrame {
+  const GraphScene& scene;
+  DeviceKind kind = DeviceKind::Brain;
+  bool derivative = false;  // curve mode 1
+  bool comparison = false;  // analysis mode 1
+  int32_t halfWidth = 0;
+  HorizontalScale scale;
+  int32_t tickStep = 5;
+};
+
+// The curves of an instrument in drawing order (oxygenated haemoglobin last, on top), limited to
+// those the loaded set has; visibility is checked by the caller.
+std::vector<Curve> CurveDrawingOrder(DeviceKind kind, const AnalysisResult& result);
+
+// Whether StO2 values of 0 or below are gaps rather than measurements.
+inline bool StO2HasGaps(Curve curve, DeviceKind kind, const DatasetStore& store) {
+  return curve == Curve::StO2 && kind == DeviceKind::Brain && store.derivativeData == 0;
+}
+
+// The task-start line is shown when the aligned task start lies in the window.
+inline bool TaskStartShown(const GraphFrame& frame) {
+  return frame.scale.Shows(frame.scene.result.alignIndex);
+}
+
+// The selected dataset's own time at the aligned task start.
+int32_t SelectedTaskStartTime(const AnalysisResult& result);
+
+// The lower graph: the task end, RESET and numbered marks of dataset `index`, and the curves of
+// the selected series.
+void DrawSelectedEventLines(Canvas& canvas, const GraphFrame& frame, int32_t index);
+void DrawSelectedCurves(PolylineSink& sink, const GraphFrame& frame);
+
+}  // namespace pallvane

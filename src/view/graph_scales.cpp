@@ -1,0 +1,406 @@
+#include "view/graph_scales.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <limits>
+
+#include "text/numbers.h"
+#include "view/drawing_tools.h"
+
+namespace pallvane {
+namespace {
+
+// Absurd values (huge zoom of huge numbers, NaN) must not overflow the integer conversion; they
+// end up at the clamp of the graph anyway.
+constexpr double kPixelLimit = 1 << 30;
+
+int32_t TruncToPixel(double v) {
+  if (!(v > -kPixelLimit)) return -static_cast<int32_t>(kPixelLimit);
+  if (v > kPixelLimit) return static_cast<int32_t>(kPixelLimit);
+  return static_cast<int32_t>(std::trunc(v));
+}
+
+bool IsHaemoglobin(Curve curve) {
+  return curve != Curve::StO2;
+}
+
+// Value band of a graph in pixels: top line, height, and the drawn centre and bottom lines.
+struct Band {
+  int32_t top = 0;
+  int32_t height = 0;
+};
+
+Band UpperBand(const GraphGeometry& g) {
+  return {kUpperTop, g.upperHeight};
+}
+Band LowerBand(const GraphGeometry& g) {
+  return {LowerTop(g), g.lowerHeight};
+}
+
+VerticalMap CurveMap(Curve curve, DeviceKind kind, bool centred, Band band, int32_t offset,
+                     double zoom) {
+  const int32_t h = band.height;
+  const int32_t centreLine = h / 2 + offset + band.top;
+  VerticalMap map{centreLine, 0.0, 0.0, band.top, band.top + h - 1};
+  if (IsHaemoglobin(curve)) {
+    map.scale = kind == DeviceKind::Brain ? 2.0 * h * zoom : h * zoom;
+    if (kind == DeviceKind::Muscle && !centred) map.base = h + offset + band.top;
+    return map;
+  }
+  map.scale = h * zoom / 100.0;
+  if (!centred) {
+    const bool brain = kind == DeviceKind::Brain;
+    map.base = ((brain ? 4 : 3) * h) / 10 + offset + band.top;
+    map.reference = brain ? 60.0 : 70.0;
+  }
+  return map;
+}
+
+// Grid lines lie at zeroLine + sign * (k * height) / 5; the bottom layout counts upwards.
+struct GridLayout {
+  int32_t zeroLine = 0;
+  int32_t sign = 1;
+  int32_t height = 0;
+  int32_t kFirst = -12;
+  int32_t kLast = 12;
+
+  int32_t LineY(int32_t k) const { return zeroLine + sign * ((k * height) / 5); }
+};
+
+GridLayout CentredGrid(Band band, int32_t offset) {
+  return {band.height / 2 + offset + band.top, 1, band.height, -12, 12};
+}
+GridLayout BottomGrid(Band band, int32_t offset) {
+  return {band.height + offset + band.top, -1, band.height, -10, 14};
+}
+
+void DrawGridLines(Canvas& canvas, const GraphGeometry& g, Band band, const GridLayout& grid) {
+  SelectPen(canvas, kPenGrid);
+  for (int32_t k = grid.kFirst; k <= grid.kLast; ++k) {
+    const int32_t y = grid.LineY(k);
+    if (band.top < y && y < band.top + band.height) {
+      canvas.MoveTo(kPlotLeft, y);
+      canvas.LineTo(PlotRight(g), y);
+    }
+  }
+}
+
+// A label's printf format and its distance from the right plot edge for values >= 0; negative
+// values need one character (8 px) more.
+struct LabelFormat {
+  const char* printf = "%2.3f";
+  double rightDistance = 49.6;
+};
+
+LabelFormat HaemoglobinFormat(double v, double stepPerDivision) {
+  const double magnitude = std::fabs(v);
+  if (magnitude >= 100) return {"%2.1f", 49.6};
+  if (magnitude >= 10) return {"%2.2f", 49.6};
+  if (stepPerDivision >= 0.01) return {"%2.3f", 49.6};
+  if (stepPerDivision >= 0.001) return {"%2.4f", 57.6};
+  if (stepPerDivision >= 0.0001) return {"%2.5f", 65.6};
+  return {"%2.6f", 73.6};
+}
+
+LabelFormat StO2Format(double zoom) {
+  const double step = 20 / zoom;
+  if (step >= 1) return {"%2.1f"};
+  if (step >= 0.1) return {"%2.2f"};
+  if (step >= 0.01) return {"%2.3f"};
+  return {"%2.4f"};
+}
+
+LabelFormat MuscleCentredStO2Format(double zoom) {
+  const double step = 20 / zoom;
+  if (step >= 1) return {"%2.1f"};
+  if (step >= 0.1) return {"%2.2f"};
+  if (step >= 0.01) return {"%2.4f"};
+  return {"%2.5f"};
+}
+
+enum class LabelSide { Right, Left };
+
+constexpr double kUnbounded = std::numeric_limits<double>::infinity();
+
+// The labels of one curve kind along the grid: value at line k, the shown range, the format.
+struct LabelRule {
+  int32_t kFirst = -12;
+  int32_t kLast = 12;
+  double (*value)(int32_t k, double zoom) = nullptr;
+  double minShown = -kUnbounded;
+  double maxShown = kUnbounded;
+  LabelSide side = LabelSide::Right;
+  LabelFormat (*format)(double v, double zoom) = nullptr;
+};
+
+double BrainHaemoglobinValue(int32_t k, double z) {
+  return -0.1 * k / z;
+}
+double MuscleCentredValue(int32_t k, double z) {
+  return -0.2 * k / z;
+}
+double MuscleBottomValue(int32_t k, double z) {
+  return 0.2 * k / z;
+}
+double BrainStO2Value(int32_t k, double z) {
+  return 60 - (k + 0.5) * 20 / z;
+}
+double CentredStO2Value(int32_t k, double z) {
+  return -20 * k / z;
+}
+double MuscleStO2Value(int32_t k, double z) {
+  return (k - 3.5) * 20 / z + 70;
+}
+
+LabelFormat BrainHaemoglobinFormat(double v, double z) {
+  return HaemoglobinFormat(v, 0.1 / z);
+}
+LabelFormat MuscleHaemoglobinFormat(double v, double z) {
+  return HaemoglobinFormat(v, 0.2 / z);
+}
+LabelFormat UpperStO2Format(double, double z) {
+  return StO2Format(z);
+}
+LabelFormat UpperMuscleCentredStO2Format(double, double z) {
+  return MuscleCentredStO2Format(z);
+}
+LabelFormat LowerHaemoglobinFormat(double, double) {
+  return {"%2.3f", 49.6};
+}
+LabelFormat LowerStO2Format(double, double) {
+  return {"%2.1f"};
+}
+
+void DrawLabels(Canvas& canvas, const GraphGeometry& g, Band band, const GridLayout& grid,
+                const LabelRule& rule, double zoom) {
+  for (int32_t k = rule.kFirst; k <= rule.kLast; ++k) {
+    const int32_t y = grid.LineY(k) - 16;
+    if (!(band.top < y && y < band.top + band.height - 16)) continue;
+    double v = rule.value(k, zoom);
+    if (std::fabs(v) < 0.00001) v = 0.0;
+    if (v < rule.minShown || v > rule.maxShown) continue;
+    const LabelFormat format = rule.format(v, zoom);
+    int32_t x = 14;
+    if (rule.side == LabelSide::Right) {
+      const double distance = format.rightDistance + (v < 0 ? 8.0 : 0.0);
+      x = TruncToPixel(PlotRight(g) - distance);
+    }
+    canvas.DrawText(x, y, FormatAscii(format.printf, v), kTextGrey);
+  }
+}
+
+void DrawGridAndLabels(Canvas& canvas, const GraphGeometry& g, Band band, const GridLayout& grid,
+                       std::span<const LabelRule> rules, double zoom) {
+  DrawGridLines(canvas, g, band, grid);
+  canvas.SetFont(FontRole::Bold);
+  for (const LabelRule& rule : rules) DrawLabels(canvas, g, band, grid, rule, zoom);
+}
+
+constexpr LabelRule kBrainHaemoglobinLabels{-12, 12, BrainHaemoglobinValue, -kUnbounded,
+                                            kUnbounded, LabelSide::Right, BrainHaemoglobinFormat};
+constexpr LabelRule kBrainStO2Labels{-12, 12,         BrainStO2Value, 0.0,
+                                     100, LabelSide::Left, UpperStO2Format};
+constexpr LabelRule kBrainCentredStO2Labels{-12,  12,        CentredStO2Value, -100,
+                                            100, LabelSide::Left, UpperStO2Format};
+constexpr LabelRule kMuscleCentredLabels{-12,        11,         MuscleCentredValue,
+                                         -kUnbounded, kUnbounded, LabelSide::Right,
+                                         MuscleHaemoglobinFormat};
+constexpr LabelRule kMuscleCentredStO2Labels{-12,  12,        CentredStO2Value, -100,
+                                             100, LabelSide::Left, UpperMuscleCentredStO2Format};
+constexpr LabelRule kMuscleBottomLabels{-10,        14,
+                                        MuscleBottomValue, 0.0,
+                                        kUnbounded, LabelSide::Right,
+                                        MuscleHaemoglobinFormat};
+constexpr LabelRule kMuscleStO2Labels{-10, 15,         MuscleStO2Value, 0.0,
+                                      100, LabelSide::Left, UpperStO2Format};
+
+// The lower graph uses the same values at zoom 1 with fixed formats.
+constexpr LabelRule kLowerBrainLabels{-12,        12,         BrainHaemoglobinValue,
+                                      -kUnbounded, kUnbounded, LabelSide::Right,
+                                      LowerHaemoglobinFormat};
+constexpr LabelRule kLowerBrainStO2Labels{-12, 12,         BrainStO2Value, 0.0,
+                                          100, LabelSide::Left, LowerStO2Format};
+constexpr LabelRule kLowerMuscleLabels{-10, 15,         MuscleBottomValue, 0.0,
+                                       kUnbounded, LabelSide::Right, LowerHaemoglobinFormat};
+constexpr LabelRule kLowerMuscleStO2Labels{-10, 15,         MuscleStO2Value, 0.0,
+                                           100, LabelSide::Left, LowerStO2Format};
+
+}  // namespace
+
+std::u16string FormatAscii(const char* format, ...) {
+  std::array<char, 64> buffer{};
+  va_list args;
+  va_start(args, format);
+  const int length = std::vsnprintf(buffer.data(), buffer.size(), format, args);
+  va_end(args);
+  const auto used = static_cast<size_t>(std::clamp(length, 0, static_cast<int>(buffer.size()) - 1));
+  return {buffer.begin(), buffer.begin() + used};
+}
+
+int32_t EffectiveEnd(const ViewWindow& window, int32_t resultLength, bool derivative) {
+  return std::min(window.viewEnd, resultLength - (derivative ? 2 : 1));
+}
+
+float PixelsPerPosition(int32_t plotWidth, int32_t viewStart, int32_t effectiveEnd) {
+  const int32_t span = effectiveEnd - viewStart;
+  if (span < 1) return 1.0f;
+  const float s = static_cast<float>(plotWidth) / static_cast<float>(span);
+  return s > 1.0f ? 1.0f : s;
+}
+
+int32_t HorizontalScale::XOf(int32_t position) const {
+  return TruncToPixel(static_cast<double>(position - viewStart) * pixelsPerPosition + 10.0);
+}
+
+int32_t HorizontalScale::EventLineX(int32_t position) const {
+  if (position == viewStart) return XOf(position) + 2;
+  if (position == viewStart + 1) return XOf(position) + 1;
+  return XOf(position);
+}
+
+HorizontalScale MakeHorizontalScale(const ViewWindow& window, int32_t resultLength,
+                                    bool derivative, const GraphGeometry& geometry) {
+  HorizontalScale scale;
+  scale.viewStart = window.viewStart;
+  scale.end = EffectiveEnd(window, resultLength, derivative);
+  scale.pixelsPerPosition = PixelsPerPosition(PlotWidth(geometry), scale.viewStart, scale.end);
+  return scale;
+}
+
+int32_t VerticalMap::Y(float value, bool firstOfPolyline) const {
+  const int32_t y = TruncToPixel(base - (static_cast<double>(value) - reference) * scale);
+  return std::min(std::max(y, firstOfPolyline ? top : top + 1), bottom);
+}
+
+VerticalMap UpperCurveMap(Curve curve, DeviceKind kind, bool centred, const GraphGeometry& geometry,
+                          int32_t verticalOffset, float zoomFactor) {
+  return CurveMap(curve, kind, centred, UpperBand(geometry), verticalOffset, zoomFactor);
+}
+
+VerticalMap LowerCurveMap(Curve curve, DeviceKind kind, int32_t derivativeData,
+                          const GraphGeometry& geometry) {
+  return CurveMap(curve, kind, derivativeData != 0, LowerBand(geometry), 0, 1.0);
+}
+
+void DrawUpperGridAndScales(Canvas& canvas, const GraphGeometry& geometry,
+                            const UpperScaleInputs& inputs) {
+  const Band band = UpperBand(geometry);
+  const double zoom = inputs.zoomFactor;
+  if (inputs.kind == DeviceKind::Brain) {
+    const GridLayout grid = CentredGrid(band, inputs.verticalOffset);
+    const LabelRule stO2 = inputs.centred ? kBrainCentredStO2Labels : kBrainStO2Labels;
+    const std::array<LabelRule, 2> rules{kBrainHaemoglobinLabels, stO2};
+    DrawGridAndLabels(canvas, geometry, band, grid,
+                      std::span(rules).first(inputs.hasStO2 ? 2 : 1), zoom);
+  } else if (inputs.centred) {
+    const std::array<LabelRule, 2> rules{kMuscleCentredLabels, kMuscleCentredStO2Labels};
+    DrawGridAndLabels(canvas, geometry, band, CentredGrid(band, inputs.verticalOffset), rules,
+                      zoom);
+  } else {
+    const std::array<LabelRule, 2> rules{kMuscleBottomLabels, kMuscleStO2Labels};
+    DrawGridAndLabels(canvas, geometry, band, BottomGrid(band, inputs.verticalOffset), rules, zoom);
+  }
+}
+
+void DrawLowerGridAndScales(Canvas& canvas, const GraphGeometry& geometry, DeviceKind kind,
+                            bool hasStO2) {
+  const Band band = LowerBand(geometry);
+  if (kind == DeviceKind::Brain) {
+    const std::array<LabelRule, 2> rules{kLowerBrainLabels, kLowerBrainStO2Labels};
+    DrawGridAndLabels(canvas, geometry, band, CentredGrid(band, 0),
+                      std::span(rules).first(hasStO2 ? 2 : 1), 1.0);
+  } else {
+    const std::array<LabelRule, 2> rules{kLowerMuscleLabels, kLowerMuscleStO2Labels};
+    DrawGridAndLabels(canvas, geometry, band, BottomGrid(band, 0), rules, 1.0);
+  }
+}
+
+std::optional<int32_t> ClockOf(std::u16string_view startText) {
+  const auto indexOf = [startText](char16_t c) -> int64_t {
+    const size_t at = startText.find(c);
+    return at == std::u16string_view::npos ? -1 : static_cast<int64_t>(at);
+  };
+  const int64_t day = indexOf(u'日'), hour = indexOf(u'時');
+  const int64_t minute = indexOf(u'分'), second = indexOf(u'秒');
+  if (day < 1 || hour < 1 || minute < 1) return std::nullopt;
+  const auto between = [startText](int64_t from, int64_t to) -> int64_t {
+    if (to <= from + 1) return 0;
+    const auto begin = static_cast<size_t>(from + 1);
+    return ParseLeadingInt(startText.substr(begin, static_cast<size_t>(to) - begin));
+  };
+  const int64_t seconds = second >= 1 ? between(minute, second) : 0;
+  const int64_t clock = between(day, hour) * 3600 + between(hour, minute) * 60 + seconds;
+  // Only nonsense texts reach beyond a few days; keep later sums inside int32.
+  constexpr int64_t kLimit = 1 << 28;
+  return static_cast<int32_t>(std::clamp(clock, -kLimit, kLimit));
+}
+
+ClockOffsets ComputeClockOffsets(const DatasetStore& store, const AnalysisResult& result,
+                                 int32_t shownDataset) {
+  ClockOffsets offsets;
+  if (store.datasetCount <= 0) return offsets;
+  const Dataset& first = store.slots[0];
+  const int32_t firstPosition = result.alignIndex - first.taskStartIndex;
+  const auto clock = ClockOf(first.startDateTime);
+  if (clock && firstPosition >= 0 &&
+      firstPosition < static_cast<int32_t>(result.resultTime.size())) {
+    offsets.clockOffset = *clock - result.resultTime[firstPosition];
+  }
+  const int32_t shown =
+      shownDataset >= 0 && shownDataset < store.datasetCount ? shownDataset : 0;
+  offsets.selectedClockOffset = ClockOf(store.slots[shown].startDateTime).value_or(0);
+  return offsets;
+}
+
+int32_t TickStep(const HorizontalScale& scale, std::span<const int32_t> resultTime,
+                 int32_t plotWidth) {
+  const int32_t start = scale.viewStart, end = scale.end;
+  int64_t covered = 0;
+  if (end > start && start >= 0 && end < static_cast<int32_t>(resultTime.size())) {
+    const int64_t elapsed = int64_t{resultTime[end]} - resultTime[start];
+    covered = end < plotWidth ? plotWidth * elapsed / (end - start) : elapsed;
+  }
+  const int64_t fifth = covered / 5;
+  for (const int32_t step : {600, 300, 120, 60, 30, 15, 10}) {
+    if (fifth >= step) return step;
+  }
+  return 5;
+}
+
+std::u16string TickLabel(int32_t tickTime) {
+  const int32_t magnitude = tickTime < 0 ? -tickTime : tickTime;
+  if (magnitude >= 3600) {
+    return FormatAscii("%02d:%02d:%02d", magnitude / 3600, (magnitude % 3600) / 60,
+                       magnitude % 60);
+  }
+  return FormatAscii(tickTime < 0 ? "-%02d:%02d" : "%02d:%02d", magnitude / 60, magnitude % 60);
+}
+
+void DrawTimeAxis(Canvas& canvas, const GraphGeometry& geometry, const HorizontalScale& scale,
+                  int32_t tickStep, const TimeAxis& axis) {
+  const int32_t first = std::max(scale.viewStart, 0);
+  const int32_t end = std::min(scale.end, static_cast<int32_t>(axis.time.size()));
+  if (first >= end) return;
+  const int32_t t0 = axis.time[first] + axis.clockOffset;
+  int32_t tick = (t0 / tickStep + (t0 >= 0 ? 1 : 0)) * tickStep;
+  SelectPen(canvas, kPenGrid);
+  canvas.SetFont(FontRole::Bold);
+  for (int32_t p = first; p < end; ++p) {
+    if (axis.time[p] + axis.clockOffset < tick) continue;
+    const int32_t x = scale.XOf(p);
+    if (kPlotLeft < x && x < PlotRight(geometry)) {
+      canvas.MoveTo(x, axis.lineTop);
+      canvas.LineTo(x, axis.lineBottom);
+      const bool withHours = tick >= 3600 || tick <= -3600;
+      if (x < geometry.graphWidth - (withHours ? 74 : 58)) {
+        canvas.DrawText(x + 4, axis.labelY, TickLabel(tick), kTextGrey);
+      }
+    }
+    tick += tickStep;
+  }
+}
+
+}  // namespace pallvane

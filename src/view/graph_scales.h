@@ -1,0 +1,128 @@
+// Turning positions and values into pixels: the horizontal window, the vertical mapping of each
+// curve in both graphs, the grid with its scale labels, and the time axes.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "analysis/analysis_result.h"
+#include "import/dataset_store.h"
+#include "platform/canvas.h"
+#include "view/view_state.h"
+
+namespace pallvane {
+
+// Layout bands of the graph surface.
+inline constexpr int32_t kUpperTop = 50;
+inline constexpr int32_t kPlotLeft = 10;
+inline constexpr int32_t kLowerGap = 30;  // from the upper graph's bottom to the lower graph's top
+
+inline int32_t LowerTop(const GraphGeometry& g) {
+  return g.upperHeight + kUpperTop + kLowerGap;
+}
+inline int32_t PlotRight(const GraphGeometry& g) {
+  return g.graphWidth - 10;
+}
+inline int32_t PlotWidth(const GraphGeometry& g) {
+  return g.graphWidth - 20;
+}
+
+// The instrument whose layout is drawn. The store always names one, and with nothing loaded it
+// keeps its initial Brain.
+inline DeviceKind EffectiveKind(const DatasetStore& store) {
+  return store.deviceKind;
+}
+
+// The last drawn position is EffectiveEnd - 1: the last aligned position of the result is never
+// drawn, nor in derivative mode the one before it.
+int32_t EffectiveEnd(const ViewWindow& window, int32_t resultLength, bool derivative);
+
+// At most one pixel per position; a window wider than the plot is compressed.
+float PixelsPerPosition(int32_t plotWidth, int32_t viewStart, int32_t effectiveEnd);
+
+struct HorizontalScale {
+  int32_t viewStart = 0;
+  int32_t end = 0;  // EffectiveEnd, exclusive
+  float pixelsPerPosition = 1.0f;
+
+  int32_t XOf(int32_t position) const;
+  // The first two positions are nudged right so that their lines clear the frame.
+  int32_t EventLineX(int32_t position) const;
+  bool Shows(int32_t position) const { return viewStart <= position && position < end; }
+};
+
+HorizontalScale MakeHorizontalScale(const ViewWindow& window, int32_t resultLength,
+                                    bool derivative, const GraphGeometry& geometry);
+
+// y = trunc(base - (value - reference) * scale), clamped to the graph: the first point of a
+// polyline to top, every further point to top + 1, all to bottom.
+struct VerticalMap {
+  int32_t base = 0;
+  double reference = 0.0;
+  double scale = 1.0;
+  int32_t top = 0;
+  int32_t bottom = 0;
+
+  int32_t Y(float value, bool firstOfPolyline) const;
+};
+
+// Centred: derivative curve mode or derivative data, where every curve swings around the centre
+// line; otherwise haemoglobin of the muscle instrument stands on the bottom line and StO2 is
+// referred to a fixed percentage.
+VerticalMap UpperCurveMap(Curve curve, DeviceKind kind, bool centred, const GraphGeometry& geometry,
+                          int32_t verticalOffset, float zoomFactor);
+VerticalMap LowerCurveMap(Curve curve, DeviceKind kind, int32_t derivativeData,
+                          const GraphGeometry& geometry);
+
+// What the grid and scale labels of the upper graph depend on.
+struct UpperScaleInputs {
+  DeviceKind kind = DeviceKind::Brain;
+  bool centred = false;
+  int32_t verticalOffset = 0;
+  float zoomFactor = 1.0f;
+  bool hasStO2 = false;  // curveDatasetCount[StO2] > 0
+};
+
+void DrawUpperGridAndScales(Canvas& canvas, const GraphGeometry& geometry,
+                            const UpperScaleInputs& inputs);
+void DrawLowerGridAndScales(Canvas& canvas, const GraphGeometry& geometry, DeviceKind kind,
+                            bool hasStO2);
+
+// The clock time of day in seconds read from a start text ("...日 h時 m分 s秒"), if it has one.
+std::optional<int32_t> ClockOf(std::u16string_view startText);
+
+struct ClockOffsets {
+  int32_t clockOffset = 0;          // upper axis: dataset 0's clock along the result
+  int32_t selectedClockOffset = 0;  // lower axis: the shown dataset's own clock
+};
+
+// shownDataset: the list selection, or 0 when there is none.
+ClockOffsets ComputeClockOffsets(const DatasetStore& store, const AnalysisResult& result,
+                                 int32_t shownDataset);
+
+// Seconds between time lines, from the time the plot width covers.
+int32_t TickStep(const HorizontalScale& scale, std::span<const int32_t> resultTime,
+                 int32_t plotWidth);
+
+// The label of tick time M (seconds); negative times above an hour lose their sign.
+std::u16string TickLabel(int32_t tickTime);
+
+// The time lines of one graph from lineTop to lineBottom, with labels at labelY.
+struct TimeAxis {
+  std::span<const int32_t> time;  // per aligned position
+  int32_t clockOffset = 0;
+  int32_t lineTop = 0;
+  int32_t lineBottom = 0;
+  int32_t labelY = 0;
+};
+
+void DrawTimeAxis(Canvas& canvas, const GraphGeometry& geometry, const HorizontalScale& scale,
+                  int32_t tickStep, const TimeAxis& axis);
+
+// printf into a UTF-16 text; only ASCII formats are used.
+std::u16string FormatAscii(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace pallvane

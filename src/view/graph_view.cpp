@@ -1,0 +1,274 @@
+#include "view/graph_view.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+
+#include "analysis/smoothing.h"
+#include "view/curve_marks.h"
+#include "view/drawing_tools.h"
+#include "view/graph_frame.h"
+
+namespace pallvane {
+namespace {
+
+int64_t SteadyMilliseconds() {
+  using std::chrono::duration_cast;
+  using std::chrono::milliseconds;
+  return duration_cast<milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Clears the busy flag however the redraw ends.
+struct BusyScope {
+  bool& busy;
+  explicit BusyScope(bool& flag) : busy(flag) { busy = true; }
+  ~BusyScope() { busy = false; }
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+};
+
+bool IsComparison(const GraphInputs& inputs) {
+  return inputs.analysisMode == 1;
+}
+bool IsDerivative(const GraphInputs& inputs) {
+  return inputs.curveMode == 1;
+}
+
+// The dataset selected in the list, or dataset 0 when none is.
+int32_t ShownDataset(const DatasetStore& store, const GraphInputs& inputs) {
+  return inputs.listSelection >= 0 && inputs.listSelection < store.datasetCount
+             ? inputs.listSelection
+             : 0;
+}
+
+// The text every dataset shares: with several datasets dataset 0's when all are alike, else empty.
+std::u16string CommonText(const DatasetStore& store, std::u16string Dataset::*field) {
+  if (store.datasetCount <= 0) return {};
+  const std::u16string& first = store.slots[0].*field;
+  for (int32_t d = 1; d < store.datasetCount; ++d) {
+    if (store.slots[d].*field != first) return {};
+  }
+  return first;
+}
+
+std::u16string HeaderText(const GraphScene& scene, const GraphInputs& inputs,
+                          std::u16string Dataset::*field) {
+  const DatasetStore& store = scene.store;
+  if (!IsComparison(inputs)) return CommonText(store, field);
+  if (store.datasetCount <= 0) return {};
+  return store.slots[ShownDataset(store, inputs)].*field;
+}
+
+void DrawSubjectAndStart(Canvas& canvas, const GraphScene& scene, const GraphInputs& inputs) {
+  const std::u16string subject = HeaderText(scene, inputs, &Dataset::subjectName);
+  const std::u16string start = HeaderText(scene, inputs, &Dataset::startDateTime);
+  canvas.SetFont(FontRole::Title);
+  int32_t subjectWidth = 0;
+  if (!subject.empty()) {
+    const std::u16string text = u"被験者 " + subject;
+    subjectWidth = HeaderTextWidth(text);
+    canvas.DrawText(120, 27, text, kTextGrey);
+  }
+  if (!start.empty()) {
+    const int32_t x = subject.empty() || subjectWidth < 11 ? 260 : 10 * subjectWidth + 160;
+    canvas.DrawText(x, 27, u"測定開始 " + start, kTextGrey);
+  }
+}
+
+void DrawTaskStart(Canvas& canvas, const GraphFrame& frame) {
+  if (!TaskStartShown(frame)) return;
+  const GraphGeometry& g = frame.scene.geometry;
+  const int32_t x = frame.scale.EventLineX(frame.scene.result.alignIndex);
+  SelectPen(canvas, kPenTaskStart);
+  canvas.MoveTo(x, kUpperTop);
+  canvas.LineTo(x, kUpperTop + g.upperHeight);
+  canvas.MoveTo(x, LowerTop(g));
+  canvas.LineTo(x, LowerTop(g) + g.lowerHeight);
+  canvas.SetFont(FontRole::Bold);
+  const int32_t W = g.graphWidth;
+  if (x < W - 138) canvas.DrawText(x + 4, g.upperHeight + 30, u"タスク開始時間", kTaskStartText);
+  const int32_t t = SelectedTaskStartTime(frame.scene.result);
+  const int32_t timeY = g.upperHeight + g.lowerHeight + 60;
+  if (t >= 3600 && x < W - 74) {
+    canvas.DrawText(x + 6, timeY, FormatAscii("%02d:%02d:%02d", t / 3600, (t % 3600) / 60, t % 60),
+                    kTaskStartText);
+  } else if (t < 3600 && x < W - 58) {
+    canvas.DrawText(x + 6, timeY, FormatAscii("%02d:%02d", (t % 3600) / 60, t % 60),
+                    kTaskStartText);
+  }
+}
+
+// The positions of dataset ds inside the window: first <= j < end; first = -1 or end = -1 when
+// it has none there.
+struct VisibleRange {
+  int32_t first = -1;
+  int32_t end = -1;
+  bool TakesPart() const { return first >= 0 && end > 0; }
+};
+
+VisibleRange VisibleRangeOf(const Dataset& dataset, const GraphFrame& frame) {
+  const HorizontalScale& scale = frame.scale;
+  const int32_t firstPosition = frame.scene.result.alignIndex - dataset.taskStartIndex;
+  VisibleRange range;
+  const int32_t first = std::max(scale.viewStart, firstPosition);
+  if (first < scale.end) range.first = first;
+  const int32_t searchFrom = frame.derivative ? scale.end - 1 : scale.end;
+  const int32_t end = std::min(searchFrom, firstPosition + dataset.sampleCount);
+  if (end >= scale.viewStart) range.end = end;
+  return range;
+}
+
+void DrawComparisonCurve(PolylineSink& sink, const GraphFrame& frame, Curve curve,
+                         const VerticalMap& map,
+                         const std::array<VisibleRange, kSlotCount>& ranges) {
+  const DatasetStore& store = frame.scene.store;
+  for (int32_t ds = 0; ds < store.datasetCount; ++ds) {
+    if (!ranges[ds].TakesPart()) continue;
+    const Dataset& dataset = store.slots[ds];
+    const int32_t first = frame.scene.result.alignIndex - dataset.taskStartIndex;
+    const int32_t last = first + dataset.sampleCount - 1;
+    SelectPen(sink.canvas, CurvePen(curve, ds == store.selectedIndex));
+    const SeriesSource source{dataset.comparisonCurve[CurveIndex(curve)], frame.derivative,
+                              frame.halfWidth, first, last,
+                              StO2HasGaps(curve, frame.kind, store)};
+    const int32_t end = frame.derivative ? std::min(ranges[ds].end, last) : ranges[ds].end;
+    DrawSeries(sink, frame.scale, map, source, ranges[ds].first, end);
+  }
+}
+
+void DrawMeanCurve(PolylineSink& sink, const GraphFrame& frame, Curve curve,
+                   const VerticalMap& map) {
+  const AnalysisResult& result = frame.scene.result;
+  SelectPen(sink.canvas, CurvePen(curve, true));
+  const SeriesSource source{result.smoothMean[CurveIndex(curve)], frame.derivative,
+                            frame.halfWidth, 0, result.resultLength - 1,
+                            StO2HasGaps(curve, frame.kind, frame.scene.store)};
+  DrawSeries(sink, frame.scale, map, source, frame.scale.viewStart, frame.scale.end);
+}
+
+void DrawUpperCurves(PolylineSink& sink, const GraphFrame& frame) {
+  const GraphScene& scene = frame.scene;
+  std::array<VisibleRange, kSlotCount> ranges{};
+  for (int32_t ds = 0; ds < scene.store.datasetCount; ++ds) {
+    ranges[ds] = VisibleRangeOf(scene.store.slots[ds], frame);
+  }
+  const bool centred = frame.derivative || scene.store.derivativeData != 0;
+  for (const Curve curve : CurveDrawingOrder(frame.kind, scene.result)) {
+    if (!scene.view.curveVisible[CurveIndex(curve)]) continue;
+    const VerticalMap map = UpperCurveMap(curve, frame.kind, centred, scene.geometry,
+                                          scene.view.verticalOffset, scene.view.zoomFactor);
+    if (frame.comparison) {
+      DrawComparisonCurve(sink, frame, curve, map, ranges);
+    } else {
+      DrawMeanCurve(sink, frame, curve, map);
+    }
+  }
+}
+
+void DrawTimeAxes(Canvas& canvas, const GraphFrame& frame, const ClockOffsets& clocks) {
+  const GraphGeometry& g = frame.scene.geometry;
+  const AnalysisResult& result = frame.scene.result;
+  const TimeAxis upper{result.resultTime, clocks.clockOffset, kUpperTop,
+                       kUpperTop + g.upperHeight, kUpperTop + 4};
+  const TimeAxis lower{result.selectedTime, clocks.selectedClockOffset, LowerTop(g),
+                       LowerTop(g) + g.lowerHeight, LowerTop(g) + 4};
+  DrawTimeAxis(canvas, g, frame.scale, frame.tickStep, upper);
+  DrawTimeAxis(canvas, g, frame.scale, frame.tickStep, lower);
+}
+
+void DrawData(Canvas& canvas, const GraphScene& scene, const GraphInputs& inputs, int32_t index,
+              const ClockOffsets& clocks, std::vector<Point>& pointBuffer) {
+  const bool derivative = IsDerivative(inputs);
+  const HorizontalScale scale =
+      MakeHorizontalScale(scene.view, scene.result.resultLength, derivative, scene.geometry);
+  const GraphFrame frame{scene,
+                         EffectiveKind(scene.store),
+                         derivative,
+                         IsComparison(inputs),
+                         std::clamp(inputs.movingAverageHalfWidth, 0, kMaxHalfWidth),
+                         scale,
+                         TickStep(scale, scene.result.resultTime, PlotWidth(scene.geometry))};
+  DrawTimeAxes(canvas, frame, clocks);
+  DrawSelectedEventLines(canvas, frame, index);
+  DrawTaskStart(canvas, frame);
+  PolylineSink sink{canvas, pointBuffer, inputs.decimate};
+  DrawUpperCurves(sink, frame);
+  DrawSelectedCurves(sink, frame);
+}
+
+void DrawRectangle(Canvas& canvas, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  canvas.MoveTo(left, top);
+  canvas.LineTo(right, top);
+  canvas.LineTo(right, bottom);
+  canvas.LineTo(left, bottom);
+  canvas.LineTo(left, top);
+}
+
+// Two one-pixel frames around each graph.
+void DrawFrames(Canvas& canvas, const GraphGeometry& g) {
+  const int32_t right = PlotRight(g), upperBottom = kUpperTop + g.upperHeight;
+  const int32_t lowerTop = LowerTop(g), lowerBottom = lowerTop + g.lowerHeight;
+  SelectPen(canvas, kPenFrame);
+  DrawRectangle(canvas, kPlotLeft, kUpperTop, right, upperBottom);
+  DrawRectangle(canvas, kPlotLeft - 1, kUpperTop - 1, right + 1, upperBottom + 1);
+  DrawRectangle(canvas, kPlotLeft, lowerTop, right, lowerBottom);
+  DrawRectangle(canvas, kPlotLeft - 1, lowerTop - 1, right + 1, lowerBottom + 1);
+}
+
+}  // namespace
+
+std::vector<Curve> CurveDrawingOrder(DeviceKind kind, const AnalysisResult& result) {
+  if (kind == DeviceKind::Muscle) return {Curve::StO2, Curve::ToHb, Curve::DxHb, Curve::OxHb};
+  std::vector<Curve> order;
+  if (HasStO2(result)) order.push_back(Curve::StO2);
+  if (HasSuperficial(result)) order.insert(order.end(), {Curve::DxHb4, Curve::OxHb4});
+  order.insert(order.end(), {Curve::ToHb35, Curve::DxHb35, Curve::OxHb35});
+  return order;
+}
+
+int32_t HeaderTextWidth(std::u16string_view text) {
+  int32_t width = 0;
+  for (const char16_t unit : text) width += unit > 254 ? 2 : 1;
+  return width;
+}
+
+void DrawHeader(Canvas& canvas, const GraphScene& scene, const GraphInputs& inputs,
+                int32_t index) {
+  const GraphGeometry& g = scene.geometry;
+  const AnalysisResult& result = scene.result;
+  canvas.SetFont(FontRole::Title);
+  canvas.DrawText(20, kMarkY, IsComparison(inputs) ? u"比較　　" : u"加算平均", kTextGrey);
+  const std::vector<CurveMark> marks = MarkLayout(EffectiveKind(scene.store), g.screenWidth,
+                                                  HasStO2(result), HasSuperficial(result));
+  DrawCurveMarks(canvas, marks, scene.view.curveVisible);
+  canvas.SetFont(FontRole::Bold);
+  canvas.DrawText(g.graphWidth - 46, 32, u"[mM]", kTextGrey);
+  if (HasStO2(result)) canvas.DrawText(12, 32, u"StO2[%]", kTextGrey);
+  canvas.DrawText(12, g.upperHeight + 60, FormatAscii("[%d]", index + 1), kTextGrey);
+  DrawSubjectAndStart(canvas, scene, inputs);
+}
+
+void RenderGraphs(int32_t index, const GraphScene& scene, const GraphInputs& inputs,
+                  RenderState& state, Canvas& canvas) {
+  if (state.renderBusy) return;
+  const BusyScope busy(state.renderBusy);
+  state.lastRenderClock = SteadyMilliseconds();
+  const GraphGeometry& g = scene.geometry;
+  const DatasetStore& store = scene.store;
+  const ClockOffsets clocks =
+      ComputeClockOffsets(store, scene.result, ShownDataset(store, inputs));
+  canvas.FillRect(1, 1, g.graphWidth - 1, g.graphHeight - 1, kWhite);
+  DrawHeader(canvas, scene, inputs, index);
+  const bool centred = IsDerivative(inputs) || store.derivativeData != 0;
+  DrawUpperGridAndScales(canvas, g,
+                         {EffectiveKind(store), centred, scene.view.verticalOffset,
+                          scene.view.zoomFactor, HasStO2(scene.result)});
+  DrawLowerGridAndScales(canvas, g, EffectiveKind(store), HasStO2(scene.result));
+  if (store.datasetCount > 0 && index >= 0 && index < store.datasetCount) {
+    DrawData(canvas, scene, inputs, index, clocks, state.pointBuffer);
+  }
+  DrawFrames(canvas, g);
+  canvas.Present();
+}
+
+}  // namespace pallvane

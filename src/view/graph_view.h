@@ -1,0 +1,51 @@
+// The graph view: both graphs drawn into an off-screen canvas and handed over in one step.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "analysis/analysis_result.h"
+#include "import/dataset_store.h"
+#include "platform/canvas.h"
+#include "view/graph_scales.h"
+#include "view/view_state.h"
+
+namespace pallvane {
+
+// What the window reads from its controls at every redraw.
+struct GraphInputs {
+  int32_t analysisMode = 0;            // combo 1021: 0 mean, 1 comparison; other values mean 0
+  int32_t curveMode = 0;               // combo 1037: 0 standard, 1 derivative; other values mean 0
+  int32_t movingAverageHalfWidth = 0;  // combo 1015
+  int32_t listSelection = -1;          // list 1003; -1 when nothing is selected
+  bool decimate = true;  // off only to measure what the column thinning saves
+};
+
+// What a redraw reads. During a drag the view holds the preview window and offset.
+struct GraphScene {
+  const DatasetStore& store;
+  const AnalysisResult& result;
+  const ViewState& view;
+  const GraphGeometry& geometry;
+};
+
+// Kept between redraws by the window.
+struct RenderState {
+  bool renderBusy = false;      // set while a redraw runs; a nested call draws nothing
+  int64_t lastRenderClock = 0;  // steady clock in ms at the start of the last redraw
+  std::vector<Point> pointBuffer;
+};
+
+// Repaints both graphs. `index` is the dataset whose number stands above the lower graph and whose
+// marks it shows; with no valid index only the header, grid, scales and frames are drawn.
+void RenderGraphs(int32_t index, const GraphScene& scene, const GraphInputs& inputs,
+                  RenderState& state, Canvas& canvas);
+
+// The title, subject and start texts, the curve marks and the unit labels.
+void DrawHeader(Canvas& canvas, const GraphScene& scene, const GraphInputs& inputs,
+                int32_t index);
+
+// The width of a header text: 2 for every unit above 254, else 1.
+int32_t HeaderTextWidth(std::u16string_view text);
+
+}  // namespace pallvane

@@ -1,0 +1,407 @@
+// RenderGraphs through the recording canvas: header texts, event lines, curves and their gaps,
+// comparison mode, the column thinning and the re-entry guard.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "analysis/recompute.h"
+#include "test_analysis_support.h"
+#include "view/drawing_tools.h"
+#include "view/graph_view.h"
+#include "view/polyline.h"
+#include "view/recording_canvas.h"
+
+namespace pallvane {
+namespace {
+
+using testing::AddDataset;
+using testing::Seconds;
+using testing::SetCurve;
+
+constexpr Rgb kRed{255, 0, 0};
+constexpr Rgb kDimRed{127, 0, 0};
+constexpr Rgb kStO2Pink{192, 96, 164};
+
+// A 1050 x 1050 screen: W = 1020, U = 540, q = 180; upper graph 50 .. 590, lower 620 .. 800,
+// mark texts at U + q + 60 = 780.
+class RenderGraphsTest : public ::testing::Test {
+ protected:
+  RenderGraphsTest() { view.curveVisible = InitialCurveVisible(); }
+
+  Dataset& Add(int32_t samples, int32_t taskStart) {
+    Dataset& slot = AddDataset(store, Seconds(samples), taskStart);
+    std::vector<float> ramp(static_cast<size_t>(samples));
+    for (int32_t i = 0; i < samples; ++i) ramp[i] = 0.0001f * static_cast<float>(i % 500);
+    SetCurve(slot, Curve::OxHb35, ramp);
+    return slot;
+  }
+
+  void Recompute(int32_t selected = 0) {
+    store.selectedIndex = selected;
+    inputs.listSelection = selected;
+    RecomputeAnalysis(store, result, selected, true, inputs.movingAverageHalfWidth);
+  }
+
+  void Render(int32_t index = 0) {
+    RenderGraphs(index, {store, result, view, geometry}, inputs, state, canvas);
+  }
+
+  // Polylines of a pen colour in the upper (true) or lower graph.
+  std::vector<const CanvasOp*> Curves(Rgb colour, bool upper) const {
+    std::vector<const CanvasOp*> found;
+    for (const CanvasOp* op : canvas.Strokes(CanvasOpKind::Polyline, colour)) {
+      if ((op->points[0].y < 600) == upper) found.push_back(op);
+    }
+    return found;
+  }
+
+  DatasetStore store;
+  AnalysisResult result;
+  ViewState view;
+  GraphGeometry geometry = MakeGraphGeometry(1050, 1050);
+  GraphInputs inputs;
+  RenderState state;
+  RecordingCanvas canvas;
+};
+
+TEST_F(RenderGraphsTest, NothingLoadedDrawsHeaderGridScalesAndFrames) {
+  Render();
+  EXPECT_TRUE(canvas.OfKind(CanvasOpKind::Polyline).empty());
+  ASSERT_EQ(canvas.ops.front().kind, CanvasOpKind::Fill);
+  EXPECT_EQ(canvas.ops.front().points, (std::vector<Point>{{1, 1}, {1019, 809}}));
+  EXPECT_EQ(canvas.ops.back().kind, CanvasOpKind::Present);
+  EXPECT_EQ(canvas.Texts("加算平均").size(), 1u);
+  EXPECT_EQ(canvas.Texts("[1]").front()->points[0], (Point{12, 600}));
+  EXPECT_EQ(canvas.Texts("[■ OXHb]").front()->points[0], (Point{160, 5}));  // narrow marks
+  EXPECT_TRUE(canvas.Texts("[■ STO2]").empty());                           // no StO2 data
+  // Two frames around each graph, four lines each, and nothing vertical in grey (no time axis).
+  const auto frames = canvas.Strokes(CanvasOpKind::Line, kTextGrey);
+  ASSERT_EQ(frames.size(), 16u);
+  EXPECT_EQ(frames[4]->points[0], (Point{9, 49}));
+  EXPECT_EQ(frames[5]->points[0], (Point{1011, 49}));
+  EXPECT_EQ(frames[8]->points[0], (Point{10, 620}));
+  EXPECT_EQ(frames[13]->points[1], (Point{1011, 801}));
+  for (const CanvasOp* line : canvas.Strokes(CanvasOpKind::Line, kPenGrid.colour)) {
+    EXPECT_EQ(line->points[0].y, line->points[1].y);
+  }
+}
+
+TEST_F(RenderGraphsTest, NarrowWindowKeepsOnePixelPerPositionAndExtrapolatesTheStep) {
+  Add(300, 0);
+  Recompute();
+  view.viewEnd = 299;
+  Render();
+  const auto upper = Curves(kRed, true);
+  ASSERT_EQ(upper.size(), 1u);
+  EXPECT_EQ(upper[0]->points.size(), 299u);
+  EXPECT_EQ(upper[0]->points.front().x, 10);
+  EXPECT_EQ(upper[0]->points.back().x, 308);
+  EXPECT_EQ(upper[0]->penWidth, 2);
+  // 1000 s extrapolated over the plot: a 120 s step, lines at positions 120 and 240.
+  std::vector<int32_t> timeLineX;
+  for (const CanvasOp* line : canvas.Strokes(CanvasOpKind::Line, kPenGrid.colour)) {
+    if (line->points[0].y == 50) timeLineX.push_back(line->points[0].x);
+  }
+  EXPECT_EQ(timeLineX, (std::vector<int32_t>{130, 250}));
+  EXPECT_EQ(canvas.Texts("02:00").size(), 2u);  // upper and lower axis
+}
+
+TEST_F(RenderGraphsTest, WideWindowIsThinnedToFourPointsPerColumn) {
+  Add(9000, 0);
+  Recompute();
+  view.viewEnd = 5000;
+  Render();
+  const auto thinned = Curves(kRed, true);
+  ASSERT_EQ(thinned.size(), 1u);
+  const std::vector<Point>& points = thinned[0]->points;
+  EXPECT_EQ(points.front(), (Point{10, 320}));
+  EXPECT_EQ(points.back().x, 1009);  // position 4999 at 0.2 px
+  std::vector<int> perColumn(1020, 0);
+  for (const Point& p : points) ++perColumn[p.x];
+  EXPECT_LE(*std::max_element(perColumn.begin(), perColumn.end()), 4);
+  inputs.decimate = false;
+  canvas.ops.clear();
+  Render();
+  EXPECT_EQ(Curves(kRed, true)[0]->points.size(), 5000u);
+}
+
+struct SubjectCase {
+  std::u16string subject;
+  int32_t startX;
+};
+
+TEST_F(RenderGraphsTest, StartTextMovesRightOfLongSubjects) {
+  const std::vector<SubjectCase> cases{{u"ABCD", 270}, {u"山田", 270}, {u"ABC", 260}};
+  for (const SubjectCase& c : cases) {
+    store = DatasetStore{};
+    Add(100, 0).subjectName = c.subject;
+    store.slots[0].startDateTime = u"2026年05月12日";
+    canvas.ops.clear();
+    DrawHeader(canvas, {store, result, view, geometry}, inputs, 0);
+    const auto start = canvas.Texts("測定開始 2026年05月12日");
+    ASSERT_EQ(start.size(), 1u);
+    EXPECT_EQ(start[0]->points[0], (Point{c.startX, 27}));
+    EXPECT_EQ(start[0]->font, FontRole::Title);
+    EXPECT_EQ(canvas.Texts("被験者 " + ToUtf8(c.subject)).front()->points[0], (Point{120, 27}));
+  }
+}
+
+TEST_F(RenderGraphsTest, MeanHeaderNeedsACommonSubjectComparisonShowsTheSelection) {
+  Add(100, 0).subjectName = u"A";
+  Add(100, 0).subjectName = u"B";
+  const GraphScene scene{store, result, view, geometry};
+  DrawHeader(canvas, scene, inputs, 0);
+  EXPECT_TRUE(canvas.Texts("被験者 A").empty());
+  inputs.analysisMode = 1;
+  inputs.listSelection = 1;
+  DrawHeader(canvas, scene, inputs, 1);
+  EXPECT_EQ(canvas.Texts("被験者 B").size(), 1u);
+  EXPECT_EQ(canvas.Texts("比較　　").size(), 1u);
+}
+
+TEST_F(RenderGraphsTest, TaskEndTextMovesUpBesideTheTaskStartLabel) {
+  for (const auto& [taskEnd, textY] : {std::pair{320, 762}, std::pair{340, 780}}) {
+    store = DatasetStore{};
+    Add(1000, 290).taskEndIndex = taskEnd;
+    Recompute();
+    view.viewEnd = 1000;
+    canvas.ops.clear();
+    Render();
+    // Task start at x = 300 with its time 04:50 below the lower graph.
+    const auto start = canvas.Strokes(CanvasOpKind::Line, kPenTaskStart.colour);
+    ASSERT_EQ(start.size(), 2u);
+    EXPECT_EQ(start[0]->points, (std::vector<Point>{{300, 50}, {300, 590}}));
+    EXPECT_EQ(start[1]->points, (std::vector<Point>{{300, 620}, {300, 800}}));
+    EXPECT_EQ(canvas.Texts("タスク開始時間").front()->points[0], (Point{304, 570}));
+    EXPECT_EQ(canvas.Texts("04:50").front()->points[0], (Point{306, 780}));
+    const auto end = canvas.Strokes(CanvasOpKind::Line, kPenTaskEnd.colour);
+    ASSERT_EQ(end.size(), 1u);
+    EXPECT_EQ(end[0]->points[0], (Point{taskEnd + 10, 620}));
+    EXPECT_EQ(canvas.Texts("タスク終了").front()->points[0], (Point{taskEnd + 14, textY}));
+  }
+}
+
+TEST_F(RenderGraphsTest, TaskEndBeforeTheTaskStartIsNotDrawn) {
+  Add(1000, 290).taskEndIndex = 200;
+  Recompute();
+  view.viewEnd = 1000;
+  Render();
+  EXPECT_TRUE(canvas.Strokes(CanvasOpKind::Line, kPenTaskEnd.colour).empty());
+  EXPECT_TRUE(canvas.Texts("タスク終了").empty());
+}
+
+TEST_F(RenderGraphsTest, ResetMarksAtTheWindowStartAndNeverAtPositionZero) {
+  Dataset& slot = Add(2000, 0);
+  slot.resetCount = 2;
+  slot.resetIndex[0] = 0;
+  slot.resetIndex[1] = 100;
+  Recompute();
+  view.viewEnd = 1000;
+  Render();
+  auto lines = canvas.Strokes(CanvasOpKind::Line, kPenReset.colour);
+  ASSERT_EQ(lines.size(), 2u);  // only the mark at 100
+  EXPECT_EQ(lines[0]->points[0].x, 110);
+  EXPECT_EQ(lines[1]->points[0].x, 111);
+  view.viewStart = 100;
+  view.viewEnd = 1100;
+  canvas.ops.clear();
+  Render();
+  lines = canvas.Strokes(CanvasOpKind::Line, kPenReset.colour);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0]->points, (std::vector<Point>{{12, 620}, {12, 800}}));
+  EXPECT_EQ(lines[1]->points[0].x, 13);
+  EXPECT_EQ(canvas.Texts("RESET").front()->points[0], (Point{16, 780}));
+  EXPECT_EQ(canvas.Texts("RESET").front()->colour, kMarkerColor[9]);
+}
+
+TEST_F(RenderGraphsTest, NumberedMarksDrawAllLinesBeforeTheDigits) {
+  Dataset& slot = Add(1000, 0);
+  for (int digit = 1; digit <= 9; ++digit) {
+    slot.numberedMarkCount[digit - 1] = 1;
+    slot.numberedMarkIndex[digit - 1][0] = 500;
+  }
+  Recompute();
+  view.viewEnd = 1000;
+  Render();
+  std::vector<const CanvasOp*> marks;  // lines at x 510 / 511 and texts at 514
+  for (const CanvasOp& op : canvas.ops) {
+    const bool markLine = op.kind == CanvasOpKind::Line && op.points[0].y == 620 &&
+                          (op.points[0].x == 510 || op.points[0].x == 511);
+    const bool digit = op.kind == CanvasOpKind::Text && op.points[0] == Point{514, 780};
+    if (markLine || digit) marks.push_back(&op);
+  }
+  ASSERT_EQ(marks.size(), 27u);
+  EXPECT_EQ(marks[0]->colour, kMarkerColor[0]);
+  EXPECT_EQ(marks[17]->colour, kMarkerColor[8]);  // digit 9's lines last
+  EXPECT_EQ(marks[17]->points[0].x, 511);
+  for (int digit = 1; digit <= 9; ++digit) {
+    EXPECT_EQ(marks[17 + digit]->text, std::to_string(digit));
+    EXPECT_EQ(marks[17 + digit]->colour, kMarkerColor[digit - 1]);
+  }
+}
+
+// StO2 of 65 % with no measurement (0) at positions 100 .. 149.
+void AddStO2WithGap(Dataset& slot, int32_t samples) {
+  std::vector<float> stO2(static_cast<size_t>(samples), 65.0f);
+  std::fill(stO2.begin() + 100, stO2.begin() + 150, 0.0f);
+  SetCurve(slot, Curve::StO2, stO2);
+}
+
+TEST_F(RenderGraphsTest, BrainStO2GapBreaksThePolylineInBothGraphs) {
+  AddStO2WithGap(Add(1000, 0), 1000);
+  Recompute();
+  view.viewEnd = 1000;
+  Render();
+  for (const bool upper : {true, false}) {
+    const auto runs = Curves(kStO2Pink, upper);
+    ASSERT_EQ(runs.size(), 2u) << upper;
+    EXPECT_EQ(runs[0]->points.back().x, 109);
+    EXPECT_EQ(runs[1]->points.front().x, 160);
+  }
+  // The new run starts with the first-point clamp: 65 % lies at 266 - 27 = 239 in the upper graph.
+  EXPECT_EQ(Curves(kStO2Pink, true)[1]->points.front().y, 239);
+  // In derivative form a position is left out when either subtracted value is a gap.
+  inputs.curveMode = 1;
+  canvas.ops.clear();
+  Render();
+  const auto runs = Curves(kStO2Pink, true);
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0]->points.back().x, 108);
+  EXPECT_EQ(runs[1]->points.front().x, 160);
+}
+
+TEST_F(RenderGraphsTest, MuscleStO2IsDrawnThroughZeros) {
+  store.deviceKind = DeviceKind::Muscle;
+  Dataset& slot = AddDataset(store, Seconds(1000), 0);
+  AddStO2WithGap(slot, 1000);
+  Recompute();
+  view.viewEnd = 1000;
+  Render();
+  EXPECT_EQ(Curves(kStO2Pink, true).size(), 1u);
+  EXPECT_EQ(Curves(kStO2Pink, false).size(), 1u);
+  EXPECT_EQ(canvas.Texts("[■ STO2]").front()->points[0], (Point{480, 5}));
+}
+
+TEST_F(RenderGraphsTest, ComparisonDrawsEveryDatasetInListOrderTheSelectedBright) {
+  Add(800, 50);
+  Add(800, 100);
+  Add(800, 20);
+  Recompute(1);
+  inputs.analysisMode = 1;
+  view.viewEnd = 1000;
+  Render(1);
+  std::vector<const CanvasOp*> upper;
+  for (const CanvasOp* op : canvas.OfKind(CanvasOpKind::Polyline)) {
+    if (op->points[0].y < 600 && (op->colour == kRed || op->colour == kDimRed)) {
+      upper.push_back(op);
+    }
+  }
+  ASSERT_EQ(upper.size(), 3u);
+  EXPECT_EQ(upper[0]->colour, kDimRed);
+  EXPECT_EQ(upper[1]->colour, kRed);
+  EXPECT_EQ(upper[2]->colour, kDimRed);
+  // Aligned at position 100: the datasets start at positions 50, 0 and 80.
+  EXPECT_EQ(upper[0]->points.front().x, 60);
+  EXPECT_EQ(upper[1]->points.front().x, 10);
+  EXPECT_EQ(upper[2]->points.front().x, 90);
+  EXPECT_EQ(upper[2]->points.back().x, 878 + 10);  // the result's last position 879 is not drawn
+  EXPECT_EQ(Curves(kRed, false).size(), 1u);  // the lower graph: the selected one only
+}
+
+TEST_F(RenderGraphsTest, HiddenCurvesLeaveOnlyGridLabelsEventLinesAndFrames) {
+  Add(1000, 300);
+  Recompute();
+  view.viewEnd = 1000;
+  view.curveVisible = {};
+  Render();
+  EXPECT_TRUE(canvas.OfKind(CanvasOpKind::Polyline).empty());
+  EXPECT_EQ(canvas.Strokes(CanvasOpKind::Line, kPenTaskStart.colour).size(), 2u);
+  EXPECT_EQ(canvas.Texts("[□ OXHb]").size(), 1u);
+}
+
+TEST_F(RenderGraphsTest, TimeAxesShowTheClockOfTheStartText) {
+  Add(1000, 0).startDateTime = u"2026年05月12日 10時30分15秒";
+  Recompute();
+  view.viewEnd = 999;
+  Render();
+  // 10:30:15 at position 0, a 120 s step: the first tick 10:32:00 at position 105.
+  const auto labels = canvas.Texts("10:32:00");
+  ASSERT_EQ(labels.size(), 2u);
+  EXPECT_EQ(labels[0]->points[0], (Point{119, 54}));
+  EXPECT_EQ(labels[1]->points[0], (Point{119, 624}));
+}
+
+TEST_F(RenderGraphsTest, LowerAxisBeforeTheSelectedDatasetCountsFromMinusOne) {
+  Add(800, 400);
+  Add(800, 100);  // starts at position 300
+  Recompute(1);
+  view.viewEnd = 1000;
+  Render(1);
+  // selectedTime is -1 up to position 299: t0 = -1, the first tick 0 s falls on position 300.
+  const auto lower = canvas.Texts("00:00");
+  ASSERT_FALSE(lower.empty());
+  EXPECT_EQ(lower.back()->points[0], (Point{314, 624}));
+  const auto curve = Curves(kRed, false);
+  ASSERT_EQ(curve.size(), 1u);
+  EXPECT_EQ(curve[0]->points.front().x, 310);
+}
+
+// Calls back into RenderGraphs from inside a redraw, as a pumped paint event would.
+class ReentrantCanvas : public RecordingCanvas {
+ public:
+  void FillRect(int32_t left, int32_t top, int32_t right, int32_t bottom, Rgb colour) override {
+    RecordingCanvas::FillRect(left, top, right, bottom, colour);
+    if (onFill) onFill();
+  }
+  std::function<void()> onFill;
+};
+
+TEST_F(RenderGraphsTest, ANestedCallDrawsNothing) {
+  Add(1000, 0);
+  Recompute();
+  view.viewEnd = 1000;
+  ReentrantCanvas reentrant;
+  int64_t clockInNestedCall = 0;
+  bool nested = false;
+  reentrant.onFill = [&] {
+    if (nested) return;
+    nested = true;
+    clockInNestedCall = state.lastRenderClock;
+    const size_t before = reentrant.ops.size();
+    RenderGraphs(0, {store, result, view, geometry}, inputs, state, reentrant);
+    EXPECT_EQ(reentrant.ops.size(), before);
+    EXPECT_EQ(state.lastRenderClock, clockInNestedCall);
+  };
+  state.lastRenderClock = -7;
+  RenderGraphs(0, {store, result, view, geometry}, inputs, state, reentrant);
+  EXPECT_NE(clockInNestedCall, -7);
+  EXPECT_EQ(reentrant.OfKind(CanvasOpKind::Present).size(), 1u);
+  EXPECT_EQ(reentrant.OfKind(CanvasOpKind::Fill).size(), 1u);
+  EXPECT_FALSE(state.renderBusy);
+  // A call while the flag is set leaves everything as it was.
+  state.renderBusy = true;
+  state.lastRenderClock = -7;
+  Render();
+  EXPECT_TRUE(canvas.ops.empty());
+  EXPECT_EQ(state.lastRenderClock, -7);
+}
+
+TEST(ViewDecimation, KeepsFirstExtremesAndLastPerColumnInOrder) {
+  std::vector<Point> points{{5, 10}, {6, 20}, {6, 25}, {6, 3},  {6, 40}, {6, 22},
+                            {6, 30}, {7, 1},  {7, 2},  {8, 9},  {8, 1},  {8, 9},
+                            {8, 50}, {8, 9}};
+  points.resize(DecimatePolyline(points));
+  EXPECT_EQ(points, (std::vector<Point>{{5, 10}, {6, 20}, {6, 3}, {6, 40}, {6, 30}, {7, 1},
+                                        {7, 2}, {8, 9}, {8, 1}, {8, 50}, {8, 9}}));
+  // The extremes at the ends of a column are not repeated; the highest before the lowest.
+  std::vector<Point> ends{{1, 0}, {1, 5}, {1, 9}, {1, 4}, {1, 7}, {1, 3}};
+  ends.resize(DecimatePolyline(ends));
+  EXPECT_EQ(ends, (std::vector<Point>{{1, 0}, {1, 9}, {1, 3}}));
+  std::vector<Point> none;
+  EXPECT_EQ(DecimatePolyline(none), 0u);
+}
+
+}  // namespace
+}  // namespace pallvane
