@@ -1,0 +1,79 @@
+// The main window's behaviour as plain data: what the original kept in its controls, the view,
+// the drag and the stores. The Qt window shows this state and forwards its events to the
+// handlers (handlers.h); it keeps no state of its own that the handlers do not see.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "analysis/analysis_result.h"
+#include "analysis/levels.h"
+#include "app/settings.h"
+#include "import/dataset_store.h"
+#include "view/drag.h"
+#include "view/graph_view.h"
+#include "view/view_state.h"
+
+namespace pallvane {
+
+inline constexpr char16_t kProgramCaption[] = u"TAVIK NIRS 解析プログラム";
+
+// Controls by id, for the few whose state the handlers change.
+enum ControlId : int {
+  kGraphArea = 1000,
+  kExportButton = 1002,
+  kDatasetList = 1003,
+  kTaskStartHours = 1008,
+  kTaskStartMinutes = 1009,
+  kTaskStartSeconds = 1010,
+  kMovingAverageCombo = 1015,
+  kZoomCombo = 1018,
+  kPrintButton = 1019,
+  kRemoveButton = 1020,
+  kAnalysisModeCombo = 1021,
+  kCurveModeCombo = 1037,
+  kHelpButton = 1038,
+  kLoadButton = 1055,
+};
+
+struct WindowState {
+  // Combo selections; -1 is no selection.
+  int32_t movingAverage = 0;  // 1015: 0 "なし", 1..30
+  int32_t zoomIndex = 1;      // 1018
+  int32_t analysisMode = 0;   // 1021: 0 "加算平均", 1 "比較"
+  int32_t curveMode = 0;      // 1037: 0 "標準", 1 "微分"
+  // The list 1003 shows store.tables.listLines; -1 when nothing is selected.
+  int32_t listSelection = -1;
+  std::array<std::u16string, 3> taskStartEdits;  // 1008, 1009, 1010
+  LevelEdits levels;                             // 1023, 1025..1032 and the rows' visibility
+  bool loadEnabled = true;                       // 1055, off while loading
+  bool printEnabled = true;                      // 1019, off while printing
+  bool enterBusy = false;
+  bool nonClientRedrawPending = false;
+};
+
+// Everything the main window owns for the whole run. Large: allocate it once (make_unique).
+struct MainModel {
+  DatasetStore store;
+  AnalysisResult result;
+  ViewState view;
+  GraphGeometry geometry;
+  DragState drag;
+  RenderState render;
+  WindowState window;
+  SettingsSession settings;
+};
+
+// The state at start-up for a screen of the given size, before the settings file is read.
+void InitMainModel(MainModel& model, int32_t screenWidth, int32_t screenHeight);
+
+// The settings the four combos hold, and the combos set from settings (an index a combo lacks
+// becomes no selection).
+Settings CurrentSettings(const WindowState& window);
+void ApplySettings(const Settings& settings, WindowState& window);
+
+// The inputs a redraw reads from the controls.
+GraphInputs CurrentGraphInputs(const WindowState& window);
+
+}  // namespace pallvane
