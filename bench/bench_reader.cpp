@@ -95,16 +95,19 @@ void Floor(benchmark::State& state, const Input& input) {
   state.SetBytesProcessed(state.iterations() * input.bytes);
 }
 
-// Prints the usual table, then the parser/floor time ratio of each encoding.
+// Prints the usual table, then the parser/floor ratio of CPU time per encoding (CPU time, as
+// the bytes per second are, so that a busy machine disturbs it less).
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   using ConsoleReporter::ConsoleReporter;
 
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
+    // With repetitions the median stands for the benchmark; it is reported after the runs.
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-        seconds_[run.benchmark_name()] = run.GetAdjustedRealTime();
+      if (run.error_occurred) continue;
+      if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median") {
+        seconds_[run.run_name.str()] = run.GetAdjustedCPUTime();
       }
     }
   }
@@ -120,7 +123,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
  private:
-  std::map<std::string, double> seconds_;  // time per iteration, by benchmark name
+  std::map<std::string, double> seconds_;  // CPU time per iteration, by benchmark name
 };
 
 }  // namespace
