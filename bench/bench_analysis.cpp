@@ -1,0 +1,95 @@
+// Recompute times for a full set: 30 brain recordings of 36,000 samples with the superficial
+// channel and StO2, half width 30, against a floor that reads every sample once.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+
+#include "analysis/analysis_result.h"
+#include "analysis/comparison.h"
+#include "analysis/recompute.h"
+#include "import/dataset_store.h"
+
+namespace pallvane {
+namespace {
+
+constexpr int32_t kDatasets = 30;
+constexpr int32_t kSamples = 36000;
+constexpr int32_t kHalfWidth = 30;
+
+std::unique_ptr<DatasetStore> MakeFullStore() {
+  auto store = std::make_unique<DatasetStore>();
+  std::mt19937 rng(2026);
+  std::normal_distribution<float> hb(0.0f, 0.05f);
+  std::uniform_real_distribution<float> saturation(55.0f, 75.0f);
+  for (int32_t d = 0; d < kDatasets; ++d) {
+    Dataset& slot = store->slots[d];
+    PrepareSlot(slot);
+    EnsureSlotArrays(slot, kSamples);
+    for (int32_t i = 0; i < kSamples; ++i) {
+      slot.time[i] = i / 10;
+      for (const Curve curve : InstrumentCurves(DeviceKind::Brain)) {
+        slot.curve[CurveIndex(curve)][i] = curve == Curve::StO2 ? saturation(rng) : hb(rng);
+      }
+      // Short gaps in the StO2 measurement.
+      if (i % 5000 < 20) slot.curve[CurveIndex(Curve::StO2)][i] = 0.0f;
+    }
+    for (const Curve curve : InstrumentCurves(DeviceKind::Brain)) {
+      slot.curvePresent[CurveIndex(curve)] = 1;
+    }
+    slot.sampleCount = kSamples;
+    slot.taskStartIndex = 3000 + 37 * d;
+    slot.taskStartTime = slot.time[slot.taskStartIndex];
+    ResetLevels(slot);
+    store->datasetCount = d + 1;
+  }
+  return store;
+}
+
+void BM_FullRecompute(benchmark::State& state) {
+  auto store = MakeFullStore();
+  AnalysisResult result;
+  RecomputeAnalysis(*store, result, 0, true, kHalfWidth);  // sizes everything once
+  for (auto _ : state) {
+    RecomputeAnalysis(*store, result, 0, true, kHalfWidth);
+    benchmark::DoNotOptimize(result.smoothMean[0].data());
+  }
+}
+BENCHMARK(BM_FullRecompute)->Unit(benchmark::kMillisecond);
+
+void BM_PartialRecompute(benchmark::State& state) {
+  auto store = MakeFullStore();
+  AnalysisResult result;
+  RecomputeAnalysis(*store, result, 0, true, kHalfWidth);
+  int32_t selected = 0;
+  for (auto _ : state) {
+    selected = (selected + 1) % kDatasets;
+    RecomputeAnalysis(*store, result, selected, false, kHalfWidth);
+    benchmark::DoNotOptimize(result.selectedSmooth[0].data());
+  }
+}
+BENCHMARK(BM_PartialRecompute)->Unit(benchmark::kMillisecond);
+
+// One pass that sums every sample of every curve once.
+void BM_FloorSumEverySample(benchmark::State& state) {
+  auto store = MakeFullStore();
+  for (auto _ : state) {
+    float total = 0.0f;
+    for (int32_t d = 0; d < store->datasetCount; ++d) {
+      const Dataset& slot = store->slots[d];
+      for (const Curve curve : InstrumentCurves(store->deviceKind)) {
+        const float* x = slot.curve[CurveIndex(curve)].data();
+        float sum = 0.0f;
+        for (int32_t i = 0; i < slot.sampleCount; ++i) sum += x[i];
+        total += sum;
+      }
+    }
+    benchmark::DoNotOptimize(total);
+  }
+}
+BENCHMARK(BM_FloorSumEverySample)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace pallvane
+
+BENCHMARK_MAIN();

@@ -1,0 +1,60 @@
+#include "analysis/analysis_result.h"
+
+#include <algorithm>
+
+namespace pallvane {
+
+namespace {
+
+template <typename T>
+void Reallocate(std::vector<T>& series, int32_t capacity) {
+  // Release first so the old and the new block are never held together.
+  std::vector<T>().swap(series);
+  series.assign(static_cast<size_t>(capacity), T{});
+}
+
+void Reallocate(CurveSeries& curves, int32_t capacity) {
+  for (auto& series : curves) Reallocate(series, capacity);
+}
+
+}  // namespace
+
+int32_t TargetResultCapacity(const DatasetStore& store) {
+  int32_t maxPre = 0;
+  int32_t maxPost = 0;
+  int32_t maxCapacity = 0;
+  for (int32_t d = 0; d < store.datasetCount; ++d) {
+    const Dataset& dataset = store.slots[d];
+    maxPre = std::max(maxPre, dataset.taskStartIndex);
+    maxPost = std::max(maxPost, dataset.sampleCount - dataset.taskStartIndex);
+    maxCapacity = std::max(maxCapacity, dataset.capacity);
+  }
+  const int32_t need = maxPre + maxPost;
+  if (maxCapacity > need) return maxCapacity;
+  return (need / kResultCapacityStep + 1) * kResultCapacityStep;
+}
+
+void EnsureResultCapacity(AnalysisResult& result, int32_t capacity) {
+  if (result.resultCapacity >= capacity) return;
+  Reallocate(result.meanCurve, capacity);
+  Reallocate(result.smoothMean, capacity);
+  Reallocate(result.selectedSmooth, capacity);
+  Reallocate(result.resultTime, capacity);
+  Reallocate(result.selectedTime, capacity);
+  Reallocate(result.coverCount, capacity);
+  Reallocate(result.coverCountOxHb4, capacity);
+  Reallocate(result.coverCountDxHb4, capacity);
+  Reallocate(result.coverCountStO2, capacity);
+  result.resultCapacity = capacity;
+}
+
+bool HasSuperficial(const AnalysisResult& result) {
+  return result.curveDatasetCount[CurveIndex(Curve::OxHb4)] >= 1 ||
+         result.curveDatasetCount[CurveIndex(Curve::DxHb4)] >= 1;
+}
+
+bool HasStO2(const AnalysisResult& result) {
+  return result.curveDatasetCount[CurveIndex(Curve::StO2)] >= 1;
+}
+
+}  // namespace pallvane

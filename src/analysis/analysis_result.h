@@ -1,0 +1,49 @@
+// The series that the graphs, the export and printing show, indexed by aligned position: sample
+// i of dataset d lies at i + alignIndex - taskStartIndex of d, so every task start falls on
+// alignIndex.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "import/dataset_store.h"
+
+namespace pallvane {
+
+inline constexpr int32_t kResultCapacityStep = 1024;
+
+using CurveSeries = std::array<std::vector<float>, kCurveCount>;
+
+struct AnalysisResult {
+  int32_t resultCapacity = 0;           // length of every series; 0 before the first full recompute
+  int32_t alignIndex = 0;               // the largest taskStartIndex at the last full recompute
+  int32_t resultLength = 0;             // one past the last aligned position of any dataset
+  CurveSeries meanCurve;                // scratch of the full recompute; all 0 between recomputes
+  CurveSeries smoothMean;               // the published mean, smoothed over [0, resultLength)
+  std::vector<int8_t> coverCount;       // datasets with a sample at the position
+  std::vector<int8_t> coverCountOxHb4;  // datasets contributing OxHb4
+  std::vector<int8_t> coverCountDxHb4;  // datasets contributing DxHb4
+  std::vector<int8_t> coverCountStO2;   // datasets contributing a StO2 value
+  std::vector<int32_t> resultTime;      // seconds relative to the task start
+  CurveSeries selectedSmooth;           // the selected dataset, smoothed; 0 outside it
+  std::vector<int32_t> selectedTime;    // the selected dataset's time; -1 outside it
+  int32_t selectedEnd = 0;
+  int32_t selectedTaskEndPos = 0;  // 0: the selected dataset has no task end
+  std::array<std::array<int32_t, kMaxMarks>, kDigitCount> selectedMarkPos{};  // [digit - 1]
+  std::array<int32_t, kCurveCount> curveDatasetCount{};
+};
+
+// The series length for the loaded datasets: the largest slot capacity when that exceeds the
+// aligned need, else the next multiple of kResultCapacityStep strictly above the need.
+int32_t TargetResultCapacity(const DatasetStore& store);
+
+// Makes every series at least `capacity` long. Series never shrink; growing reallocates them
+// zero-filled.
+void EnsureResultCapacity(AnalysisResult& result, int32_t capacity);
+
+// Whether any loaded dataset has the superficial channel, or StO2, by the last recompute.
+bool HasSuperficial(const AnalysisResult& result);
+bool HasStO2(const AnalysisResult& result);
+
+}  // namespace pallvane

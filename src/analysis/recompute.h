@@ -1,0 +1,28 @@
+// Rebuilds the analysis results from the loaded datasets.
+#pragma once
+
+#include <cstdint>
+
+#include "analysis/analysis_result.h"
+#include "import/dataset_store.h"
+
+namespace pallvane {
+
+// Recomputes the results for the loaded datasets with the moving-average half width
+// `movingAverageHalfWidth` (clamped to 0..30). A full recompute aligns the datasets at their task
+// starts and rebuilds the mean; a partial one (after a change of the list selection) keeps
+// alignIndex and smoothMean of the last full recompute and rebuilds the selected dataset's series
+// (writing its aligned RESET positions into its slot), every dataset's comparison series, the
+// time axis and the per-curve dataset counts. A partial recompute that the last full one cannot
+// hold (none yet, or datasets changed since) runs as a full one. Does nothing without datasets or
+// with a selectedIndex that names no loaded dataset.
+void RecomputeAnalysis(DatasetStore& store, AnalysisResult& result, int32_t selectedIndex,
+                       bool full, int32_t movingAverageHalfWidth);
+
+// Whether the StO2 curves use the positive-only moving average (values of 0 or below are no
+// measurement) rather than the ordinary one.
+inline bool StO2PositiveOnly(const DatasetStore& store) {
+  return store.derivativeData == 0;
+}
+
+}  // namespace pallvane

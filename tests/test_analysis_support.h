@@ -1,0 +1,58 @@
+// Builds datasets in memory for the analysis tests.
+#pragma once
+
+#include <initializer_list>
+#include <numeric>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "import/dataset_store.h"
+#include "test_support.h"
+#include "text/utf.h"
+
+namespace pallvane::testing {
+
+// Appends a dataset with the given time stamps and task start; curves are added with SetCurve.
+inline Dataset& AddDataset(DatasetStore& store, std::vector<int32_t> time, int32_t taskStartIndex) {
+  Dataset& slot = store.slots[store.datasetCount++];
+  const auto n = static_cast<int32_t>(time.size());
+  PrepareSlot(slot);
+  EnsureSlotArrays(slot, n);
+  std::copy(time.begin(), time.end(), slot.time.begin());
+  slot.sampleCount = n;
+  slot.taskStartIndex = taskStartIndex;
+  slot.taskStartTime = n > 0 ? time[taskStartIndex] : 0;
+  ResetLevels(slot);
+  return slot;
+}
+
+// Time stamps 0, step, 2 step, ...
+inline std::vector<int32_t> Seconds(int32_t n, int32_t step = 1) {
+  std::vector<int32_t> time(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) time[i] = i * step;
+  return time;
+}
+
+inline void SetCurve(Dataset& slot, Curve curve, const std::vector<float>& values) {
+  std::copy(values.begin(), values.end(), slot.curve[CurveIndex(curve)].begin());
+  slot.curvePresent[CurveIndex(curve)] = 1;
+}
+
+inline std::vector<float> Slice(const std::vector<float>& series, int32_t begin, int32_t end) {
+  return {series.begin() + begin, series.begin() + end};
+}
+
+// Also records the captions of the boxes (UTF-8).
+class CaptionRecordingPrompts : public RecordingPrompts {
+ public:
+  MessageResult ShowMessage(std::u16string_view text, std::u16string_view caption,
+                            MessageButtons buttons) override {
+    captions.push_back(ToUtf8(caption));
+    return RecordingPrompts::ShowMessage(text, caption, buttons);
+  }
+
+  std::vector<std::string> captions;
+};
+
+}  // namespace pallvane::testing
