@@ -13,6 +13,7 @@
 #include "import/measurement_reader.h"
 #include "import/text_source.h"
 #include "make_fixture/fixture_writer.h"
+#include "make_fixture/silent_prompts.h"
 
 namespace {
 
@@ -36,15 +37,6 @@ std::vector<Input> inputs = {
     {"cp932", TextEncoding::Cp932, FileEncoding::CodePageText, {}},
 };
 
-class SilentPrompts : public pallvane::Prompts {
- public:
-  pallvane::MessageResult ShowMessage(std::u16string_view, std::u16string_view,
-                                      pallvane::MessageButtons) override {
-    return pallvane::MessageResult::Ok;
-  }
-  void PumpOnce() override {}
-};
-
 bool WriteInputs(const fs::path& dir) {
   pallvane::fixture::FixtureOptions options;
   options.instrument = pallvane::fixture::Instrument::Brain;
@@ -64,7 +56,7 @@ bool WriteInputs(const fs::path& dir) {
 
 void Parse(benchmark::State& state, const Input& input) {
   static pallvane::DatasetStore store;  // large: reused, as the program does
-  SilentPrompts prompts;
+  pallvane::fixture::SilentPrompts prompts;
   for (auto _ : state) {
     if (pallvane::ReadMeasurementFile(prompts, store, input.path, input.encoding, 0) != 1 ||
         store.slots[0].sampleCount != kRows) {
