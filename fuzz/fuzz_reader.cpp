@@ -10,18 +10,9 @@
 #include "import/file_kind.h"
 #include "import/measurement_reader.h"
 #include "import/text_source.h"
+#include "make_fixture/silent_prompts.h"
 
 namespace {
-
-// Answers every message box with OK and forgets it.
-class SilentPrompts : public pallvane::Prompts {
- public:
-  pallvane::MessageResult ShowMessage(std::u16string_view, std::u16string_view,
-                                      pallvane::MessageButtons) override {
-    return pallvane::MessageResult::Ok;
-  }
-  void PumpOnce() override {}
-};
 
 // One file per process, so parallel fuzzing jobs do not share it.
 const std::string& InputPath() {
@@ -46,7 +37,7 @@ bool WriteInput(const uint8_t* data, size_t size) {
 
 void ReadWith(pallvane::FileEncoding encoding, int laterSlot) {
   static pallvane::DatasetStore store;  // reused, as the program reuses its store
-  SilentPrompts prompts;
+  pallvane::fixture::SilentPrompts prompts;
   const std::string& path = InputPath();
   pallvane::DetectFileKind(prompts, path, encoding);
   pallvane::ReadSortKeys(prompts, path, encoding);
