@@ -1,5 +1,5 @@
-// Feeds arbitrary bytes, written to a file, through detection, the sort keys and the instrument
-// reader with both decoders, into slot 0 and into a later slot.
+// Feeds arbitrary bytes, written to a file, through detection, the sort keys, the instrument
+// reader and both result readers with both decoders, into slot 0 and into a later slot.
 #include <unistd.h>
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 
 #include "import/file_kind.h"
 #include "import/measurement_reader.h"
+#include "import/result_readers.h"
 #include "import/text_source.h"
 #include "make_fixture/silent_prompts.h"
 
@@ -44,6 +45,12 @@ void ReadWith(pallvane::FileEncoding encoding, int laterSlot) {
   // A successful read into slot 0 sets the interval and kind a later slot is checked against.
   pallvane::ReadMeasurementFile(prompts, store, path, encoding, 0);
   pallvane::ReadMeasurementFile(prompts, store, path, encoding, laterSlot);
+  pallvane::ModeCombos combos;
+  pallvane::ReadAveragedResultFile(prompts, store, combos, path, encoding, 0);
+  pallvane::ReadAveragedResultFile(prompts, store, combos, path, encoding, laterSlot);
+  pallvane::ReadComparisonResultFile(prompts, store, combos, path, encoding, 0);
+  // Near the end of the slots, where the recordings of a file are cut.
+  pallvane::ReadComparisonResultFile(prompts, store, combos, path, encoding, 30);
 }
 
 }  // namespace
