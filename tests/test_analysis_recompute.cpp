@@ -9,14 +9,7 @@
 namespace pallvane {
 namespace {
 
-using testing::AddDataset;
-using testing::Seconds;
-using testing::SetCurve;
-using testing::Slice;
-
-constexpr int kOxHb35 = CurveIndex(Curve::OxHb35);
-constexpr int kOxHb4 = CurveIndex(Curve::OxHb4);
-constexpr int kStO2 = CurveIndex(Curve::StO2);
+using namespace testing;
 
 template <typename T>
 std::vector<int> Ints(const std::vector<T>& series, int32_t begin, int32_t end) {
