@@ -154,23 +154,10 @@ void SmoothMeans(const DatasetStore& store, int32_t halfWidth, AnalysisResult& r
 
 void RecomputeMean(const DatasetStore& store, int32_t halfWidth, AnalysisResult& result) {
   EnsureResultCapacity(result, TargetResultCapacity(store));
-  Fill(result.meanCurve, 0.0f);
   Fill(result.smoothMean, 0.0f);
-  Fill(result.coverCount, int8_t{0});
-  Fill(result.coverCountOxHb4, int8_t{0});
-  Fill(result.coverCountDxHb4, int8_t{0});
-  Fill(result.coverCountStO2, int8_t{0});
   Fill(result.resultTime, 0);
   result.alignIndex = LargestTaskStart(store);
-  for (int32_t d = 0; d < store.datasetCount; ++d) {
-    AccumulateDataset(store.slots[d], StO2PositiveOnly(store), result);
-  }
-  for (int k = 0; k < kCurveCount; ++k) {
-    const auto curve = static_cast<Curve>(k);
-    if (DatasetsWith(store, curve) >= 1) {
-      DivideByCounts(result.meanCurve[k], DivisorOf(result, curve));
-    }
-  }
+  ComputeMean(store, result);
   result.resultLength = ResultLength(store, result.alignIndex);
   SmoothMeans(store, halfWidth, result);
 }
@@ -235,6 +222,23 @@ void FinishBookkeeping(const DatasetStore& store, int32_t s, AnalysisResult& res
 }
 
 }  // namespace
+
+void ComputeMean(const DatasetStore& store, AnalysisResult& result) {
+  Fill(result.meanCurve, 0.0f);
+  Fill(result.coverCount, int8_t{0});
+  Fill(result.coverCountOxHb4, int8_t{0});
+  Fill(result.coverCountDxHb4, int8_t{0});
+  Fill(result.coverCountStO2, int8_t{0});
+  for (int32_t d = 0; d < store.datasetCount; ++d) {
+    AccumulateDataset(store.slots[d], StO2PositiveOnly(store), result);
+  }
+  for (int k = 0; k < kCurveCount; ++k) {
+    const auto curve = static_cast<Curve>(k);
+    if (DatasetsWith(store, curve) >= 1) {
+      DivideByCounts(result.meanCurve[k], DivisorOf(result, curve));
+    }
+  }
+}
 
 void RecomputeAnalysis(DatasetStore& store, AnalysisResult& result, int32_t selectedIndex,
                        bool full, int32_t movingAverageHalfWidth) {

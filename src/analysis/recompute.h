@@ -19,6 +19,12 @@ namespace pallvane {
 void RecomputeAnalysis(DatasetStore& store, AnalysisResult& result, int32_t selectedIndex,
                        bool full, int32_t movingAverageHalfWidth);
 
+// Fills meanCurve with the unsmoothed mean of every curve at the aligned positions of the last
+// full recompute, and the four coverage counts: each curve's sum over the datasets that have a
+// sample (StO2: a measured value) there, divided by their number. The mean written to a file
+// without the moving average is this one.
+void ComputeMean(const DatasetStore& store, AnalysisResult& result);
+
 // Whether the StO2 curves use the positive-only moving average (values of 0 or below are no
 // measurement) rather than the ordinary one.
 inline bool StO2PositiveOnly(const DatasetStore& store) {
