@@ -55,7 +55,7 @@ TEST_F(RecomputeTest, MeanIsSmoothedOverTheAlignedRange) {
   EXPECT_EQ(Slice(result.smoothMean[kOxHb35], 0, 6),
             (std::vector<float>{1.5f, 9.5f / 3, 20.5f / 3, 23.5f / 3, 8.5f, 0}));
   // The unsmoothed mean, for a file written without the moving average.
-  ComputeMean(store, result);
+  ComputeMeanCurves(store, result);
   EXPECT_EQ(Slice(result.meanCurve[kOxHb35], 0, 6), (std::vector<float>{1, 2, 6.5f, 12, 5, 0}));
   EXPECT_EQ(Ints(result.coverCount, 0, 6), (std::vector<int>{1, 1, 2, 2, 1, 0}));
 }

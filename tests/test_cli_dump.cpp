@@ -22,7 +22,8 @@ RunResult RunExport(const testing::TempDir& dir, const std::string& args) {
   RunResult result;
   FILE* pipe = popen(command.c_str(), "r");
   char buffer[4096];
-  for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.out.append(buffer, got);
+  for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    result.out.append(buffer, got);
   result.status = WEXITSTATUS(pclose(pipe));
   std::stringstream err;
   err << std::ifstream(errPath).rdbuf();
@@ -45,7 +46,9 @@ TEST(ExportDump, PrintsTheStoreAsJson) {
   EXPECT_EQ(r.err, "");
   const std::string expected =
       "[\n{\"listLine\":\"[1]  one.csv                   タスク開始時間 00:00:01\","
-      "\"displayName\":\"one.csv\",\"sourcePath\":\"" + path + "\",\"deviceKind\":\"Brain\","
+      "\"displayName\":\"one.csv\",\"sourcePath\":\"" +
+      path +
+      "\",\"deviceKind\":\"Brain\","
       "\"sampleCount\":3,\"intervalMs\":200,\"taskStartIndex\":1,\"taskStartTime\":1,"
       "\"taskEndIndex\":0,\"taskEndTime\":0,\"resetIndex\":[2],"
       "\"numberedMarkIndex\":[[],[1],[],[],[],[],[],[],[]],"
@@ -63,9 +66,8 @@ TEST(ExportDump, MessagesGoToStandardErrorAndSetTheStatus) {
   const RunResult r = RunExport(dir, "dump " + unknown);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "[\n]\n");
-  EXPECT_EQ(r.err,
-            "MSG: 読み込みできません。データフォーマットが不明です。\\nファイル名 " + unknown +
-                "\nMSG: 読み込みできません。データフォーマットが不明です。\n");
+  EXPECT_EQ(r.err, "MSG: 読み込みできません。データフォーマットが不明です。\\nファイル名 " +
+                       unknown + "\nMSG: 読み込みできません。データフォーマットが不明です。\n");
   EXPECT_EQ(RunExport(dir, "dump").status, 2);
   EXPECT_EQ(RunExport(dir, "dump --bogus " + unknown).status, 2);
   EXPECT_EQ(RunExport(dir, "frobnicate").status, 2);

@@ -25,7 +25,9 @@ std::string InstrumentFile(const std::string& date, const std::string& time, int
   return testing::Utf8WithBom(text);
 }
 
-std::vector<std::u16string> Names(const DatasetStore& store) { return store.tables.displayName; }
+std::vector<std::u16string> Names(const DatasetStore& store) {
+  return store.tables.displayName;
+}
 
 TEST(SortKeysFromName, ChannelYearAndFileNumber) {
   const SortKeys a = SortKeysFromName(u"ch3_2025_x.csv");
@@ -49,8 +51,9 @@ TEST(LoadBatch, OrdersByRecordingDateThenFileNumber) {
       dir.Write("b_x_y_z_01.csv", InstrumentFile("05/12", "10:30")),
   };
   auto store = std::make_unique<DatasetStore>();
+  ModeCombos combos;
   std::vector<int> added;
-  const int count = LoadBatch(prompts, *store, CollectBatch(prompts, paths),
+  const int count = LoadBatch(prompts, *store, combos, CollectBatch(prompts, paths),
                               [&](int slot) { added.push_back(slot); });
   EXPECT_EQ(count, 3);
   EXPECT_EQ(Names(*store),
@@ -58,8 +61,7 @@ TEST(LoadBatch, OrdersByRecordingDateThenFileNumber) {
   EXPECT_EQ(added, (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(store->selectedIndex, 2);
   EXPECT_EQ(store->slots[0].taskStartTime, 2);
-  EXPECT_EQ(store->tables.listLines[0],
-            u"[1]  b_x_y_z_01.csv            タスク開始時間 00:00:02");
+  EXPECT_EQ(store->tables.listLines[0], u"[1]  b_x_y_z_01.csv            タスク開始時間 00:00:02");
   EXPECT_EQ(store->tables.sourcePath[2], FromUtf8(paths[0]));
   EXPECT_TRUE(prompts.messages.empty());
 }
@@ -69,26 +71,29 @@ TEST(LoadBatch, DuplicatesAreReportedAndSkipped) {
   RecordingPrompts prompts;
   const std::string path = dir.Write("same.csv", InstrumentFile("05/12", "10:30"));
   auto store = std::make_unique<DatasetStore>();
-  LoadBatch(prompts, *store, CollectBatch(prompts, {path, path}), nullptr);
+  ModeCombos combos;
+  LoadBatch(prompts, *store, combos, CollectBatch(prompts, {path, path}), nullptr);
   EXPECT_EQ(store->datasetCount, 1);
-  EXPECT_EQ(prompts.messages, std::vector<std::string>{"このファイルは既に読み込みました。same.csv"});
+  EXPECT_EQ(prompts.messages,
+            std::vector<std::string>{"このファイルは既に読み込みました。same.csv"});
 }
 
 TEST(LoadBatch, StopsAtThirtyDatasets) {
   TempDir dir;
   RecordingPrompts prompts;
   auto store = std::make_unique<DatasetStore>();
+  ModeCombos combos;
   std::vector<std::string> first;
   for (int i = 0; i < 29; ++i) {
     first.push_back(dir.Write("f" + std::to_string(i) + ".csv", InstrumentFile("05/12", "10:30")));
   }
-  LoadBatch(prompts, *store, CollectBatch(prompts, first), nullptr);
+  LoadBatch(prompts, *store, combos, CollectBatch(prompts, first), nullptr);
   ASSERT_EQ(store->datasetCount, 29);
   std::vector<std::string> more;
   for (int i = 0; i < 3; ++i) {
     more.push_back(dir.Write("g" + std::to_string(i) + ".csv", InstrumentFile("05/13", "10:30")));
   }
-  LoadBatch(prompts, *store, CollectBatch(prompts, more), nullptr);
+  LoadBatch(prompts, *store, combos, CollectBatch(prompts, more), nullptr);
   EXPECT_EQ(store->datasetCount, 30);
   EXPECT_EQ(prompts.messages, std::vector<std::string>{"加算平均できるのは３０データまでです"});
   EXPECT_EQ(store->tables.listLines[29].substr(0, 5), u"[30] ");
@@ -101,16 +106,18 @@ TEST(LoadBatch, UnknownAndFailingFilesLeaveTheStoreAlone) {
   const std::string badInterval =
       dir.Write("bad.csv", InstrumentFile("05/12", "10:30", 3, "1", "250"));
   auto store = std::make_unique<DatasetStore>();
-  EXPECT_EQ(LoadBatch(prompts, *store,
+  ModeCombos combos;
+  EXPECT_EQ(LoadBatch(prompts, *store, combos,
                       CollectBatch(prompts, {unknown, badInterval, dir.Path("gone.csv")}), nullptr),
             0);
   EXPECT_EQ(store->datasetCount, 0);
   EXPECT_TRUE(store->tables.listLines.empty());
   // The unknown file gives the ordering message and the detection message.
   EXPECT_EQ(prompts.messages,
-            (std::vector<std::string>{"読み込みできません。データフォーマットが不明です。\nファイル名 " + unknown,
-                                      "読み込みできません。データフォーマットが不明です。",
-                                      "測定間隔に不正な数値が入力されています。"}));
+            (std::vector<std::string>{
+                "読み込みできません。データフォーマットが不明です。\nファイル名 " + unknown,
+                "読み込みできません。データフォーマットが不明です。",
+                "測定間隔に不正な数値が入力されています。"}));
 }
 
 }  // namespace

@@ -157,7 +157,7 @@ void RecomputeMean(const DatasetStore& store, int32_t halfWidth, AnalysisResult&
   Fill(result.smoothMean, 0.0f);
   Fill(result.resultTime, 0);
   result.alignIndex = LargestTaskStart(store);
-  ComputeMean(store, result);
+  ComputeMeanCurves(store, result);
   result.resultLength = ResultLength(store, result.alignIndex);
   SmoothMeans(store, halfWidth, result);
 }
@@ -223,7 +223,7 @@ void FinishBookkeeping(const DatasetStore& store, int32_t s, AnalysisResult& res
 
 }  // namespace
 
-void ComputeMean(const DatasetStore& store, AnalysisResult& result) {
+void ComputeMeanCurves(const DatasetStore& store, AnalysisResult& result) {
   Fill(result.meanCurve, 0.0f);
   Fill(result.coverCount, int8_t{0});
   Fill(result.coverCountOxHb4, int8_t{0});

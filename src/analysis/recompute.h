@@ -19,11 +19,11 @@ namespace pallvane {
 void RecomputeAnalysis(DatasetStore& store, AnalysisResult& result, int32_t selectedIndex,
                        bool full, int32_t movingAverageHalfWidth);
 
-// Fills meanCurve with the unsmoothed mean of every curve at the aligned positions of the last
-// full recompute, and the four coverage counts: each curve's sum over the datasets that have a
-// sample (StO2: a measured value) there, divided by their number. The mean written to a file
-// without the moving average is this one.
-void ComputeMean(const DatasetStore& store, AnalysisResult& result);
+// Rebuilds meanCurve and the coverage counts at the aligned positions of result.alignIndex: the
+// mean before smoothing, with the same counts and StO2 rule as the full recompute. The export
+// writes these values when it does not apply the moving average, so the file holds what the graph
+// shows.
+void ComputeMeanCurves(const DatasetStore& store, AnalysisResult& result);
 
 // Whether the StO2 curves use the positive-only moving average (values of 0 or below are no
 // measurement) rather than the ordinary one.

@@ -36,7 +36,8 @@ int Dump(const std::vector<std::string>& args) {
   pallvane::cli::CliPrompts prompts;
   auto store = std::make_unique<pallvane::DatasetStore>();
   const auto batch = pallvane::CollectBatch(prompts, files);
-  pallvane::LoadBatch(prompts, *store, batch, nullptr);
+  pallvane::ModeCombos combos;
+  pallvane::LoadBatch(prompts, *store, combos, batch, nullptr);
   std::fputs(pallvane::cli::DumpStoreJson(*store, withSamples).c_str(), stdout);
   return store->datasetCount > 0 ? 0 : 1;
 }

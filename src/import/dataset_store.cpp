@@ -52,9 +52,12 @@ void ResetLevels(Dataset& slot) {
 
 void CommitSlot(Dataset& slot, int32_t n, const std::vector<int32_t>& time,
                 const std::array<std::vector<float>, kCurveCount>& curves,
-                const std::u16string& subjectName, const std::u16string& startDateTime) {
-  std::copy_n(time.begin(), n, slot.time.begin());
-  for (int k = 0; k < kCurveCount; ++k) std::copy_n(curves[k].begin(), n, slot.curve[k].begin());
+                const std::u16string& subjectName, const std::u16string& startDateTime,
+                int32_t from) {
+  std::copy_n(time.begin() + from, n, slot.time.begin());
+  for (int k = 0; k < kCurveCount; ++k) {
+    std::copy_n(curves[k].begin() + from, n, slot.curve[k].begin());
+  }
   slot.sampleCount = n;
   slot.subjectName = subjectName;
   slot.startDateTime = startDateTime;

@@ -78,11 +78,12 @@ void EnsureSlotArrays(Dataset& slot, int32_t n);
 // Reallocates all 19 arrays of a slot with exactly `capacity` elements (zero-filled).
 void ReallocateSlotArrays(Dataset& slot, int32_t capacity);
 
-// Copies n samples from the working buffers into the slot (arrays must be ensured) and resets
-// the level values.
+// Copies n samples, from index `from` of the working buffers, into the slot (arrays must be
+// ensured) and resets the level values.
 void CommitSlot(Dataset& slot, int32_t n, const std::vector<int32_t>& time,
                 const std::array<std::vector<float>, kCurveCount>& curves,
-                const std::u16string& subjectName, const std::u16string& startDateTime);
+                const std::u16string& subjectName, const std::u16string& startDateTime,
+                int32_t from = 0);
 
 // Sets every levelOffset to 0 and every levelText to "0.0".
 void ResetLevels(Dataset& slot);

@@ -20,13 +20,16 @@ auto KeyTuple(const SortKeys& k) {
 }
 
 // Reads one file of a known kind into slot `datasetCount`; returns the datasets it stored.
-int ReadIntoNextSlot(Prompts& prompts, DatasetStore& store, const std::string& path,
-                     FileEncoding encoding, FileKind kind) {
+int ReadIntoNextSlot(Prompts& prompts, DatasetStore& store, ModeCombos& combos,
+                     const std::string& path, FileEncoding encoding, FileKind kind) {
+  const int slot = store.datasetCount;
   switch (kind) {
     case FileKind::Measurement:
-      return ReadMeasurementFile(prompts, store, path, encoding, store.datasetCount);
+      return ReadMeasurementFile(prompts, store, path, encoding, slot);
     case FileKind::AveragedResult:
-    case FileKind::ComparisonResult:  // result files are not read yet
+      return ReadAveragedResultFile(prompts, store, combos, path, encoding, slot);
+    case FileKind::ComparisonResult:
+      return ReadComparisonResultFile(prompts, store, combos, path, encoding, slot);
     case FileKind::Unknown:
       return 0;
   }
@@ -98,8 +101,13 @@ void ListDataset(DatasetStore& store, int slot, const std::u16string& displayNam
   tables.sourcePath.insert(tables.sourcePath.begin() + at, sourcePath);
 }
 
-int LoadBatch(Prompts& prompts, DatasetStore& store, const std::vector<BatchFile>& batch,
-              const DatasetsAdded& onAdded) {
+std::u16string RecordingDisplayName(const std::u16string& fileName, int number, int count) {
+  const std::string suffix = " " + std::to_string(number) + (count < 10 ? " " : "");
+  return fileName + u" データ" + std::u16string(suffix.begin(), suffix.end());
+}
+
+int LoadBatch(Prompts& prompts, DatasetStore& store, ModeCombos& combos,
+              const std::vector<BatchFile>& batch, const DatasetsAdded& onAdded) {
   int added = 0;
   FileEncoding encoding = FileEncoding::CodePageText;
   for (const BatchFile& file : batch) {
@@ -121,12 +129,19 @@ int LoadBatch(Prompts& prompts, DatasetStore& store, const std::vector<BatchFile
     const int firstSlot = store.datasetCount;
     int stored = 0;
     try {
-      stored = ReadIntoNextSlot(prompts, store, file.path, encoding, kind);
+      stored = ReadIntoNextSlot(prompts, store, combos, file.path, encoding, kind);
     } catch (const std::bad_alloc&) {
       prompts.Tell(FormatS(kOutOfMemory, path16));
     }
     if (stored == 0) continue;
-    ListDataset(store, firstSlot, name, path16);
+    if (kind == FileKind::ComparisonResult) {
+      for (int j = 0; j < stored; ++j) {
+        ListDataset(store, firstSlot + j, RecordingDisplayName(name, j + 1, stored), path16);
+        prompts.PumpOnce();
+      }
+    } else {
+      ListDataset(store, firstSlot, name, path16);
+    }
     store.datasetCount = firstSlot + stored;
     store.selectedIndex = store.datasetCount - 1;
     added += stored;

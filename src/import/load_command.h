@@ -8,6 +8,7 @@
 
 #include "import/dataset_store.h"
 #include "import/file_kind.h"
+#include "import/result_readers.h"
 #include "platform/prompts.h"
 
 namespace pallvane {
@@ -33,9 +34,13 @@ void OrderBatch(std::vector<BatchFile>& batch);
 // and the last of them is selected. The window recomputes, refreshes its edits and redraws.
 using DatasetsAdded = std::function<void(int firstSlot)>;
 
-// Reads the ordered batch into the store; returns the number of datasets added.
-int LoadBatch(Prompts& prompts, DatasetStore& store, const std::vector<BatchFile>& batch,
-              const DatasetsAdded& onAdded);
+// Reads the ordered batch into the store; returns the number of datasets added. Result files may
+// switch the mode combos.
+int LoadBatch(Prompts& prompts, DatasetStore& store, ModeCombos& combos,
+              const std::vector<BatchFile>& batch, const DatasetsAdded& onAdded);
+
+// The name a recording of a comparison-result file is listed under.
+std::u16string RecordingDisplayName(const std::u16string& fileName, int number, int count);
 
 // Appends the four table entries of the dataset in `slot` and sets its taskStartTime.
 void ListDataset(DatasetStore& store, int slot, const std::u16string& displayName,

@@ -107,7 +107,7 @@ class MeasurementParser {
   std::u16string date_[3];
   std::optional<DeviceKind> modelKind_;
   ColumnRoles roles_;
-  SampleRows rows_{false};
+  SampleRows rows_{RowRules{}};
   RowsState rowsState_ = RowsState::Reading;
 };
 

@@ -58,6 +58,7 @@ void ColumnRoles::AddHeader(int64_t column, std::u16string_view header) {
   for (size_t k = 0; k < std::size(kHeaderKeys); ++k) {
     if (header != kHeaderKeys[k].text) continue;
     keyColumn_[k] = column;
+    if (kHeaderKeys[k].role == ColumnRole::Time) sawTimeKey_ = true;
     const ColumnRole role = kHeaderKeys[k].role;
     if (role >= ColumnRole::FirstCurve) {
       curvePresent_[static_cast<size_t>(role) - static_cast<size_t>(ColumnRole::FirstCurve)] = 1;
@@ -69,15 +70,19 @@ void ColumnRoles::AddHeader(int64_t column, std::u16string_view header) {
   if (present(Curve::OxHb) && present(Curve::DxHb)) curvePresent_[CurveIndex(Curve::ToHb)] = 1;
 }
 
-void ColumnRoles::Finish() {
-  roles_.clear();
+void ColumnRoles::Use(int64_t column, ColumnUse use) {
+  if (static_cast<int64_t>(uses_.size()) <= column) uses_.resize(static_cast<size_t>(column) + 1);
+  uses_[static_cast<size_t>(column)] = use;
+}
+
+void ColumnRoles::Finish(int recordingCount) {
+  uses_.clear();
   for (size_t k = 0; k < std::size(kHeaderKeys); ++k) {
     const int64_t column = keyColumn_[k];
     if (column < 0) continue;
-    if (static_cast<int64_t>(roles_.size()) <= column) {
-      roles_.resize(static_cast<size_t>(column) + 1, ColumnRole::None);
-    }
-    roles_[static_cast<size_t>(column)] = kHeaderKeys[k].role;
+    const ColumnRole role = kHeaderKeys[k].role;
+    const int width = role >= ColumnRole::FirstCurve ? recordingCount : 1;
+    for (int j = 0; j < width; ++j) Use(column + j, {role, static_cast<uint8_t>(j)});
   }
 }
 
@@ -99,15 +104,21 @@ int32_t ParseTimeField(std::u16string_view text, bool signedTime) {
   return Saturate(negative ? -seconds : seconds);
 }
 
-SampleRows::SampleRows(bool signedTime) : signedTime_(signedTime) {
+SampleRows::SampleRows(RowRules rules)
+    : rules_(rules),
+      curves_(static_cast<size_t>(rules.recordingCount)),
+      firstValue_(static_cast<size_t>(rules.recordingCount), -1),
+      lastValue_(static_cast<size_t>(rules.recordingCount), -1) {
   time_.assign(kInitialWorkingCapacity, 0);
-  for (auto& series : curves_) series.assign(kInitialWorkingCapacity, 0.0f);
+  for (auto& recording : curves_) {
+    for (auto& series : recording) series.assign(kInitialWorkingCapacity, 0.0f);
+  }
 }
 
 RowsState SampleRows::OnField(const ColumnRoles& roles, const Field& field) {
   RowsState state = RowsState::Reading;
-  const ColumnRole role = roles.RoleOf(field.index);
-  switch (role) {
+  const ColumnUse use = roles.At(field.index);
+  switch (use.role) {
     case ColumnRole::None:
       break;
     case ColumnRole::Mark:
@@ -115,14 +126,15 @@ RowsState SampleRows::OnField(const ColumnRoles& roles, const Field& field) {
       break;
     case ColumnRole::Time:
       if (field.text.empty()) return RowsState::Ended;
-      rowTime_ = ParseTimeField(field.text, signedTime_);
+      rowTime_ = ParseTimeField(field.text, rules_.signedTime);
       break;
     case ColumnRole::Number:
       if (field.text.empty()) return RowsState::Ended;
       if (!StoreNumber(field.text)) return RowsState::Refused;
       break;
     default:
-      StoreCurve(static_cast<int>(role) - static_cast<int>(ColumnRole::FirstCurve), field.text);
+      StoreCurve(static_cast<int>(use.role) - static_cast<int>(ColumnRole::FirstCurve),
+                 use.recording, field.text);
       break;
   }
   if (field.endsLine) {
@@ -145,16 +157,21 @@ bool SampleRows::StoreNumber(std::u16string_view text) {
   return true;
 }
 
-void SampleRows::StoreCurve(int k, std::u16string_view text) {
+void SampleRows::StoreCurve(int k, int recording, std::u16string_view text) {
   if (rowIndex_ < 0) return;  // curve columns come after the number column
+  if (rules_.skipEmptyCells && text.empty()) return;
+  const auto r = static_cast<size_t>(recording);
+  if (firstValue_[r] < 0 || rowIndex_ < firstValue_[r]) firstValue_[r] = rowIndex_;
+  lastValue_[r] = std::max(lastValue_[r], rowIndex_);
+  CurveBuffers& curves = curves_[r];
   const auto i = static_cast<size_t>(rowIndex_);
   const float value = ParseLeadingFloat(text);
-  curves_[static_cast<size_t>(k)][i] = value;
+  curves[static_cast<size_t>(k)][i] = value;
   // The totals are the sums of the oxygenated value already read on this row and this one.
   if (k == CurveIndex(Curve::DxHb35)) {
-    curves_[CurveIndex(Curve::ToHb35)][i] = curves_[CurveIndex(Curve::OxHb35)][i] + value;
+    curves[CurveIndex(Curve::ToHb35)][i] = curves[CurveIndex(Curve::OxHb35)][i] + value;
   } else if (k == CurveIndex(Curve::DxHb)) {
-    curves_[CurveIndex(Curve::ToHb)][i] = curves_[CurveIndex(Curve::OxHb)][i] + value;
+    curves[CurveIndex(Curve::ToHb)][i] = curves[CurveIndex(Curve::OxHb)][i] + value;
   }
 }
 
@@ -163,7 +180,9 @@ void SampleRows::Grow(int32_t number) {
   if (number < capacity - 1) return;
   while (number >= capacity - 1) capacity += kWorkingStep;
   time_.resize(static_cast<size_t>(capacity), 0);
-  for (auto& series : curves_) series.resize(static_cast<size_t>(capacity), 0.0f);
+  for (auto& recording : curves_) {
+    for (auto& series : recording) series.resize(static_cast<size_t>(capacity), 0.0f);
+  }
 }
 
 }  // namespace pallvane

@@ -20,50 +20,75 @@ inline constexpr int32_t kMaxSampleGap = 65536;  // beyond the number of rows re
 
 enum class ColumnRole : uint8_t { None, Mark, Time, Number, FirstCurve };
 
+struct ColumnUse {
+  ColumnRole role = ColumnRole::None;
+  uint8_t recording = 0;  // the recording a curve column belongs to
+};
+
 // Column roles of a header line: each key remembers the last column that carried it.
 class ColumnRoles {
  public:
   void AddHeader(int64_t column, std::u16string_view header);
-  // Builds the per-column table once the header line has ended.
-  void Finish();
+  // Builds the per-column table once the header line has ended. With several recordings a curve
+  // key marks the first column of a block with one column per recording.
+  void Finish(int recordingCount = 1);
 
-  ColumnRole RoleOf(int64_t column) const {
-    return column < static_cast<int64_t>(roles_.size()) ? roles_[static_cast<size_t>(column)]
-                                                        : ColumnRole::None;
+  ColumnUse At(int64_t column) const {
+    return column < static_cast<int64_t>(uses_.size()) ? uses_[static_cast<size_t>(column)]
+                                                       : ColumnUse{};
   }
   const std::array<int32_t, kCurveCount>& curvePresent() const { return curvePresent_; }
-  bool anyColumn() const { return !roles_.empty(); }
+  bool sawTimeKey() const { return sawTimeKey_; }
 
  private:
+  void Use(int64_t column, ColumnUse use);
+
   std::vector<int64_t> keyColumn_ = std::vector<int64_t>(KeyCount(), -1);
-  std::vector<ColumnRole> roles_;
+  std::vector<ColumnUse> uses_;
   std::array<int32_t, kCurveCount> curvePresent_{};
+  bool sawTimeKey_ = false;
   static size_t KeyCount();
 };
 
 enum class RowsState { Reading, Ended, Refused };
 
+using CurveBuffers = std::array<std::vector<float>, kCurveCount>;
+
+// How the data rows of a file are read.
+struct RowRules {
+  bool signedTime = false;      // result files: a "-" makes the time negative
+  bool skipEmptyCells = false;  // result files: an empty cell is no value
+  int recordingCount = 1;       // comparison files hold several recordings side by side
+};
+
 // Working buffers and marks filled from data rows.
 class SampleRows {
  public:
-  explicit SampleRows(bool signedTime);
+  explicit SampleRows(RowRules rules);
 
   // Handles one data-row field; Ended when an empty time or number field ends the data.
   RowsState OnField(const ColumnRoles& roles, const Field& field);
 
   int32_t sampleCount() const { return sampleCount_; }
   const std::vector<int32_t>& time() const { return time_; }
-  const std::array<std::vector<float>, kCurveCount>& curves() const { return curves_; }
+  const CurveBuffers& curves(int recording = 0) const {
+    return curves_[static_cast<size_t>(recording)];
+  }
   const MarkTables& marks() const { return marks_; }
+  // Sample indices of the first and last values of a recording; -1 when it has none.
+  int32_t firstValue(int recording) const { return firstValue_[static_cast<size_t>(recording)]; }
+  int32_t lastValue(int recording) const { return lastValue_[static_cast<size_t>(recording)]; }
 
  private:
   bool StoreNumber(std::u16string_view text);
-  void StoreCurve(int k, std::u16string_view text);
+  void StoreCurve(int k, int recording, std::u16string_view text);
   void Grow(int32_t number);
 
-  bool signedTime_;
+  RowRules rules_;
   std::vector<int32_t> time_;
-  std::array<std::vector<float>, kCurveCount> curves_;
+  std::vector<CurveBuffers> curves_;
+  std::vector<int32_t> firstValue_;
+  std::vector<int32_t> lastValue_;
   MarkTables marks_;
   int32_t sampleCount_ = 0;
   int32_t rowsNumbered_ = 0;

@@ -1,6 +1,7 @@
 // How the core reaches the user: message boxes, file dialogs and pumping one pending event.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,21 @@ class Prompts {
   // A modal message box owned by the main window.
   virtual MessageResult ShowMessage(std::u16string_view text, std::u16string_view caption,
                                     MessageButtons buttons) = 0;
+
+  // The save-file dialog with one filter entry and the system's overwrite confirmation; the chosen
+  // path, or nothing when cancelled.
+  virtual std::optional<std::string> ChooseSaveFile(std::u16string_view filterName,
+                                                    std::u16string_view pattern) {
+    (void)filterName, (void)pattern;
+    return std::nullopt;
+  }
+
+  // The open-file dialog with multiple selection; the chosen paths, none when cancelled.
+  virtual std::vector<std::string> ChooseOpenFiles(std::u16string_view filterName,
+                                                   std::u16string_view pattern) {
+    (void)filterName, (void)pattern;
+    return {};
+  }
 
   // Handles one pending window event, if any, so the window stays responsive.
   virtual void PumpOnce() = 0;

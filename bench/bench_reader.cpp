@@ -1,0 +1,149 @@
+// Parsing speed of a 36,000-row brain file (superficial channel and StO2) in each encoding,
+// against a floor that only decodes the same bytes and counts line feeds.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "import/measurement_reader.h"
+#include "import/text_source.h"
+#include "make_fixture/fixture_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pallvane::FileEncoding;
+using pallvane::fixture::TextEncoding;
+
+constexpr int kRows = 36000;
+
+struct Input {
+  const char* name;
+  TextEncoding fixtureEncoding;
+  FileEncoding encoding;  // the decoder the reader is given, as the file sniffs
+  std::string path;
+  int64_t bytes = 0;
+};
+
+std::vector<Input> inputs = {
+    {"utf16", TextEncoding::Utf16LeBom, FileEncoding::UnicodeText, {}},
+    {"utf8", TextEncoding::Utf8Bom, FileEncoding::UnicodeText, {}},
+    {"cp932", TextEncoding::Cp932, FileEncoding::CodePageText, {}},
+};
+
+class SilentPrompts : public pallvane::Prompts {
+ public:
+  pallvane::MessageResult ShowMessage(std::u16string_view, std::u16string_view,
+                                      pallvane::MessageButtons) override {
+    return pallvane::MessageResult::Ok;
+  }
+  void PumpOnce() override {}
+};
+
+bool WriteInputs(const fs::path& dir) {
+  pallvane::fixture::FixtureOptions options;
+  options.instrument = pallvane::fixture::Instrument::Brain;
+  options.rows = kRows;
+  options.intervalMs = 200;
+  options.superficial = true;
+  options.sto2 = true;
+  options.randomMarks = 20;
+  for (Input& input : inputs) {
+    options.encoding = input.fixtureEncoding;
+    input.path = (dir / (std::string("brain_36000_") + input.name + ".csv")).string();
+    if (!pallvane::fixture::WriteFixture(input.path, options)) return false;
+    input.bytes = static_cast<int64_t>(fs::file_size(input.path));
+  }
+  return true;
+}
+
+void Parse(benchmark::State& state, const Input& input) {
+  static pallvane::DatasetStore store;  // large: reused, as the program does
+  SilentPrompts prompts;
+  for (auto _ : state) {
+    if (pallvane::ReadMeasurementFile(prompts, store, input.path, input.encoding, 0) != 1 ||
+        store.slots[0].sampleCount != kRows) {
+      state.SkipWithError("the reader refused the file or lost rows");
+      break;
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * input.bytes);
+}
+
+void Floor(benchmark::State& state, const Input& input) {
+  int64_t lineFeeds = 0;
+  for (auto _ : state) {
+    pallvane::TextReader reader;
+    if (!reader.Open(input.path, input.encoding)) {
+      state.SkipWithError("cannot open the file");
+      break;
+    }
+    lineFeeds = 0;
+    for (auto block = reader.NextBlock(); !block.empty(); block = reader.NextBlock()) {
+      lineFeeds += std::count(block.begin(), block.end(), u'\n');
+    }
+    if (lineFeeds != kRows + 5) {
+      state.SkipWithError("the decoder lost lines");
+      break;
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * input.bytes);
+}
+
+// Prints the usual table, then the parser/floor time ratio of each encoding.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  using ConsoleReporter::ConsoleReporter;
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+        seconds_[run.benchmark_name()] = run.GetAdjustedRealTime();
+      }
+    }
+  }
+
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    for (const Input& input : inputs) {
+      const auto parse = seconds_.find(std::string("Parse/") + input.name);
+      const auto floor = seconds_.find(std::string("Floor/") + input.name);
+      if (parse == seconds_.end() || floor == seconds_.end()) continue;
+      std::printf("parser/floor %-6s %.2f\n", input.name, parse->second / floor->second);
+    }
+  }
+
+ private:
+  std::map<std::string, double> seconds_;  // time per iteration, by benchmark name
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  const fs::path dir = fs::temp_directory_path() / ("pallvane_bench_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  if (!WriteInputs(dir)) {
+    std::fprintf(stderr, "cannot write the input files in %s\n", dir.c_str());
+    fs::remove_all(dir);
+    return 1;
+  }
+  for (const Input& input : inputs) {
+    benchmark::RegisterBenchmark((std::string("Parse/") + input.name).c_str(), Parse, input)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((std::string("Floor/") + input.name).c_str(), Floor, input)
+        ->Unit(benchmark::kMillisecond);
+  }
+  RatioReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Defaults
+                                               : benchmark::ConsoleReporter::OO_None);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  fs::remove_all(dir);
+  return 0;
+}

@@ -1,0 +1,52 @@
+// The four view choices kept between runs in "Setting.txt" under the per-user data folder.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+
+namespace pallvane {
+
+// Combo box selections as stored: -1 is a combo box without a selection. Values are kept as
+// read, without a range test; the window turns an index a combo box lacks into no selection.
+struct Settings {
+  int32_t movingAverageHalfWidth = 0;  // combo box 1015, 0 = "なし"
+  int32_t zoomIndex = 1;               // combo box 1018, 1 = "    1倍"
+  int32_t analysisMode = 0;            // combo box 1021, 0 = "加算平均"
+  int32_t curveMode = 0;               // combo box 1037, 0 = "標準"
+
+  bool operator==(const Settings&) const = default;
+};
+
+// The settings folder of this run and whether the settings were already saved in it.
+struct SettingsSession {
+  std::filesystem::path folder;  // empty: the folders could not be made; no reading or writing
+  bool saved = false;
+};
+
+// Finds or creates base/TAVIK, base/TAVIK/Pallvane and base/TAVIK/Pallvane/Setting and returns
+// the last one; a missing base folder is created first. Empty when any of them cannot be made
+// (for example a file in the way) or when `base` is empty.
+std::filesystem::path PrepareSettingsFolder(const std::filesystem::path& base);
+
+// The regular file in `folder` named "setting.txt" in any letter case; "Setting.txt" itself wins
+// when several match. Empty when there is none.
+std::filesystem::path FindSettingsFile(const std::filesystem::path& folder);
+
+// Applies the fields stored in the settings file of `folder` over `settings`. A missing or
+// unreadable file, or an empty folder path, leaves `settings` as it is; a damaged file applies
+// whatever fields it yields.
+void ReadSettings(const std::filesystem::path& folder, Settings& settings);
+
+// Writes the settings file of `folder` through a temporary file that replaces the old one only
+// when complete, so a failure leaves the old file as it was. Returns false on any failure.
+bool WriteSettingsFile(const std::filesystem::path& folder, const Settings& settings);
+
+// Writes the settings at most once per run: does nothing once saved or without a folder, and
+// marks the session saved only when the file was written. True when this call wrote the file.
+bool SaveSettings(SettingsSession& session, const Settings& settings);
+
+// The selection a combo box of `itemCount` entries shows for a stored index: the index itself
+// when the combo box has it, otherwise -1 (no selection).
+int32_t ComboSelection(int32_t storedIndex, int32_t itemCount);
+
+}  // namespace pallvane

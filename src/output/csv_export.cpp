@@ -1,0 +1,307 @@
+#include "output/csv_export.h"
+
+#include <algorithm>
+#include <span>
+#include <vector>
+
+#include "analysis/comparison.h"
+#include "analysis/recompute.h"
+#include "analysis/smoothing.h"
+#include "output/number_format.h"
+#include "output/safe_file.h"
+#include "text/utf.h"
+
+namespace pallvane {
+
+namespace {
+
+constexpr char kLineEnd[] = "\r\n";
+constexpr char16_t kWriteFailed[] = u"ファイルの書き込みに失敗しました。%s";
+constexpr char16_t kFileExists[] = u"%s は存在します。ファイル名を変更して下さい。";
+constexpr char16_t kApplySmoothing[] = u"移動平均を出力データに反映しますか？";
+
+// The curves written, in column order, and which optional columns the set has.
+struct Layout {
+  bool brain = true;
+  bool comparison = false;
+  bool derivative = false;
+  bool hasSuperficial = false;
+  bool hasStO2 = false;
+  int32_t halfWidth = 0;
+  int32_t datasetCount = 0;
+
+  // The haemoglobin curves before the unit column.
+  std::vector<Curve> LeadingCurves() const {
+    if (!brain) return {Curve::OxHb, Curve::DxHb, Curve::ToHb};
+    std::vector<Curve> curves{Curve::OxHb35, Curve::DxHb35, Curve::ToHb35};
+    if (hasSuperficial) curves.insert(curves.end(), {Curve::OxHb4, Curve::DxHb4});
+    return curves;
+  }
+  bool WritesStO2() const { return !brain || hasStO2; }
+};
+
+const char* HeaderName(Curve curve) {
+  static constexpr const char* kNames[kCurveCount] = {"oxhb-35", "dxhb-35", "tohb-35",
+                                                      "oxhb-4",  "dxhb-4",  "oxhb",
+                                                      "dxhb",    "tohb",    "StO2"};
+  return kNames[CurveIndex(curve)];
+}
+
+void AppendText(std::string& out, std::u16string_view text) { out += ToUtf8(text); }
+
+// Line 1 and the dataset rows.
+void AppendDatasetTable(std::string& out, const DatasetStore& store, const Layout& layout) {
+  out += layout.comparison ? ",比較ファイル,タスク開始時間," : ",加算ファイル,タスク開始時間,";
+  std::vector<Curve> levelCurves;
+  if (layout.comparison) {
+    levelCurves = layout.brain ? std::vector<Curve>{Curve::OxHb35, Curve::DxHb35, Curve::ToHb35}
+                               : std::vector<Curve>{Curve::OxHb, Curve::DxHb, Curve::ToHb,
+                                                    Curve::StO2};
+    if (layout.brain && layout.hasStO2) levelCurves.push_back(Curve::StO2);
+    if (layout.brain && layout.hasSuperficial) {
+      levelCurves.insert(levelCurves.end(), {Curve::OxHb4, Curve::DxHb4});
+    }
+    out += "レベル調整,";
+    for (Curve c : levelCurves) (out += c == Curve::ToHb35 ? "tohb-35" : HeaderName(c)) += ',';
+    out += "タスク終了時間,";
+  }
+  out += ",被験者,測定開始日時";
+  out += kLineEnd;
+  for (int32_t d = 0; d < store.datasetCount; ++d) {
+    const Dataset& ds = store.slots[static_cast<size_t>(d)];
+    out += std::to_string(d + 1) + ",";
+    AppendText(out, store.tables.displayName[static_cast<size_t>(d)]);
+    out += ',';
+    AppendClock(out, ds.taskStartTime);
+    out += ',';
+    if (layout.comparison) {
+      for (Curve c : levelCurves) {
+        out += ',';
+        AppendFixed5(out, ds.levelOffset[CurveIndex(c)]);
+      }
+      out += ',';
+      const bool hasEnd = ds.taskEndIndex > 0 && ds.taskStartIndex < ds.taskEndIndex;
+      AppendClock(out, hasEnd ? ds.taskEndTime : 0);
+      out += ',';
+    }
+    out += ',';
+    AppendText(out, ds.subjectName);
+    out += ',';
+    std::u16string_view start = ds.startDateTime;
+    if (!start.empty() && start.back() == u'\r') start.remove_suffix(1);
+    AppendText(out, start);
+    out += kLineEnd;
+  }
+}
+
+void AppendSettingsRows(std::string& out, const DatasetStore& store, const Layout& layout) {
+  out += "測定間隔," + std::to_string(store.sharedIntervalMs()) + ",[ms]" + kLineEnd;
+  out += "移動平均(半値幅),";
+  out += layout.halfWidth > 0 ? std::to_string(layout.halfWidth) : "なし";
+  out += layout.derivative ? ",データ,微分" : ",データ,標準";
+  out += kLineEnd;
+}
+
+void AppendBlock(std::string& out, const char* name, const Layout& layout) {
+  (out += name) += ',';
+  out.append(static_cast<size_t>(std::max(layout.datasetCount - 1, 0)), ',');
+}
+
+void AppendColumnHeader(std::string& out, const Layout& layout) {
+  out += "START/END,時間,No,";
+  for (Curve c : layout.LeadingCurves()) {
+    if (layout.comparison) {
+      AppendBlock(out, HeaderName(c), layout);
+    } else {
+      (out += HeaderName(c)) += ',';
+    }
+  }
+  out += "[mM],";
+  if (layout.WritesStO2()) {
+    if (layout.comparison) {
+      AppendBlock(out, "StO2", layout);
+      out += "[%],";
+    } else {
+      out += "StO2,[%]";
+    }
+  }
+  out += kLineEnd;
+}
+
+// The StO2 of the brain instrument: 0 or below is no measurement while the data are not
+// derivatives.
+bool PositiveRule(const DatasetStore& store, Curve curve) {
+  return curve == Curve::StO2 && store.deviceKind == DeviceKind::Brain && store.derivativeData == 0;
+}
+
+// The derivative at j, or 0 under the positive rule when a sample used is not above 0.
+float RuleDerivative(std::span<const float> y, int32_t j, int32_t halfWidth, int32_t first,
+                     int32_t last, bool positiveRule) {
+  const int32_t lo = std::max(j - halfWidth, first);
+  const int32_t hi = std::min(j + halfWidth + 1, last);
+  if (positiveRule && !(y[static_cast<size_t>(lo)] > 0 && y[static_cast<size_t>(hi)] > 0)) {
+    return 0.0f;
+  }
+  return DerivativeAt(y, j, halfWidth, first, last);
+}
+
+float MeanValue(const DatasetStore& store, const AnalysisResult& result, const Layout& layout,
+                Curve curve, int32_t k) {
+  const auto& series = layout.halfWidth > 0 ? result.smoothMean : result.meanCurve;
+  const std::span<const float> y = series[CurveIndex(curve)];
+  if (!layout.derivative) return y[static_cast<size_t>(k)];
+  return RuleDerivative(y, k, layout.halfWidth, 0, result.resultLength - 1,
+                        PositiveRule(store, curve));
+}
+
+// A comparison cell, or nothing when position k lies outside the dataset.
+bool ComparisonValue(const DatasetStore& store, const AnalysisResult& result, const Layout& layout,
+                     int32_t d, Curve curve, int32_t k, float& value) {
+  const Dataset& ds = store.slots[static_cast<size_t>(d)];
+  const int32_t i = ds.taskStartIndex + k - result.alignIndex;
+  const int32_t end = layout.derivative ? ds.sampleCount - 1 : ds.sampleCount;
+  if (i < 0 || i >= end) return false;
+  const int c = CurveIndex(curve);
+  const bool positiveRule = PositiveRule(store, curve);
+  const std::span<const float> x(ds.curve[c].data(), static_cast<size_t>(ds.sampleCount));
+  const std::span<const float> z = ds.comparisonCurve[c];
+  if (layout.derivative && layout.halfWidth == 0) {
+    value = RuleDerivative(x, i, 0, 0, ds.sampleCount - 1, positiveRule);
+  } else if (layout.derivative) {
+    const int32_t first = result.alignIndex - ds.taskStartIndex;
+    value = RuleDerivative(z, k, layout.halfWidth, first, first + ds.sampleCount - 1, positiveRule);
+  } else {
+    const float raw = layout.halfWidth > 0 ? z[static_cast<size_t>(k)]
+                                           : x[static_cast<size_t>(i)] + ds.levelOffset[c];
+    const float sample = layout.halfWidth > 0 ? raw : x[static_cast<size_t>(i)];
+    value = positiveRule && !(sample > 0) ? 0.0f : raw;
+  }
+  return true;
+}
+
+int32_t TaskEndPosition(const DatasetStore& store, const AnalysisResult& result) {
+  int32_t position = 0;
+  for (int32_t d = 0; d < store.datasetCount; ++d) {
+    const Dataset& ds = store.slots[static_cast<size_t>(d)];
+    if (ds.taskEndIndex > 0) {
+      position = std::max(position, ds.taskEndIndex - ds.taskStartIndex + result.alignIndex);
+    }
+  }
+  return position;
+}
+
+void AppendRowPrefix(std::string& out, const AnalysisResult& result, const Layout& layout,
+                     int32_t k, int32_t taskEndPos) {
+  if (k == result.alignIndex) {
+    out += "START";
+  } else if (!layout.comparison && taskEndPos > 0 && k == taskEndPos) {
+    out += "END";
+  }
+  out += ',';
+  const int32_t t = result.resultTime[static_cast<size_t>(k)] - result.resultTime[0];
+  if (t < 0) out += '-';
+  AppendClock(out, t < 0 ? -t : t);
+  out += "," + std::to_string(k + 1) + ",";
+}
+
+void AppendMeanRow(std::string& out, const DatasetStore& store, const AnalysisResult& result,
+                   const Layout& layout, int32_t k) {
+  for (Curve c : layout.LeadingCurves()) {
+    AppendScientific(out, MeanValue(store, result, layout, c, k));
+    out += ',';
+  }
+  if (layout.WritesStO2()) {
+    out += ',';
+    AppendScientific(out, MeanValue(store, result, layout, Curve::StO2, k));
+    if (layout.brain) out += ',';
+  }
+}
+
+void AppendComparisonBlock(std::string& out, const DatasetStore& store,
+                           const AnalysisResult& result, const Layout& layout, Curve curve,
+                           int32_t k) {
+  for (int32_t d = 0; d < store.datasetCount; ++d) {
+    float value;
+    if (ComparisonValue(store, result, layout, d, curve, k, value)) AppendScientific(out, value);
+    out += ',';
+  }
+}
+
+void AppendComparisonRow(std::string& out, const DatasetStore& store,
+                         const AnalysisResult& result, const Layout& layout, int32_t k) {
+  for (Curve c : layout.LeadingCurves()) AppendComparisonBlock(out, store, result, layout, c, k);
+  out += ',';
+  if (layout.WritesStO2()) {
+    AppendComparisonBlock(out, store, result, layout, Curve::StO2, k);
+    if (layout.brain) out += ',';
+  }
+}
+
+}  // namespace
+
+std::string FormatResultCsv(const DatasetStore& store, const AnalysisResult& result,
+                            const ExportChoices& choices) {
+  Layout layout;
+  layout.brain = store.deviceKind == DeviceKind::Brain;
+  layout.comparison = choices.analysisMode == 1;
+  layout.derivative = choices.curveMode == 1;
+  layout.hasSuperficial = HasSuperficial(result);
+  layout.hasStO2 = HasStO2(result);
+  layout.halfWidth = choices.halfWidth;
+  layout.datasetCount = store.datasetCount;
+  std::string out = "\xEF\xBB\xBF";
+  AppendDatasetTable(out, store, layout);
+  AppendSettingsRows(out, store, layout);
+  AppendColumnHeader(out, layout);
+  const int32_t rows = result.resultLength - (layout.derivative ? 1 : 0);
+  const int32_t taskEndPos = TaskEndPosition(store, result);
+  for (int32_t k = 0; k < rows; ++k) {
+    AppendRowPrefix(out, result, layout, k, taskEndPos);
+    if (layout.comparison) {
+      AppendComparisonRow(out, store, result, layout, k);
+    } else {
+      AppendMeanRow(out, store, result, layout, k);
+    }
+    out += kLineEnd;
+  }
+  return out;
+}
+
+std::string CsvPathFor(const std::string& chosen) {
+  const size_t slash = chosen.rfind('/');
+  const std::string_view name =
+      std::string_view(chosen).substr(slash == std::string::npos ? 0 : slash + 1);
+  for (const char* suffix : {".csv", ".CSV"}) {
+    const size_t at = name.find(suffix);
+    if (at != std::string_view::npos && at > 0) return chosen;
+  }
+  return chosen + ".csv";
+}
+
+std::string ExportCsv(Prompts& prompts, const DatasetStore& store, AnalysisResult& result,
+                      const ExportCombos& combos) {
+  if (store.datasetCount == 0) return {};
+  ExportChoices choices;
+  choices.analysisMode = combos.analysisMode == 1 ? 1 : 0;
+  choices.curveMode = combos.curveMode == 1 ? 1 : 0;
+  const auto chosen = prompts.ChooseSaveFile(u"CSVファイル(*.csv)", u"*.csv");
+  if (!chosen) return {};
+  const std::string path = CsvPathFor(*chosen);
+  const bool exists = FileExists(path);
+  if (combos.movingAverage >= 1 &&
+      prompts.ShowMessage(kApplySmoothing, u"", MessageButtons::YesNo) == MessageResult::Yes) {
+    choices.halfWidth = combos.movingAverage;
+  }
+  if (exists) {
+    prompts.Tell(FormatS(kFileExists, FromUtf8(path)));
+    return {};
+  }
+  ComputeMeanCurves(store, result);
+  if (!WriteNewFile(path, FormatResultCsv(store, result, choices))) {
+    prompts.Tell(FormatS(kWriteFailed, FromUtf8(path)));
+    return {};
+  }
+  return path;
+}
+
+}  // namespace pallvane
