@@ -314,7 +314,7 @@ void HandleEnter(WindowContext& context) {
   const HourMinuteSecond current = CurrentTaskStart(model.store.slots[static_cast<size_t>(s)]);
   auto typed = ReadTaskStartEdits(window);
   if (!typed) {
-    context.prompts.ShowMessage(kNegativeNumber, kProgramName, MessageButtons::Ok);
+    context.prompts.ShowMessage(kNegativeNumber, msg::kProgramCaption, MessageButtons::Ok);
     ShowTaskStart(window, current);
     typed = current;
   }
