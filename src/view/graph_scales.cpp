@@ -13,16 +13,6 @@
 namespace pallvane {
 namespace {
 
-// Absurd values (huge zoom of huge numbers, NaN) must not overflow the integer conversion; they
-// end up at the clamp of the graph anyway.
-constexpr double kPixelLimit = 1 << 30;
-
-int32_t TruncToPixel(double v) {
-  if (!(v > -kPixelLimit)) return -static_cast<int32_t>(kPixelLimit);
-  if (v > kPixelLimit) return static_cast<int32_t>(kPixelLimit);
-  return static_cast<int32_t>(std::trunc(v));
-}
-
 bool IsHaemoglobin(Curve curve) {
   return curve != Curve::StO2;
 }
@@ -249,10 +239,6 @@ float PixelsPerPosition(int32_t plotWidth, int32_t viewStart, int32_t effectiveE
   if (span < 1) return 1.0f;
   const float s = static_cast<float>(plotWidth) / static_cast<float>(span);
   return s > 1.0f ? 1.0f : s;
-}
-
-int32_t HorizontalScale::XOf(int32_t position) const {
-  return TruncToPixel(static_cast<double>(position - viewStart) * pixelsPerPosition + 10.0);
 }
 
 int32_t HorizontalScale::EventLineX(int32_t position) const {
