@@ -65,8 +65,8 @@ struct HorizontalScale {
   bool Shows(int32_t position) const { return viewStart <= position && position < end; }
 };
 
-HorizontalScale MakeHorizontalScale(const ViewWindow& window, int32_t resultLength,
-                                    bool derivative, const GraphGeometry& geometry);
+HorizontalScale MakeHorizontalScale(const ViewWindow& window, int32_t resultLength, bool derivative,
+                                    const GraphGeometry& geometry);
 
 // y = trunc(base - (value - reference) * scale), clamped to the graph: the first point of a
 // polyline to top, every further point to top + 1, all to bottom.
