@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -115,6 +116,29 @@ TEST_F(DragTest, MarkClickTogglesOnlyTheDrawnMarkUnderThePoint) {
     EXPECT_EQ(view.curveVisible, expected);
     EXPECT_EQ(drag.dragActive, 0);  // the header starts no drag
   }
+}
+
+TEST_F(DragTest, InputsFollowTheStoreAndTheCurveCounts) {
+  auto store = std::make_unique<DatasetStore>();
+  auto result = std::make_unique<AnalysisResult>();
+  store->datasetCount = 2;
+  store->deviceKind = DeviceKind::Brain;
+  result->resultLength = 3000;
+  result->curveDatasetCount[CurveIndex(Curve::DxHb4)] = 1;
+  DragInputs made = MakeDragInputs(*store, *result, inputs.geometry);
+  EXPECT_EQ(made.datasetCount, 2);
+  EXPECT_EQ(made.resultLength, 3000);
+  EXPECT_FALSE(made.hasStO2);
+  // The superficial marks are drawn, so they are clickable; the StO2 mark is not.
+  EXPECT_TRUE(DragButtonDown(drag, view, made, {780, 10}));
+  EXPECT_EQ(view.curveVisible[CurveIndex(Curve::DxHb4)], 1);
+  EXPECT_FALSE(DragButtonDown(drag, view, made, {470, 10}));
+
+  store->deviceKind = DeviceKind::Muscle;
+  result->curveDatasetCount = {};
+  made = MakeDragInputs(*store, *result, MakeGraphGeometry(1280, 1050));
+  EXPECT_TRUE(DragButtonDown(drag, view, made, {640, 10}));  // muscle StO2 always drawn
+  EXPECT_EQ(view.curveVisible[CurveIndex(Curve::StO2)], 0);
 }
 
 TEST_F(DragTest, SecondClickShowsTheCurveAgainAndNothingWithoutDatasets) {
