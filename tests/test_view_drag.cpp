@@ -385,6 +385,13 @@ TEST_F(DragTest, LeavingTheGraphAreaCommitsAndEndsTheDrag) {
   }
 }
 
+TEST_F(DragTest, LeavingWithoutMovementKeepsAWindowThatEndsAtTheResultEnd) {
+  SetWindow(1000, 5000);  // as the Shift rule may leave it; moving it would pull viewStart back
+  PressAndMove({{600, 300}, {600, 300}, {600, 820}});
+  EXPECT_EQ(drag.dragActive, 0);
+  ExpectView(1000, 5000, 0);
+}
+
 TEST_F(DragTest, PreviewShowsWhatTheReleaseWouldCommitAndLeavesTheViewAlone) {
   struct Case {
     const char* name;
