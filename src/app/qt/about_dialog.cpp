@@ -4,9 +4,16 @@
 #include <QGridLayout>
 #include <QLabel>
 
+// The resources live in a static library, so they are registered by hand before the first use.
+static void RegisterResources() {
+  Q_INIT_RESOURCE(pallvane);
+}
+
 namespace pallvane {
 
 QIcon PallvaneIcon() {
+  static const bool registered = (RegisterResources(), true);
+  (void)registered;
   return QIcon(QStringLiteral(":/pallvane.png"));
 }
 

@@ -39,7 +39,7 @@ class CPallvaneDlg : public QDialog {
   ~CPallvaneDlg() override;
 
   MainModel& Model() { return *model_; }
-  const GraphSurfaceWidget& GraphArea() const { return *graph_; }
+  GraphSurfaceWidget& GraphArea() { return *graph_; }
 
   // Copies list lines, edit texts, combo selections and the shown and enabled flags of the
   // window state into the widgets, without reporting them back as user changes.
