@@ -72,7 +72,8 @@ void QtCanvas::Polyline(std::span<const Point> points) {
 }
 
 void QtCanvas::DrawText(int32_t x, int32_t y, std::u16string_view text, Rgb colour) {
-  const QString string = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+  const QString string =
+      QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
   const QFontMetrics metrics(painter_.font());
   painter_.fillRect(QRect(x, y, metrics.horizontalAdvance(string), metrics.height()), Qt::white);
   const QPen pen = painter_.pen();
