@@ -13,6 +13,7 @@
 #include "import/measurement_reader.h"
 #include "import/text_source.h"
 #include "make_fixture/fixture_writer.h"
+#include "make_fixture/silent_prompts.h"
 
 namespace {
 
@@ -36,15 +37,6 @@ std::vector<Input> inputs = {
     {"cp932", TextEncoding::Cp932, FileEncoding::CodePageText, {}},
 };
 
-class SilentPrompts : public pallvane::Prompts {
- public:
-  pallvane::MessageResult ShowMessage(std::u16string_view, std::u16string_view,
-                                      pallvane::MessageButtons) override {
-    return pallvane::MessageResult::Ok;
-  }
-  void PumpOnce() override {}
-};
-
 bool WriteInputs(const fs::path& dir) {
   pallvane::fixture::FixtureOptions options;
   options.instrument = pallvane::fixture::Instrument::Brain;
@@ -64,7 +56,7 @@ bool WriteInputs(const fs::path& dir) {
 
 void Parse(benchmark::State& state, const Input& input) {
   static pallvane::DatasetStore store;  // large: reused, as the program does
-  SilentPrompts prompts;
+  pallvane::fixture::SilentPrompts prompts;
   for (auto _ : state) {
     if (pallvane::ReadMeasurementFile(prompts, store, input.path, input.encoding, 0) != 1 ||
         store.slots[0].sampleCount != kRows) {
@@ -95,16 +87,19 @@ void Floor(benchmark::State& state, const Input& input) {
   state.SetBytesProcessed(state.iterations() * input.bytes);
 }
 
-// Prints the usual table, then the parser/floor time ratio of each encoding.
+// Prints the usual table, then the parser/floor ratio of CPU time per encoding (CPU time, as
+// the bytes per second are, so that a busy machine disturbs it less).
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   using ConsoleReporter::ConsoleReporter;
 
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
+    // With repetitions the median stands for the benchmark; it is reported after the runs.
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-        seconds_[run.benchmark_name()] = run.GetAdjustedRealTime();
+      if (run.error_occurred) continue;
+      if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median") {
+        seconds_[run.run_name.str()] = run.GetAdjustedCPUTime();
       }
     }
   }
@@ -120,7 +115,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
  private:
-  std::map<std::string, double> seconds_;  // time per iteration, by benchmark name
+  std::map<std::string, double> seconds_;  // CPU time per iteration, by benchmark name
 };
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Feeds arbitrary bytes, written to a file, through detection, the sort keys and the instrument
-// reader with both decoders, into slot 0 and into a later slot.
+// Feeds arbitrary bytes, written to a file, through detection, the sort keys, the instrument
+// reader and both result readers with both decoders, into slot 0 and into a later slot.
 #include <unistd.h>
 
 #include <cstdint>
@@ -9,19 +9,11 @@
 
 #include "import/file_kind.h"
 #include "import/measurement_reader.h"
+#include "import/result_readers.h"
 #include "import/text_source.h"
+#include "make_fixture/silent_prompts.h"
 
 namespace {
-
-// Answers every message box with OK and forgets it.
-class SilentPrompts : public pallvane::Prompts {
- public:
-  pallvane::MessageResult ShowMessage(std::u16string_view, std::u16string_view,
-                                      pallvane::MessageButtons) override {
-    return pallvane::MessageResult::Ok;
-  }
-  void PumpOnce() override {}
-};
 
 // One file per process, so parallel fuzzing jobs do not share it.
 const std::string& InputPath() {
@@ -46,13 +38,19 @@ bool WriteInput(const uint8_t* data, size_t size) {
 
 void ReadWith(pallvane::FileEncoding encoding, int laterSlot) {
   static pallvane::DatasetStore store;  // reused, as the program reuses its store
-  SilentPrompts prompts;
+  pallvane::fixture::SilentPrompts prompts;
   const std::string& path = InputPath();
   pallvane::DetectFileKind(prompts, path, encoding);
   pallvane::ReadSortKeys(prompts, path, encoding);
   // A successful read into slot 0 sets the interval and kind a later slot is checked against.
   pallvane::ReadMeasurementFile(prompts, store, path, encoding, 0);
   pallvane::ReadMeasurementFile(prompts, store, path, encoding, laterSlot);
+  pallvane::ModeCombos combos;
+  pallvane::ReadAveragedResultFile(prompts, store, combos, path, encoding, 0);
+  pallvane::ReadAveragedResultFile(prompts, store, combos, path, encoding, laterSlot);
+  pallvane::ReadComparisonResultFile(prompts, store, combos, path, encoding, 0);
+  // Near the end of the slots, where the recordings of a file are cut.
+  pallvane::ReadComparisonResultFile(prompts, store, combos, path, encoding, 30);
 }
 
 }  // namespace

@@ -10,12 +10,7 @@
 namespace pallvane {
 namespace {
 
-using testing::AddDataset;
-using testing::Seconds;
-using testing::SetCurve;
-using testing::Slice;
-
-constexpr int kStO2 = CurveIndex(Curve::StO2);
+using namespace testing;
 
 TEST(ComparisonTest, LevelOffsetRaisesStO2OnlyWhereMeasured) {
   DatasetStore store;

@@ -11,15 +11,7 @@
 namespace pallvane {
 namespace {
 
-using testing::AddDataset;
-using testing::CaptionRecordingPrompts;
-using testing::Seconds;
-
-constexpr int kOxHb35 = CurveIndex(Curve::OxHb35);
-constexpr int kDxHb35 = CurveIndex(Curve::DxHb35);
-constexpr int kToHb35 = CurveIndex(Curve::ToHb35);
-constexpr int kDxHb4 = CurveIndex(Curve::DxHb4);
-constexpr int kStO2 = CurveIndex(Curve::StO2);
+using namespace testing;
 
 std::u16string& Edit(LevelEdits& edits, LevelEdit edit) {
   return edits.text[static_cast<size_t>(edit)];

@@ -9,14 +9,7 @@
 namespace pallvane {
 namespace {
 
-using testing::AddDataset;
-using testing::Seconds;
-using testing::SetCurve;
-using testing::Slice;
-
-constexpr int kOxHb35 = CurveIndex(Curve::OxHb35);
-constexpr int kOxHb4 = CurveIndex(Curve::OxHb4);
-constexpr int kStO2 = CurveIndex(Curve::StO2);
+using namespace testing;
 
 template <typename T>
 std::vector<int> Ints(const std::vector<T>& series, int32_t begin, int32_t end) {
@@ -61,6 +54,10 @@ TEST_F(RecomputeTest, MeanIsSmoothedOverTheAlignedRange) {
   RecomputeAnalysis(store, result, 0, true, 1);
   EXPECT_EQ(Slice(result.smoothMean[kOxHb35], 0, 6),
             (std::vector<float>{1.5f, 9.5f / 3, 20.5f / 3, 23.5f / 3, 8.5f, 0}));
+  // The unsmoothed mean, for a file written without the moving average.
+  ComputeMeanCurves(store, result);
+  EXPECT_EQ(Slice(result.meanCurve[kOxHb35], 0, 6), (std::vector<float>{1, 2, 6.5f, 12, 5, 0}));
+  EXPECT_EQ(Ints(result.coverCount, 0, 6), (std::vector<int>{1, 1, 2, 2, 1, 0}));
 }
 
 TEST_F(RecomputeTest, TimeAxisFollowsLatestStartBeforeAndLongestAfter) {

@@ -143,7 +143,7 @@ TEST(SmoothingTest, PositiveOnlyKeepsGapsAndSkipsThem) {
 }
 
 TEST(SmoothingTest, PositiveOnlyMatchesFreshSumsForEveryWidthAndLength) {
-  for (const size_t n : {1u, 5u, 9u, 61u, 250u}) {
+  for (const size_t n : {1u, 5u, 9u, 61u, 250u, 1025u, 2500u}) {
     for (const int32_t halfWidth : {0, 1, 3, 4, 17, 30}) {
       auto x = RandomSeries(n, static_cast<unsigned>(n * 31 + halfWidth), -20.0f, 99.0f);
       EXPECT_EQ(Smooth(x, halfWidth, true), FreshPositiveAverage(x, halfWidth))

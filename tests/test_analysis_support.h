@@ -1,10 +1,7 @@
 // Builds datasets in memory for the analysis tests.
 #pragma once
 
-#include <initializer_list>
-#include <numeric>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "import/dataset_store.h"
@@ -12,6 +9,13 @@
 #include "text/utf.h"
 
 namespace pallvane::testing {
+
+inline constexpr int kOxHb35 = CurveIndex(Curve::OxHb35);
+inline constexpr int kDxHb35 = CurveIndex(Curve::DxHb35);
+inline constexpr int kToHb35 = CurveIndex(Curve::ToHb35);
+inline constexpr int kOxHb4 = CurveIndex(Curve::OxHb4);
+inline constexpr int kDxHb4 = CurveIndex(Curve::DxHb4);
+inline constexpr int kStO2 = CurveIndex(Curve::StO2);
 
 // Appends a dataset with the given time stamps and task start; curves are added with SetCurve.
 inline Dataset& AddDataset(DatasetStore& store, std::vector<int32_t> time, int32_t taskStartIndex) {

@@ -10,9 +10,7 @@
 namespace pallvane {
 namespace {
 
-using testing::AddDataset;
-using testing::CaptionRecordingPrompts;
-using testing::Seconds;
+using namespace testing;
 
 class TaskStartTest : public ::testing::Test {
  protected:

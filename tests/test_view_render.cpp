@@ -75,7 +75,7 @@ TEST_F(RenderGraphsTest, NothingLoadedDrawsHeaderGridScalesAndFrames) {
   EXPECT_EQ(canvas.Texts("加算平均").size(), 1u);
   EXPECT_EQ(canvas.Texts("[1]").front()->points[0], (Point{12, 600}));
   EXPECT_EQ(canvas.Texts("[■ OXHb]").front()->points[0], (Point{160, 5}));  // narrow marks
-  EXPECT_TRUE(canvas.Texts("[■ STO2]").empty());                           // no StO2 data
+  EXPECT_TRUE(canvas.Texts("[■ STO2]").empty());                            // no StO2 data
   // Two frames around each graph, four lines each, and nothing vertical in grey (no time axis).
   const auto frames = canvas.Strokes(CanvasOpKind::Line, kTextGrey);
   ASSERT_EQ(frames.size(), 16u);
@@ -307,7 +307,7 @@ TEST_F(RenderGraphsTest, ComparisonDrawsEveryDatasetInListOrderTheSelectedBright
   EXPECT_EQ(upper[1]->points.front().x, 10);
   EXPECT_EQ(upper[2]->points.front().x, 90);
   EXPECT_EQ(upper[2]->points.back().x, 878 + 10);  // the result's last position 879 is not drawn
-  EXPECT_EQ(Curves(kRed, false).size(), 1u);  // the lower graph: the selected one only
+  EXPECT_EQ(Curves(kRed, false).size(), 1u);       // the lower graph: the selected one only
 }
 
 TEST_F(RenderGraphsTest, HiddenCurvesLeaveOnlyGridLabelsEventLinesAndFrames) {
@@ -389,12 +389,20 @@ TEST_F(RenderGraphsTest, ANestedCallDrawsNothing) {
 }
 
 TEST(ViewDecimation, KeepsFirstExtremesAndLastPerColumnInOrder) {
-  std::vector<Point> points{{5, 10}, {6, 20}, {6, 25}, {6, 3},  {6, 40}, {6, 22},
-                            {6, 30}, {7, 1},  {7, 2},  {8, 9},  {8, 1},  {8, 9},
-                            {8, 50}, {8, 9}};
+  std::vector<Point> points{{5, 10}, {6, 20}, {6, 25}, {6, 3}, {6, 40}, {6, 22}, {6, 30},
+                            {7, 1},  {7, 2},  {8, 9},  {8, 1}, {8, 9},  {8, 50}, {8, 9}};
   points.resize(DecimatePolyline(points));
-  EXPECT_EQ(points, (std::vector<Point>{{5, 10}, {6, 20}, {6, 3}, {6, 40}, {6, 30}, {7, 1},
-                                        {7, 2}, {8, 9}, {8, 1}, {8, 50}, {8, 9}}));
+  EXPECT_EQ(points, (std::vector<Point>{{5, 10},
+                                        {6, 20},
+                                        {6, 3},
+                                        {6, 40},
+                                        {6, 30},
+                                        {7, 1},
+                                        {7, 2},
+                                        {8, 9},
+                                        {8, 1},
+                                        {8, 50},
+                                        {8, 9}}));
   // The extremes at the ends of a column are not repeated; the highest before the lowest.
   std::vector<Point> ends{{1, 0}, {1, 5}, {1, 9}, {1, 4}, {1, 7}, {1, 3}};
   ends.resize(DecimatePolyline(ends));

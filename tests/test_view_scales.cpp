@@ -200,8 +200,8 @@ TEST(ViewScale, LowerLabelsUseFixedFormats) {
 
 TEST(ViewClock, StartTextsWithAndWithoutAClock) {
   EXPECT_EQ(ClockOf(u"2026年05月12日 10時30分15秒"), 37815);
-  EXPECT_EQ(ClockOf(u"12日 1時2分"), 3720);    // no '秒': 0 seconds
-  EXPECT_EQ(ClockOf(u"12日時分秒"), 0);        // empty parts read as 0
+  EXPECT_EQ(ClockOf(u"12日 1時2分"), 3720);            // no '秒': 0 seconds
+  EXPECT_EQ(ClockOf(u"12日時分秒"), 0);                // empty parts read as 0
   EXPECT_EQ(ClockOf(u"12日 10時30秒"), std::nullopt);  // no '分'
   EXPECT_EQ(ClockOf(u"日 10時30分"), std::nullopt);    // '日' at index 0
   EXPECT_EQ(ClockOf(u""), std::nullopt);
@@ -209,7 +209,7 @@ TEST(ViewClock, StartTextsWithAndWithoutAClock) {
 
 TEST(ViewTimeAxis, TickLabels) {
   const std::vector<std::pair<int32_t, std::string>> cases{
-      {3599, "59:59"}, {3600, "01:00:00"}, {-30, "-00:30"}, {-3600, "01:00:00"},
+      {3599, "59:59"}, {3600, "01:00:00"}, {-30, "-00:30"},    {-3600, "01:00:00"},
       {0, "00:00"},    {-3599, "-59:59"},  {90061, "25:01:01"}};
   for (const auto& [tick, text] : cases) EXPECT_EQ(ToUtf8(TickLabel(tick)), text) << tick;
 }

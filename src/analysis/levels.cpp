@@ -84,7 +84,7 @@ LevelEditOutcome ApplyLevelEdits(DatasetStore& store, LevelEdits& edits, Prompts
     if (!curve || !IsRead(dataset, store.deviceKind, edit)) continue;
     std::u16string& text = edits.text[static_cast<size_t>(edit)];
     if (!std::all_of(text.begin(), text.end(), IsLevelCharacter)) {
-      prompts.ShowMessage(kLevelCharacterMessage, kProgramName, MessageButtons::Ok);
+      prompts.ShowMessage(msg::kLevelNotHalfWidthDigits, msg::kProgramCaption, MessageButtons::Ok);
       text = dataset.levelText[CurveIndex(*curve)];
       return LevelEditOutcome::Stopped;
     }

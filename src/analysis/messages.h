@@ -1,12 +1,11 @@
-// Texts and the caption that the analysis commands show.
+// The texts the analysis commands show in their message boxes.
 #pragma once
 
-#include <string_view>
+namespace pallvane::msg {
 
-namespace pallvane {
+// The caption of the boxes that carry the program's name.
+inline constexpr char16_t kProgramCaption[] = u"Pallvane";
+inline constexpr char16_t kLevelNotHalfWidthDigits[] = u"入力は半角数字のみ使用して下さい";
+inline constexpr char16_t kTaskStartBeyondRecording[] = u"測定時間を越える設定は無効です。";
 
-inline constexpr std::u16string_view kProgramName = u"Pallvane";
-inline constexpr std::u16string_view kLevelCharacterMessage = u"入力は半角数字のみ使用して下さい";
-inline constexpr std::u16string_view kTaskStartBeyondMessage = u"測定時間を越える設定は無効です。";
-
-}  // namespace pallvane
+}  // namespace pallvane::msg

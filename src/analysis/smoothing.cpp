@@ -57,7 +57,7 @@ void PositiveOnlyMovingAverage(std::span<const float> x, int32_t halfWidth, std:
   for (int32_t chunk = 0; chunk < n; chunk += kChunk) {
     const int32_t chunkEnd = std::min(n, chunk + kChunk);
     FillPositive(x, chunk - halfWidth,
-                 {positive.data(), size_t(chunkEnd - chunk + width + kLanes)});
+                 {positive.data(), size_t(chunkEnd - chunk + 2 * halfWidth + kLanes)});
     for (int32_t j0 = chunk; j0 < chunkEnd; j0 += kLanes) {
       float sum[kLanes] = {};
       for (int32_t k = 0; k < width; ++k) {

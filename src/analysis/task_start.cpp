@@ -53,7 +53,7 @@ bool ChangeTaskStart(DatasetStore& store, AnalysisResult& result, int32_t d, Hou
   Dataset& dataset = store.slots[d];
   const int64_t g = TotalSeconds(typed);
   if (dataset.sampleCount == 0 || g >= dataset.time[dataset.sampleCount - 1]) {
-    prompts.ShowMessage(kTaskStartBeyondMessage, kProgramName, MessageButtons::Ok);
+    prompts.ShowMessage(msg::kTaskStartBeyondRecording, msg::kProgramCaption, MessageButtons::Ok);
     return false;
   }
   const auto typedTime = static_cast<int32_t>(g);

@@ -11,13 +11,12 @@
 #include "analysis/levels.h"
 #include "app/settings.h"
 #include "import/dataset_store.h"
-#include "view/drag.h"
 #include "view/graph_view.h"
 #include "view/view_state.h"
 
 namespace pallvane {
 
-inline constexpr char16_t kProgramCaption[] = u"TAVIK NIRS 解析プログラム";
+inline constexpr char16_t kWindowCaption[] = u"TAVIK NIRS 解析プログラム";
 
 // Controls by id, for the few whose state the handlers change.
 enum ControlId : int {
@@ -59,7 +58,6 @@ struct MainModel {
   AnalysisResult result;
   ViewState view;
   GraphGeometry geometry;
-  DragState drag;
   RenderState render;
   WindowState window;
   SettingsSession settings;
@@ -71,7 +69,7 @@ void InitMainModel(MainModel& model, int32_t screenWidth, int32_t screenHeight);
 // The settings the four combos hold, and the combos set from settings (an index a combo lacks
 // becomes no selection).
 Settings CurrentSettings(const WindowState& window);
-void ApplySettings(const Settings& settings, WindowState& window);
+void ApplySettings(const Settings& settings, MainModel& model);
 
 // The inputs a redraw reads from the controls.
 GraphInputs CurrentGraphInputs(const WindowState& window);

@@ -18,7 +18,7 @@ MessageResult CliPrompts::ShowMessage(std::u16string_view text, std::u16string_v
   }
   line += '\n';
   std::fputs(line.c_str(), stderr);
-  return buttons == MessageButtons::YesNo ? MessageResult::Yes : MessageResult::Ok;
+  return buttons == MessageButtons::YesNo ? yesNoAnswer : MessageResult::Ok;
 }
 
 }  // namespace pallvane::cli

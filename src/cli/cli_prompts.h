@@ -1,8 +1,10 @@
-// Prompts of the batch tool: every message goes to standard error as one "MSG: " line, and
-// every question is answered OK (or Yes).
+// Prompts of the batch tool: every message and question goes to standard error as one "MSG: "
+// line; questions are answered OK (Yes/No as configured) and the save dialog with the -o path.
 #pragma once
 
 #include <cstdio>
+#include <optional>
+#include <string>
 
 #include "platform/prompts.h"
 
@@ -12,7 +14,13 @@ class CliPrompts : public Prompts {
  public:
   MessageResult ShowMessage(std::u16string_view text, std::u16string_view caption,
                             MessageButtons buttons) override;
+  std::optional<std::string> ChooseSaveFile(std::u16string_view, std::u16string_view) override {
+    return savePath;
+  }
   void PumpOnce() override {}
+
+  std::optional<std::string> savePath;
+  MessageResult yesNoAnswer = MessageResult::Yes;
 };
 
 }  // namespace pallvane::cli

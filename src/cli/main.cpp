@@ -1,53 +1,98 @@
-// pallvane-export: loads recordings without a window and dumps or exports them.
+// pallvane-export: loads recordings without a window, edits them as the window's controls would,
+// and dumps or exports them.
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "analysis/levels.h"
+#include "analysis/recompute.h"
+#include "analysis/smoothing.h"
+#include "app/handlers.h"
+#include "cli/batch_options.h"
 #include "cli/cli_prompts.h"
 #include "cli/json_dump.h"
-#include "import/load_command.h"
+#include "text/utf.h"
 
+namespace pallvane::cli {
 namespace {
 
 constexpr char kUsage[] =
-    "usage: pallvane-export dump [--samples] FILE...\n"
-    "       (prints the loaded recordings as JSON; messages go to standard error as MSG: lines)\n";
+    "usage: pallvane-export dump [--samples] [EDITS] FILE...\n"
+    "       pallvane-export export [--mode mean|comparison] [--curve standard|derivative]\n"
+    "                      [--smooth N] [--export-smoothed yes|no] [EDITS] -o OUT.csv FILE...\n"
+    "EDITS: --task-start K=H:M:S and --level K:CURVE=TEXT for list entry K (from 1), applied in\n"
+    "       order as ENTER in the window; CURVE is one of OxHb35 DxHb35 ToHb35 OxHb4 DxHb4 OxHb\n"
+    "       DxHb ToHb StO2. Files load as the load button loads them; messages and questions\n"
+    "       go to standard error as MSG: lines, every question answered OK.\n"
+    "Exit status: 0 loaded (dump) or written (export), 1 otherwise, 2 usage error.\n";
 
-int Usage() {
-  std::fputs(kUsage, stderr);
-  return 2;
+constexpr const char* kCurveNames[kCurveCount] = {"OxHb35", "DxHb35", "ToHb35", "OxHb4", "DxHb4",
+                                                  "OxHb",   "DxHb",   "ToHb",   "StO2"};
+
+std::optional<LevelEdit> EditOfCurve(const std::string& name, DeviceKind kind) {
+  for (int e = 0; e < kLevelEditCount; ++e) {
+    const auto edit = static_cast<LevelEdit>(e);
+    const auto curve = LevelEditCurve(edit, kind);
+    if (curve && name == kCurveNames[CurveIndex(*curve)]) return edit;
+  }
+  return std::nullopt;
 }
 
-int Dump(const std::vector<std::string>& args) {
-  bool withSamples = false;
-  std::vector<std::string> files;
-  for (const std::string& arg : args) {
-    if (arg == "--samples") {
-      withSamples = true;
-    } else if (arg.starts_with("--")) {
-      return Usage();
-    } else {
-      files.push_back(arg);
-    }
+// Types one step into the edits of list entry K and confirms it with ENTER.
+void ApplyEditStep(WindowContext& context, const EditStep& step) {
+  MainModel& model = context.model;
+  const int32_t d = step.entry - 1;
+  if (d < 0 || d >= model.store.datasetCount) return;
+  std::optional<LevelEdit> edit;
+  if (!step.taskStart) {
+    edit = EditOfCurve(step.curve, model.store.deviceKind);
+    if (!edit) return;
   }
-  if (files.empty()) return Usage();
-  pallvane::cli::CliPrompts prompts;
-  auto store = std::make_unique<pallvane::DatasetStore>();
-  const auto batch = pallvane::CollectBatch(prompts, files);
-  pallvane::ModeCombos combos;
-  pallvane::LoadBatch(prompts, *store, combos, batch, nullptr);
-  std::fputs(pallvane::cli::DumpStoreJson(*store, withSamples).c_str(), stdout);
-  return store->datasetCount > 0 ? 0 : 1;
+  if (d != model.store.selectedIndex) SelectDataset(context, d);
+  if (step.taskStart) {
+    model.window.taskStartEdits = {FromUtf8(step.hours), FromUtf8(step.minutes),
+                                   FromUtf8(step.seconds)};
+  } else {
+    model.window.levels.text[static_cast<size_t>(*edit)] = FromUtf8(step.text);
+  }
+  HandleEnter(context);
+}
+
+int Run(const BatchOptions& options) {
+  CliPrompts prompts;
+  prompts.yesNoAnswer = options.exportSmoothed ? MessageResult::Yes : MessageResult::No;
+  auto model = std::make_unique<MainModel>();
+  InitMainModel(*model, 1920, 1050);
+  WindowContext context{*model, prompts, [](int32_t) {}};
+  model->window.movingAverage =
+      options.smooth >= 0 && options.smooth <= kMaxHalfWidth ? options.smooth : -1;
+  LoadPaths(context, options.files);
+  for (const EditStep& step : options.edits) ApplyEditStep(context, step);
+  if (options.analysisMode) model->window.analysisMode = *options.analysisMode;
+  if (options.curveMode) model->window.curveMode = *options.curveMode;
+  if (options.verb == "dump") {
+    std::fputs(DumpStoreJson(model->store, options.samples).c_str(), stdout);
+    return model->store.datasetCount > 0 ? 0 : 1;
+  }
+  RecomputeAnalysis(model->store, model->result, model->store.selectedIndex, true,
+                    std::clamp(model->window.movingAverage, 0, kMaxHalfWidth));
+  prompts.savePath = options.output;
+  return ExportCsvCommand(context).empty() ? 1 : 0;
 }
 
 }  // namespace
+}  // namespace pallvane::cli
 
 int main(int argc, char** argv) {
-  if (argc < 2) return Usage();
-  const std::string verb = argv[1];
-  const std::vector<std::string> args(argv + 2, argv + argc);
-  if (verb == "dump") return Dump(args);
-  return Usage();
+  std::string error;
+  const auto options =
+      pallvane::cli::ParseBatchOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+  if (!options || options->help) {
+    if (!error.empty()) std::fprintf(stderr, "pallvane-export: %s\n", error.c_str());
+    std::fputs(pallvane::cli::kUsage, options ? stdout : stderr);
+    return options ? 0 : 2;
+  }
+  return pallvane::cli::Run(*options);
 }

@@ -10,7 +10,7 @@ namespace pallvane {
 
 namespace {
 
-constexpr int32_t kInitialWorkingCapacity = 8192;
+constexpr int32_t kInitialWorkingCapacity = 1024;  // grows as rows arrive
 constexpr int32_t kWorkingStep = 4096;
 
 struct HeaderKey {

@@ -13,16 +13,6 @@
 namespace pallvane {
 namespace {
 
-// Absurd values (huge zoom of huge numbers, NaN) must not overflow the integer conversion; they
-// end up at the clamp of the graph anyway.
-constexpr double kPixelLimit = 1 << 30;
-
-int32_t TruncToPixel(double v) {
-  if (!(v > -kPixelLimit)) return -static_cast<int32_t>(kPixelLimit);
-  if (v > kPixelLimit) return static_cast<int32_t>(kPixelLimit);
-  return static_cast<int32_t>(std::trunc(v));
-}
-
 bool IsHaemoglobin(Curve curve) {
   return curve != Curve::StO2;
 }
@@ -199,34 +189,45 @@ void DrawGridAndLabels(Canvas& canvas, const GraphGeometry& g, Band band, const 
   for (const LabelRule& rule : rules) DrawLabels(canvas, g, band, grid, rule, zoom);
 }
 
-constexpr LabelRule kBrainHaemoglobinLabels{-12, 12, BrainHaemoglobinValue, -kUnbounded,
-                                            kUnbounded, LabelSide::Right, BrainHaemoglobinFormat};
-constexpr LabelRule kBrainStO2Labels{-12, 12,         BrainStO2Value, 0.0,
-                                     100, LabelSide::Left, UpperStO2Format};
-constexpr LabelRule kBrainCentredStO2Labels{-12,  12,        CentredStO2Value, -100,
-                                            100, LabelSide::Left, UpperStO2Format};
-constexpr LabelRule kMuscleCentredLabels{-12,        11,         MuscleCentredValue,
-                                         -kUnbounded, kUnbounded, LabelSide::Right,
+constexpr LabelRule kBrainHaemoglobinLabels{-12,
+                                            12,
+                                            BrainHaemoglobinValue,
+                                            -kUnbounded,
+                                            kUnbounded,
+                                            LabelSide::Right,
+                                            BrainHaemoglobinFormat};
+constexpr LabelRule kBrainStO2Labels{
+    -12, 12, BrainStO2Value, 0.0, 100, LabelSide::Left, UpperStO2Format};
+constexpr LabelRule kBrainCentredStO2Labels{
+    -12, 12, CentredStO2Value, -100, 100, LabelSide::Left, UpperStO2Format};
+constexpr LabelRule kMuscleCentredLabels{-12,
+                                         11,
+                                         MuscleCentredValue,
+                                         -kUnbounded,
+                                         kUnbounded,
+                                         LabelSide::Right,
                                          MuscleHaemoglobinFormat};
-constexpr LabelRule kMuscleCentredStO2Labels{-12,  12,        CentredStO2Value, -100,
-                                             100, LabelSide::Left, UpperMuscleCentredStO2Format};
-constexpr LabelRule kMuscleBottomLabels{-10,        14,
-                                        MuscleBottomValue, 0.0,
-                                        kUnbounded, LabelSide::Right,
-                                        MuscleHaemoglobinFormat};
-constexpr LabelRule kMuscleStO2Labels{-10, 15,         MuscleStO2Value, 0.0,
-                                      100, LabelSide::Left, UpperStO2Format};
+constexpr LabelRule kMuscleCentredStO2Labels{
+    -12, 12, CentredStO2Value, -100, 100, LabelSide::Left, UpperMuscleCentredStO2Format};
+constexpr LabelRule kMuscleBottomLabels{
+    -10, 14, MuscleBottomValue, 0.0, kUnbounded, LabelSide::Right, MuscleHaemoglobinFormat};
+constexpr LabelRule kMuscleStO2Labels{
+    -10, 15, MuscleStO2Value, 0.0, 100, LabelSide::Left, UpperStO2Format};
 
 // The lower graph uses the same values at zoom 1 with fixed formats.
-constexpr LabelRule kLowerBrainLabels{-12,        12,         BrainHaemoglobinValue,
-                                      -kUnbounded, kUnbounded, LabelSide::Right,
+constexpr LabelRule kLowerBrainLabels{-12,
+                                      12,
+                                      BrainHaemoglobinValue,
+                                      -kUnbounded,
+                                      kUnbounded,
+                                      LabelSide::Right,
                                       LowerHaemoglobinFormat};
-constexpr LabelRule kLowerBrainStO2Labels{-12, 12,         BrainStO2Value, 0.0,
-                                          100, LabelSide::Left, LowerStO2Format};
-constexpr LabelRule kLowerMuscleLabels{-10, 15,         MuscleBottomValue, 0.0,
-                                       kUnbounded, LabelSide::Right, LowerHaemoglobinFormat};
-constexpr LabelRule kLowerMuscleStO2Labels{-10, 15,         MuscleStO2Value, 0.0,
-                                           100, LabelSide::Left, LowerStO2Format};
+constexpr LabelRule kLowerBrainStO2Labels{
+    -12, 12, BrainStO2Value, 0.0, 100, LabelSide::Left, LowerStO2Format};
+constexpr LabelRule kLowerMuscleLabels{
+    -10, 15, MuscleBottomValue, 0.0, kUnbounded, LabelSide::Right, LowerHaemoglobinFormat};
+constexpr LabelRule kLowerMuscleStO2Labels{
+    -10, 15, MuscleStO2Value, 0.0, 100, LabelSide::Left, LowerStO2Format};
 
 }  // namespace
 
@@ -251,18 +252,14 @@ float PixelsPerPosition(int32_t plotWidth, int32_t viewStart, int32_t effectiveE
   return s > 1.0f ? 1.0f : s;
 }
 
-int32_t HorizontalScale::XOf(int32_t position) const {
-  return TruncToPixel(static_cast<double>(position - viewStart) * pixelsPerPosition + 10.0);
-}
-
 int32_t HorizontalScale::EventLineX(int32_t position) const {
   if (position == viewStart) return XOf(position) + 2;
   if (position == viewStart + 1) return XOf(position) + 1;
   return XOf(position);
 }
 
-HorizontalScale MakeHorizontalScale(const ViewWindow& window, int32_t resultLength,
-                                    bool derivative, const GraphGeometry& geometry) {
+HorizontalScale MakeHorizontalScale(const ViewWindow& window, int32_t resultLength, bool derivative,
+                                    const GraphGeometry& geometry) {
   HorizontalScale scale;
   scale.viewStart = window.viewStart;
   scale.end = EffectiveEnd(window, resultLength, derivative);
@@ -293,8 +290,8 @@ void DrawUpperGridAndScales(Canvas& canvas, const GraphGeometry& geometry,
     const GridLayout grid = CentredGrid(band, inputs.verticalOffset);
     const LabelRule stO2 = inputs.centred ? kBrainCentredStO2Labels : kBrainStO2Labels;
     const std::array<LabelRule, 2> rules{kBrainHaemoglobinLabels, stO2};
-    DrawGridAndLabels(canvas, geometry, band, grid,
-                      std::span(rules).first(inputs.hasStO2 ? 2 : 1), zoom);
+    DrawGridAndLabels(canvas, geometry, band, grid, std::span(rules).first(inputs.hasStO2 ? 2 : 1),
+                      zoom);
   } else if (inputs.centred) {
     const std::array<LabelRule, 2> rules{kMuscleCentredLabels, kMuscleCentredStO2Labels};
     DrawGridAndLabels(canvas, geometry, band, CentredGrid(band, inputs.verticalOffset), rules,
@@ -349,8 +346,7 @@ ClockOffsets ComputeClockOffsets(const DatasetStore& store, const AnalysisResult
       firstPosition < static_cast<int32_t>(result.resultTime.size())) {
     offsets.clockOffset = *clock - result.resultTime[firstPosition];
   }
-  const int32_t shown =
-      shownDataset >= 0 && shownDataset < store.datasetCount ? shownDataset : 0;
+  const int32_t shown = shownDataset >= 0 && shownDataset < store.datasetCount ? shownDataset : 0;
   offsets.selectedClockOffset = ClockOf(store.slots[shown].startDateTime).value_or(0);
   return offsets;
 }
@@ -373,8 +369,7 @@ int32_t TickStep(const HorizontalScale& scale, std::span<const int32_t> resultTi
 std::u16string TickLabel(int32_t tickTime) {
   const int32_t magnitude = tickTime < 0 ? -tickTime : tickTime;
   if (magnitude >= 3600) {
-    return FormatAscii("%02d:%02d:%02d", magnitude / 3600, (magnitude % 3600) / 60,
-                       magnitude % 60);
+    return FormatAscii("%02d:%02d:%02d", magnitude / 3600, (magnitude % 3600) / 60, magnitude % 60);
   }
   return FormatAscii(tickTime < 0 ? "-%02d:%02d" : "%02d:%02d", magnitude / 60, magnitude % 60);
 }

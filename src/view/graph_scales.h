@@ -43,19 +43,30 @@ int32_t EffectiveEnd(const ViewWindow& window, int32_t resultLength, bool deriva
 // At most one pixel per position; a window wider than the plot is compressed.
 float PixelsPerPosition(int32_t plotWidth, int32_t viewStart, int32_t effectiveEnd);
 
+// trunc() of a pixel value. Absurd values (huge zoom of huge numbers, NaN) must not overflow the
+// integer conversion; they end up at the clamp of the graph anyway.
+inline int32_t TruncToPixel(double v) {
+  constexpr double kPixelLimit = 1 << 30;
+  if (!(v > -kPixelLimit)) return -static_cast<int32_t>(kPixelLimit);
+  if (v > kPixelLimit) return static_cast<int32_t>(kPixelLimit);
+  return static_cast<int32_t>(v);  // the conversion truncates toward zero
+}
+
 struct HorizontalScale {
   int32_t viewStart = 0;
   int32_t end = 0;  // EffectiveEnd, exclusive
   float pixelsPerPosition = 1.0f;
 
-  int32_t XOf(int32_t position) const;
+  int32_t XOf(int32_t position) const {
+    return TruncToPixel(static_cast<double>(position - viewStart) * pixelsPerPosition + 10.0);
+  }
   // The first two positions are nudged right so that their lines clear the frame.
   int32_t EventLineX(int32_t position) const;
   bool Shows(int32_t position) const { return viewStart <= position && position < end; }
 };
 
-HorizontalScale MakeHorizontalScale(const ViewWindow& window, int32_t resultLength,
-                                    bool derivative, const GraphGeometry& geometry);
+HorizontalScale MakeHorizontalScale(const ViewWindow& window, int32_t resultLength, bool derivative,
+                                    const GraphGeometry& geometry);
 
 // y = trunc(base - (value - reference) * scale), clamped to the graph: the first point of a
 // polyline to top, every further point to top + 1, all to bottom.

@@ -128,9 +128,9 @@ void DrawComparisonCurve(PolylineSink& sink, const GraphFrame& frame, Curve curv
     const int32_t first = frame.scene.result.alignIndex - dataset.taskStartIndex;
     const int32_t last = first + dataset.sampleCount - 1;
     SelectPen(sink.canvas, CurvePen(curve, ds == store.selectedIndex));
-    const SeriesSource source{dataset.comparisonCurve[CurveIndex(curve)], frame.derivative,
-                              frame.halfWidth, first, last,
-                              StO2HasGaps(curve, frame.kind, store)};
+    const SeriesSource source{
+        dataset.comparisonCurve[CurveIndex(curve)], frame.derivative, frame.halfWidth, first, last,
+        StO2HasGaps(curve, frame.kind, store)};
     const int32_t end = frame.derivative ? std::min(ranges[ds].end, last) : ranges[ds].end;
     DrawSeries(sink, frame.scale, map, source, ranges[ds].first, end);
   }
@@ -140,8 +140,11 @@ void DrawMeanCurve(PolylineSink& sink, const GraphFrame& frame, Curve curve,
                    const VerticalMap& map) {
   const AnalysisResult& result = frame.scene.result;
   SelectPen(sink.canvas, CurvePen(curve, true));
-  const SeriesSource source{result.smoothMean[CurveIndex(curve)], frame.derivative,
-                            frame.halfWidth, 0, result.resultLength - 1,
+  const SeriesSource source{result.smoothMean[CurveIndex(curve)],
+                            frame.derivative,
+                            frame.halfWidth,
+                            0,
+                            result.resultLength - 1,
                             StO2HasGaps(curve, frame.kind, frame.scene.store)};
   DrawSeries(sink, frame.scale, map, source, frame.scale.viewStart, frame.scale.end);
 }
@@ -168,8 +171,8 @@ void DrawUpperCurves(PolylineSink& sink, const GraphFrame& frame) {
 void DrawTimeAxes(Canvas& canvas, const GraphFrame& frame, const ClockOffsets& clocks) {
   const GraphGeometry& g = frame.scene.geometry;
   const AnalysisResult& result = frame.scene.result;
-  const TimeAxis upper{result.resultTime, clocks.clockOffset, kUpperTop,
-                       kUpperTop + g.upperHeight, kUpperTop + 4};
+  const TimeAxis upper{result.resultTime, clocks.clockOffset, kUpperTop, kUpperTop + g.upperHeight,
+                       kUpperTop + 4};
   const TimeAxis lower{result.selectedTime, clocks.selectedClockOffset, LowerTop(g),
                        LowerTop(g) + g.lowerHeight, LowerTop(g) + 4};
   DrawTimeAxis(canvas, g, frame.scale, frame.tickStep, upper);
@@ -232,8 +235,7 @@ int32_t HeaderTextWidth(std::u16string_view text) {
   return width;
 }
 
-void DrawHeader(Canvas& canvas, const GraphScene& scene, const GraphInputs& inputs,
-                int32_t index) {
+void DrawHeader(Canvas& canvas, const GraphScene& scene, const GraphInputs& inputs, int32_t index) {
   const GraphGeometry& g = scene.geometry;
   const AnalysisResult& result = scene.result;
   canvas.SetFont(FontRole::Title);
@@ -255,8 +257,7 @@ void RenderGraphs(int32_t index, const GraphScene& scene, const GraphInputs& inp
   state.lastRenderClock = SteadyMilliseconds();
   const GraphGeometry& g = scene.geometry;
   const DatasetStore& store = scene.store;
-  const ClockOffsets clocks =
-      ComputeClockOffsets(store, scene.result, ShownDataset(store, inputs));
+  const ClockOffsets clocks = ComputeClockOffsets(store, scene.result, ShownDataset(store, inputs));
   canvas.FillRect(1, 1, g.graphWidth - 1, g.graphHeight - 1, kWhite);
   DrawHeader(canvas, scene, inputs, index);
   const bool centred = IsDerivative(inputs) || store.derivativeData != 0;

@@ -18,7 +18,7 @@ struct GraphInputs {
   int32_t curveMode = 0;               // combo 1037: 0 standard, 1 derivative; other values mean 0
   int32_t movingAverageHalfWidth = 0;  // combo 1015
   int32_t listSelection = -1;          // list 1003; -1 when nothing is selected
-  bool decimate = true;  // off only to measure what the column thinning saves
+  bool decimate = true;                // off only to measure what the column thinning saves
 };
 
 // What a redraw reads. During a drag the view holds the preview window and offset.
@@ -42,8 +42,7 @@ void RenderGraphs(int32_t index, const GraphScene& scene, const GraphInputs& inp
                   RenderState& state, Canvas& canvas);
 
 // The title, subject and start texts, the curve marks and the unit labels.
-void DrawHeader(Canvas& canvas, const GraphScene& scene, const GraphInputs& inputs,
-                int32_t index);
+void DrawHeader(Canvas& canvas, const GraphScene& scene, const GraphInputs& inputs, int32_t index);
 
 // The width of a header text: 2 for every unit above 254, else 1.
 int32_t HeaderTextWidth(std::u16string_view text);

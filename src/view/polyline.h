@@ -2,6 +2,7 @@
 // columns can show.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -11,11 +12,22 @@
 
 namespace pallvane {
 
-// Within each run of consecutive points of equal x keeps only the first, the lowest, the highest
-// and the last point, in their original order, and compacts the points to the front. Returns the
-// number kept. A polyline with more points than pixel columns then draws the same picture through
-// at most four points per column: the vertical strokes inside a column cover exactly the span from
-// the lowest to the highest point, and the strokes between columns are unchanged.
+// The thinning rule for one pixel column of a polyline: of the consecutive points that share an
+// x, only the first, the lowest, the highest and the last are kept, in their original order. The
+// vertical strokes inside a column then still cover exactly the span from the lowest to the
+// highest point, and the strokes between columns are unchanged, so the picture stays the same.
+struct ColumnExtremes {
+  int32_t x = 0;
+  int64_t first = 0, low = 0, high = 0, last = 0;  // indices in the run
+  double lowKey = 0.0, highKey = 0.0;
+
+  void Start(int32_t columnX, int64_t index, double key);
+  void Add(int64_t index, double key);
+  // The kept indices in order, without repeats; returns how many.
+  int Kept(std::array<int64_t, 4>& kept) const;
+};
+
+// Thins the points column by column in place; returns the number kept.
 size_t DecimatePolyline(std::span<Point> points);
 
 // Where polylines are collected and drawn.
@@ -40,7 +52,8 @@ struct SeriesSource {
 };
 
 // Draws the series over positions [from, to) at x = XOf(position), breaking the polyline at every
-// gap. Positions outside the stored series are not drawn.
+// gap. Positions outside the stored series are not drawn. With thinning, the column extremes are
+// found on the values (the vertical mapping keeps their order), so only the kept points are mapped.
 void DrawSeries(PolylineSink& sink, const HorizontalScale& scale, const VerticalMap& map,
                 const SeriesSource& source, int32_t from, int32_t to);
 

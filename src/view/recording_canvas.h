@@ -39,8 +39,8 @@ class RecordingCanvas : public Canvas {
     current_ = {x, y};
   }
   void Polyline(std::span<const Point> points) override {
-    ops.push_back({CanvasOpKind::Polyline, {points.begin(), points.end()}, penColour_, penWidth_,
-                   font_, {}});
+    ops.push_back(
+        {CanvasOpKind::Polyline, {points.begin(), points.end()}, penColour_, penWidth_, font_, {}});
     if (!points.empty()) current_ = points.back();
   }
   void DrawText(int32_t x, int32_t y, std::u16string_view text, Rgb colour) override {

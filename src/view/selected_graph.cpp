@@ -91,7 +91,7 @@ bool HasSample(const AnalysisResult& result, int32_t p) {
 int32_t SelectedTaskStartTime(const AnalysisResult& result) {
   const int32_t p = result.alignIndex;
   return p >= 0 && p < static_cast<int32_t>(result.selectedTime.size()) ? result.selectedTime[p]
-                                                                          : -1;
+                                                                        : -1;
 }
 
 void DrawSelectedEventLines(Canvas& canvas, const GraphFrame& frame, int32_t index) {

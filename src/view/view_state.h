@@ -13,8 +13,8 @@ namespace pallvane {
 // viewStart and viewEnd come from ViewWindow, so the commands that move the window take the view
 // state directly.
 struct ViewState : ViewWindow {
-  int32_t verticalOffset = 0;  // pixels, within -2U .. 2U
-  float zoomFactor = 1.0f;     // upper graph only
+  int32_t verticalOffset = 0;                       // pixels, within -2U .. 2U
+  float zoomFactor = 1.0f;                          // upper graph only
   std::array<int32_t, kCurveCount> curveVisible{};  // 0/1 per curve
 };
 

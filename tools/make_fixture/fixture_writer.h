@@ -21,7 +21,7 @@ struct FixtureOptions {
   TextEncoding encoding = TextEncoding::Utf8Bom;
   bool crlf = true;
   int rows = 100;
-  int intervalMs = 100;    // written as is, so bad intervals can be made
+  int intervalMs = 200;    // written as is, so bad intervals can be made
   bool superficial = true;  // brain: the "-4" channel columns
   bool sto2 = true;
   std::string subject = "被験者A";       // UTF-8

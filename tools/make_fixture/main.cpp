@@ -20,7 +20,7 @@ constexpr const char* kUsage =
     "  --encoding utf16|utf8|cp932 (utf8, with BOM; utf16 is little-endian with BOM)\n"
     "  --lf                        LF line ends instead of CR LF\n"
     "  --rows N                    data rows (100)\n"
-    "  --interval MS               measurement interval, written as given (100)\n"
+    "  --interval MS               measurement interval, written as given (200)\n"
     "  --superficial on|off        brain: the -4 channel columns (on)\n"
     "  --sto2 on|off               the StO2 column (on)\n"
     "  --subject TEXT              subject, UTF-8 (被験者A)\n"

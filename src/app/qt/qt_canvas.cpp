@@ -5,6 +5,7 @@
 #include <QPen>
 #include <QRect>
 #include <QString>
+#include <algorithm>
 
 namespace pallvane {
 namespace {
@@ -63,17 +64,23 @@ void QtCanvas::LineTo(int32_t x, int32_t y) {
   current_ = to;
 }
 
+// QPainter strokes a wide polyline as one outline whose fill time grows with the square of its
+// length when the line folds back on itself, as a thinned curve does in every column. With round
+// caps and joins, pieces that share their end points cover exactly the pixels of the whole line.
 void QtCanvas::Polyline(std::span<const Point> points) {
   if (points.empty()) return;
   points_.clear();
   for (const Point& p : points) points_.emplace_back(p.x, p.y);
-  if (points_.size() >= 2) painter_.drawPolyline(points_.data(), static_cast<int>(points_.size()));
+  constexpr size_t kPiece = 32;
+  for (size_t begin = 0; begin + 1 < points_.size(); begin += kPiece - 1) {
+    const size_t count = std::min(kPiece, points_.size() - begin);
+    painter_.drawPolyline(points_.data() + begin, static_cast<int>(count));
+  }
   current_ = points_.back();
 }
 
 void QtCanvas::DrawText(int32_t x, int32_t y, std::u16string_view text, Rgb colour) {
-  const QString string =
-      QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+  const QString string = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
   const QFontMetrics metrics(painter_.font());
   painter_.fillRect(QRect(x, y, metrics.horizontalAdvance(string), metrics.height()), Qt::white);
   const QPen pen = painter_.pen();

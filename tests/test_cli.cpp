@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "make_fixture/fixture_writer.h"
 #include "test_support.h"
 
 namespace pallvane {
@@ -71,6 +72,66 @@ TEST(ExportDump, MessagesGoToStandardErrorAndSetTheStatus) {
   EXPECT_EQ(RunExport(dir, "dump").status, 2);
   EXPECT_EQ(RunExport(dir, "dump --bogus " + unknown).status, 2);
   EXPECT_EQ(RunExport(dir, "frobnicate").status, 2);
+}
+
+std::string ReadText(const std::string& path) {
+  std::stringstream text;
+  text << std::ifstream(path, std::ios::binary).rdbuf();
+  return text.str();
+}
+
+class ExportVerb : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fixture::FixtureOptions options;
+    options.rows = 30;
+    options.intervalMs = 1000;
+    options.marks = {{4, "START"}};
+    ASSERT_TRUE(fixture::WriteFixture(dir.Path("a.csv"), options));
+    options.startMonthDay = "05/13";
+    options.seed = 2;
+    options.marks = {{2, "START"}};
+    ASSERT_TRUE(fixture::WriteFixture(dir.Path("b.csv"), options));
+    files = dir.Path("a.csv") + " " + dir.Path("b.csv");
+  }
+
+  testing::TempDir dir;
+  std::string files;
+};
+
+TEST_F(ExportVerb, EditsGoThroughTheWindowHandlers) {
+  const RunResult r = RunExport(dir,
+                                "export --mode comparison --smooth 40 --task-start 1=0:0:6 "
+                                "--level 2:OxHb35=0.5 --level 2:OxHb=9 -o " +
+                                    dir.Path("out") + " " + files);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "MSG: タスク開始時間を変更しますか？\n");
+  const std::string text = ReadText(dir.Path("out.csv"));
+  EXPECT_NE(text.find("\r\n1,a.csv,00:00:06,,0.00000,"), std::string::npos);
+  EXPECT_NE(text.find("\r\n2,b.csv,00:00:02,,0.50000,0.00000,"), std::string::npos);
+  // --smooth outside 0..30 selects nothing: no question, no smoothing.
+  EXPECT_NE(text.find("移動平均(半値幅),なし,データ,標準"), std::string::npos);
+}
+
+TEST_F(ExportVerb, ExistingFilesAreNeverOverwritten) {
+  const std::string out = dir.Write("taken.csv", "keep");
+  const RunResult r =
+      RunExport(dir, "export --smooth 2 --export-smoothed no -o " + out + " " + files);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "MSG: 移動平均を出力データに反映しますか？\nMSG: " + out +
+                       " は存在します。ファイル名を変更して下さい。\n");
+  EXPECT_EQ(ReadText(out), "keep");
+}
+
+TEST_F(ExportVerb, UsageErrors) {
+  for (const std::string& args :
+       std::vector<std::string>{"export " + files, "export --mode median -o x.csv " + files,
+                                "export -o", "dump --level 1 " + files}) {
+    EXPECT_EQ(RunExport(dir, args).status, 2) << args;
+  }
+  const RunResult help = RunExport(dir, "--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("--task-start K=H:M:S"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,48 @@
+#include "app/window_state.h"
+
+#include <algorithm>
+
+#include "analysis/smoothing.h"
+#include "view/view_state.h"
+
+namespace pallvane {
+
+namespace {
+
+constexpr int32_t kMovingAverageEntries = kMaxHalfWidth + 1;  // "なし", " 1" .. " 30"
+constexpr int32_t kModeEntries = 2;
+
+}  // namespace
+
+void InitMainModel(MainModel& model, int32_t screenWidth, int32_t screenHeight) {
+  model.geometry = MakeGraphGeometry(screenWidth, screenHeight);
+  model.view = ViewState{};
+  model.view.curveVisible = InitialCurveVisible();
+  model.view.viewEnd = model.geometry.graphWidth - 20;
+  model.window = WindowState{};
+  UpdateLevelRowVisibility(model.store.deviceKind, model.result, model.window.levels);
+}
+
+Settings CurrentSettings(const WindowState& window) {
+  return {window.movingAverage, window.zoomIndex, window.analysisMode, window.curveMode};
+}
+
+void ApplySettings(const Settings& settings, MainModel& model) {
+  WindowState& window = model.window;
+  window.movingAverage = ComboSelection(settings.movingAverageHalfWidth, kMovingAverageEntries);
+  window.zoomIndex = ComboSelection(settings.zoomIndex, kZoomEntryCount);
+  window.analysisMode = ComboSelection(settings.analysisMode, kModeEntries);
+  window.curveMode = ComboSelection(settings.curveMode, kModeEntries);
+  model.view.zoomFactor = ZoomFactorOf(window.zoomIndex);
+}
+
+GraphInputs CurrentGraphInputs(const WindowState& window) {
+  GraphInputs inputs;
+  inputs.analysisMode = window.analysisMode;
+  inputs.curveMode = window.curveMode;
+  inputs.movingAverageHalfWidth = std::max(window.movingAverage, 0);
+  inputs.listSelection = window.listSelection;
+  return inputs;
+}
+
+}  // namespace pallvane

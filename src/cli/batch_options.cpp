@@ -1,0 +1,108 @@
+#include "cli/batch_options.h"
+
+#include <charconv>
+
+namespace pallvane::cli {
+
+namespace {
+
+bool ParseInt(std::string_view text, int& value) {
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  return result.ec == std::errc() && result.ptr == text.data() + text.size();
+}
+
+// "K=H:M:S"; the parts are typed into the edits as text.
+bool ParseTaskStart(const std::string& value, EditStep& step) {
+  const size_t equals = value.find('=');
+  const size_t colon1 = value.find(':', equals);
+  const size_t colon2 = colon1 == std::string::npos ? colon1 : value.find(':', colon1 + 1);
+  if (equals == std::string::npos || colon2 == std::string::npos) return false;
+  step.taskStart = true;
+  step.hours = value.substr(equals + 1, colon1 - equals - 1);
+  step.minutes = value.substr(colon1 + 1, colon2 - colon1 - 1);
+  step.seconds = value.substr(colon2 + 1);
+  return ParseInt(std::string_view(value).substr(0, equals), step.entry);
+}
+
+// "K:CURVE=TEXT".
+bool ParseLevel(const std::string& value, EditStep& step) {
+  const size_t colon = value.find(':');
+  const size_t equals = value.find('=', colon);
+  if (colon == std::string::npos || equals == std::string::npos) return false;
+  step.curve = value.substr(colon + 1, equals - colon - 1);
+  step.text = value.substr(equals + 1);
+  return ParseInt(std::string_view(value).substr(0, colon), step.entry);
+}
+
+bool ParseChoice(const std::string& value, const char* zero, const char* one,
+                 std::optional<int>& choice) {
+  if (value == zero) choice = 0;
+  if (value == one) choice = 1;
+  return value == zero || value == one;
+}
+
+}  // namespace
+
+std::optional<BatchOptions> ParseBatchOptions(const std::vector<std::string>& args,
+                                              std::string& error) {
+  BatchOptions options;
+  if (args.empty()) return std::nullopt;
+  options.verb = args[0];
+  if (options.verb == "--help" || options.verb == "help") {
+    options.help = true;
+    return options;
+  }
+  if (options.verb != "dump" && options.verb != "export") {
+    error = "unknown verb " + options.verb;
+    return std::nullopt;
+  }
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const bool hasValue = i + 1 < args.size();
+    const std::string value = hasValue ? args[i + 1] : "";
+    bool ok = true;
+    bool takesValue = true;
+    if (arg == "--help") {
+      options.help = true;
+      takesValue = false;
+    } else if (arg == "--samples" && options.verb == "dump") {
+      options.samples = true;
+      takesValue = false;
+    } else if (arg == "--mode") {
+      ok = ParseChoice(value, "mean", "comparison", options.analysisMode);
+    } else if (arg == "--curve") {
+      ok = ParseChoice(value, "standard", "derivative", options.curveMode);
+    } else if (arg == "--smooth") {
+      ok = ParseInt(value, options.smooth);
+    } else if (arg == "--export-smoothed") {
+      ok = value == "yes" || value == "no";
+      options.exportSmoothed = value == "yes";
+    } else if (arg == "--task-start" || arg == "--level") {
+      EditStep step;
+      ok = arg == "--task-start" ? ParseTaskStart(value, step) : ParseLevel(value, step);
+      options.edits.push_back(step);
+    } else if (arg == "-o") {
+      options.output = value;
+      ok = !value.empty();
+    } else if (arg.starts_with("-") && arg != "-") {
+      ok = false;
+      takesValue = false;
+    } else {
+      options.files.push_back(arg);
+      takesValue = false;
+    }
+    if (takesValue && !hasValue) ok = false;
+    if (!ok) {
+      error = "bad option " + arg + (takesValue ? " " + value : "");
+      return std::nullopt;
+    }
+    if (takesValue) ++i;
+  }
+  if (options.help) return options;
+  if (options.files.empty()) error = "no input file";
+  if (options.verb == "export" && options.output.empty()) error = "no output file (-o)";
+  if (!error.empty()) return std::nullopt;
+  return options;
+}
+
+}  // namespace pallvane::cli

@@ -1,0 +1,35 @@
+// The command line of pallvane-export.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pallvane::cli {
+
+// One --task-start K=H:M:S or --level K:CURVE=TEXT, kept in command-line order.
+struct EditStep {
+  int entry = 0;  // list entry, 1-based
+  bool taskStart = false;
+  std::string hours, minutes, seconds;  // --task-start
+  std::string curve, text;              // --level
+};
+
+struct BatchOptions {
+  std::string verb;  // "dump" or "export"
+  bool samples = false;
+  std::optional<int> analysisMode;  // --mode
+  std::optional<int> curveMode;     // --curve
+  int smooth = 0;                   // --smooth: combo 1015; outside 0..30 no selection
+  bool exportSmoothed = true;
+  std::vector<EditStep> edits;
+  std::string output;
+  std::vector<std::string> files;
+  bool help = false;
+};
+
+// The options, or nothing (with a reason) for a usage error.
+std::optional<BatchOptions> ParseBatchOptions(const std::vector<std::string>& args,
+                                              std::string& error);
+
+}  // namespace pallvane::cli

@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/handlers.h"
+#include "make_fixture/fixture_writer.h"
+#include "test_support.h"
+
+namespace pallvane {
+namespace {
+
+using fixture::FixtureOptions;
+
+class DialogPrompts : public testing::RecordingPrompts {
+ public:
+  std::vector<std::string> ChooseOpenFiles(std::u16string_view, std::u16string_view) override {
+    return open;
+  }
+  std::vector<std::string> open;
+};
+
+class HandlersTest : public ::testing::Test {
+ protected:
+  void SetUp() override { InitMainModel(*model, 1280, 1000); }
+
+  // A brain recording with its task start at row `start` (1 s per row).
+  std::string Recording(const std::string& name, int rows, int start, const std::string& day) {
+    FixtureOptions options;
+    options.rows = rows;
+    options.intervalMs = 1000;
+    options.startMonthDay = day;
+    options.marks = {{start, "START"}};
+    const std::string path = dir.Path(name);
+    EXPECT_TRUE(fixture::WriteFixture(path, options));
+    return path;
+  }
+
+  void Load(const std::vector<std::string>& paths) {
+    prompts.open = paths;
+    LoadFiles(context);
+  }
+
+  const WindowState& window() const { return model->window; }
+
+  testing::TempDir dir;
+  DialogPrompts prompts;
+  std::unique_ptr<MainModel> model = std::make_unique<MainModel>();
+  std::vector<int32_t> redraws;
+  WindowContext context{*model, prompts, [this](int32_t index) { redraws.push_back(index); }};
+};
+
+TEST_F(HandlersTest, LoadSelectsTheLastDatasetAndResetsTheView) {
+  Load({Recording("b.csv", 600, 20, "05/13"), Recording("a.csv", 500, 10, "05/12")});
+  EXPECT_TRUE(prompts.messages.empty());
+  ASSERT_EQ(model->store.datasetCount, 2);
+  EXPECT_EQ(model->store.tables.displayName[0], u"a.csv");  // the older recording first
+  EXPECT_EQ(window().listSelection, 1);
+  EXPECT_EQ(model->store.selectedIndex, 1);
+  EXPECT_EQ(window().taskStartEdits, (std::array<std::u16string, 3>{u"0", u"0", u"20"}));
+  EXPECT_EQ(window().levels.text[0], u"0.0");
+  EXPECT_EQ(redraws, (std::vector<int32_t>{0, 1}));
+  EXPECT_EQ(model->result.alignIndex, 20);
+  EXPECT_EQ(model->view.viewStart, 0);
+  EXPECT_EQ(model->view.viewEnd,
+            std::min(model->geometry.graphWidth - 20, model->result.resultLength - 1));
+  EXPECT_TRUE(window().loadEnabled);
+}
+
+TEST_F(HandlersTest, EnterMovesTheTaskStartAndKeepsTheTypedTime) {
+  Load({Recording("a.csv", 300, 10, "05/12")});
+  model->window.taskStartEdits = {u"0", u"0", u"75"};
+  HandleEnter(context);
+  EXPECT_EQ(prompts.messages, std::vector<std::string>{"タスク開始時間を変更しますか？"});
+  EXPECT_EQ(window().taskStartEdits, (std::array<std::u16string, 3>{u"0", u"1", u"15"}));
+  EXPECT_EQ(model->store.slots[0].taskStartTime, 75);
+  EXPECT_EQ(model->store.tables.listLines[0].substr(model->store.tables.listLines[0].size() - 8),
+            u"00:01:15");
+  // Unchanged edits: no question again.
+  HandleEnter(context);
+  EXPECT_EQ(prompts.messages.size(), 1u);
+  // Negative values are refused and replaced by the current task start.
+  model->window.taskStartEdits = {u"-1", u"0", u"0"};
+  HandleEnter(context);
+  EXPECT_EQ(prompts.messages.back(), "マイナス数字は無効です。");
+  EXPECT_EQ(window().taskStartEdits, (std::array<std::u16string, 3>{u"0", u"1", u"15"}));
+}
+
+TEST_F(HandlersTest, EnterAppliesLevelOffsetsWithARecompute) {
+  Load({Recording("a.csv", 50, 10, "05/12"), Recording("b.csv", 50, 5, "05/13")});
+  model->window.levels.text[0] = u"0.5";
+  const size_t before = redraws.size();
+  HandleEnter(context);
+  EXPECT_EQ(model->store.slots[1].levelOffset[CurveIndex(Curve::OxHb35)], 0.5f);
+  EXPECT_EQ(redraws.size(), before + 1);
+  EXPECT_TRUE(prompts.messages.empty());
+}
+
+TEST_F(HandlersTest, SelectingAnotherDatasetAsksForAnUnconfirmedTaskStart) {
+  Load({Recording("a.csv", 100, 10, "05/12"), Recording("b.csv", 100, 5, "05/13")});
+  model->window.taskStartEdits = {u"0", u"0", u"7"};
+  SelectDataset(context, 0);
+  EXPECT_EQ(prompts.messages, std::vector<std::string>{"タスク開始時間を変更しますか？"});
+  EXPECT_EQ(model->store.slots[1].taskStartTime, 7);  // applied to the dataset shown before
+  EXPECT_EQ(model->store.selectedIndex, 0);
+  EXPECT_EQ(window().taskStartEdits, (std::array<std::u16string, 3>{u"0", u"0", u"10"}));
+}
+
+TEST_F(HandlersTest, RemovingRenumbersAndFinallyEmptiesTheWindow) {
+  Load({Recording("a.csv", 100, 10, "05/12"), Recording("b.csv", 100, 5, "05/13"),
+        Recording("c.csv", 100, 7, "05/14")});
+  SelectDataset(context, 0);
+  RemoveSelectedDataset(context);
+  ASSERT_EQ(model->store.datasetCount, 2);
+  EXPECT_EQ(model->store.tables.displayName, (std::vector<std::u16string>{u"b.csv", u"c.csv"}));
+  EXPECT_EQ(model->store.tables.listLines[0].substr(0, 10), u"[1]  b.csv");
+  EXPECT_EQ(window().listSelection, 0);
+  EXPECT_EQ(model->store.slots[0].taskStartIndex, 5);
+  EXPECT_EQ(window().taskStartEdits[2], u"5");
+  SelectDataset(context, 1);
+  RemoveSelectedDataset(context);  // the last one
+  EXPECT_EQ(window().listSelection, 0);
+  RemoveSelectedDataset(context);
+  EXPECT_EQ(model->store.datasetCount, 0);
+  EXPECT_EQ(redraws.back(), -1);
+  EXPECT_EQ(window().taskStartEdits, (std::array<std::u16string, 3>{}));
+  EXPECT_EQ(model->store.sharedIntervalMs(), 0);
+  // A muscle recording may follow now.
+  FixtureOptions muscle;
+  muscle.instrument = fixture::Instrument::Muscle;
+  muscle.intervalMs = 500;
+  ASSERT_TRUE(fixture::WriteFixture(dir.Path("m.csv"), muscle));
+  Load({dir.Path("m.csv")});
+  EXPECT_EQ(model->store.datasetCount, 1);
+  EXPECT_EQ(model->store.deviceKind, DeviceKind::Muscle);
+}
+
+TEST_F(HandlersTest, QuitAsksAndSavesTheSettingsOnce) {
+  model->settings.folder = dir.Path("");
+  prompts.answerOkCancel = MessageResult::Cancel;
+  EXPECT_FALSE(ConfirmQuit(context));
+  EXPECT_FALSE(model->settings.saved);
+  prompts.answerOkCancel = MessageResult::Ok;
+  EXPECT_TRUE(ConfirmQuit(context));
+  EXPECT_TRUE(model->settings.saved);
+  EXPECT_EQ(prompts.messages, std::vector<std::string>(2, "終了しますか？"));
+}
+
+TEST_F(HandlersTest, ControlsWithoutDatasetsDoNothingHarmful) {
+  HandleEnter(context);
+  SelectDataset(context, 0);
+  RemoveSelectedDataset(context);
+  OnMovingAverageChanged(context, 5);
+  OnZoomChanged(context, 3);
+  EXPECT_EQ(model->view.zoomFactor, 4.0f);
+  EXPECT_TRUE(prompts.messages.empty());
+  EXPECT_EQ(model->store.datasetCount, 0);
+}
+
+}  // namespace
+}  // namespace pallvane
