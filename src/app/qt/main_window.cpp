@@ -179,7 +179,7 @@ CPallvaneDlg::CPallvaneDlg(ScreenMetrics screen, const std::filesystem::path& da
           [this] { ShowState(); })),
       context_(std::make_unique<WindowContext>(
           WindowContext{*model_, *prompts_, [this](int32_t index) { Redraw(index); }})) {
-  setWindowTitle(ToQString(kProgramCaption));
+  setWindowTitle(ToQString(kWindowCaption));
   setWindowIcon(PallvaneIcon());
   InitMainModel(*model_, screen.width, screen.height);
   setFixedSize(model_->geometry.screenWidth, screen.height);
@@ -196,7 +196,7 @@ CPallvaneDlg::CPallvaneDlg(ScreenMetrics screen, const std::filesystem::path& da
   model_->settings.folder = PrepareSettingsFolder(dataFolder);
   Settings settings = CurrentSettings(model_->window);
   ReadSettings(model_->settings.folder, settings);
-  ApplySettings(settings, model_->window);
+  ApplySettings(settings, *model_);
   ShowState();
 }
 
