@@ -11,6 +11,7 @@
 #include "analysis/levels.h"
 #include "app/settings.h"
 #include "import/dataset_store.h"
+#include "view/drag.h"
 #include "view/graph_view.h"
 #include "view/view_state.h"
 
@@ -58,6 +59,7 @@ struct MainModel {
   AnalysisResult result;
   ViewState view;
   GraphGeometry geometry;
+  DragState drag;
   RenderState render;
   WindowState window;
   SettingsSession settings;
