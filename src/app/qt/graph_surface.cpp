@@ -29,7 +29,7 @@ void GraphSurfaceWidget::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void GraphSurfaceWidget::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) Q_EMIT LeftButtonUp(event->position().toPoint());
+  if (event->button() == Qt::LeftButton) Q_EMIT LeftButtonUp();
 }
 
 // The second press of a double click is no press of its own: it starts no drag and clicks no mark.

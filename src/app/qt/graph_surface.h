@@ -21,7 +21,7 @@ class GraphSurfaceWidget : public QWidget {
   // every press is followed by a release here, also when the pointer left the widget.
   void LeftButtonDown(QPoint at);
   void MouseMoved(QPoint at);
-  void LeftButtonUp(QPoint at);
+  void LeftButtonUp();  // the drag ends where the last move left it
 
  protected:
   void paintEvent(QPaintEvent* event) override;

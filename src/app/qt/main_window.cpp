@@ -299,7 +299,9 @@ void CPallvaneDlg::Redraw(int32_t index) {
   // A redraw inside a redraw draws nothing, and the surface takes one painter at a time.
   if (model_->render.renderBusy) return;
   QtCanvas canvas(graph_->Surface(), [this] { graph_->update(); });
-  const GraphScene scene{model_->store, model_->result, model_->view, model_->geometry};
+  // During a drag the graphs show what releasing the button now would commit.
+  const ViewState shown = DragPreview(model_->drag, model_->view, CurrentDragInputs());
+  const GraphScene scene{model_->store, model_->result, shown, model_->geometry};
   RenderGraphs(index, scene, CurrentGraphInputs(model_->window), model_->render, canvas);
 }
 
@@ -392,26 +394,39 @@ void CPallvaneDlg::OnEditTyped(int id, const QString& text) {
   EditState(model_->window, id) = text.toStdU16String();
 }
 
-// --- Mouse and modifier keys of the graph area --------------------------------------------------
-// They go to the drag procedures of the view once those exist; until then the graph area only
-// shows the graphs.
+// Mouse and modifier keys of the graph area: the drag procedures change the view and the curve
+// marks; the window redraws when they ask for it.
+
+DragInputs CPallvaneDlg::CurrentDragInputs() const {
+  return MakeDragInputs(model_->store, model_->result, model_->geometry);
+}
 
 void CPallvaneDlg::OnGraphButtonDown(QPoint at) {
-  (void)at;
+  MainModel& m = *model_;
+  if (DragButtonDown(m.drag, m.view, CurrentDragInputs(), {at.x(), at.y()})) {
+    Redraw(m.store.selectedIndex);
+  }
 }
 
 void CPallvaneDlg::OnGraphMouseMove(QPoint at) {
-  (void)at;
+  MainModel& m = *model_;
+  if (DragMouseMove(m.drag, m.view, CurrentDragInputs(), {at.x(), at.y()})) {
+    Redraw(m.store.selectedIndex);
+  }
 }
 
-void CPallvaneDlg::OnGraphButtonUp(QPoint at) {
-  (void)at;
+void CPallvaneDlg::OnGraphButtonUp() {
+  MainModel& m = *model_;
+  if (DragButtonUp(m.drag, m.view, CurrentDragInputs())) Redraw(m.store.selectedIndex);
 }
 
 void CPallvaneDlg::OnModifierDown(int key) {
-  (void)key;
+  const ModifierKey modifier = key == Qt::Key_Shift ? ModifierKey::Shift : ModifierKey::Ctrl;
+  DragKeyDown(model_->drag, modifier, model_->store.datasetCount);
 }
 
-void CPallvaneDlg::OnKeyUp() {}
+void CPallvaneDlg::OnKeyUp() {
+  DragKeyUp(model_->drag, model_->view, CurrentDragInputs());
+}
 
 }  // namespace pallvane

@@ -17,6 +17,7 @@ namespace pallvane {
 // The core stays out of this header: the store has a member named like a Qt keyword macro.
 struct MainModel;
 struct WindowContext;
+struct DragInputs;
 class CDialog2;
 class GraphSurfaceWidget;
 struct ControlSpec;
@@ -74,9 +75,10 @@ class CPallvaneDlg : public QDialog {
   Widget* Control(int id) const;
 
   // Mouse and modifier keys of the graph area: the drag and the curve marks.
+  DragInputs CurrentDragInputs() const;
   void OnGraphButtonDown(QPoint at);
   void OnGraphMouseMove(QPoint at);
-  void OnGraphButtonUp(QPoint at);
+  void OnGraphButtonUp();
   void OnModifierDown(int key);
   void OnKeyUp();
 
