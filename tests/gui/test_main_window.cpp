@@ -86,6 +86,18 @@ class MainWindow : public ::testing::Test {
   QString SettingsPath() const {
     return folder.filePath(QStringLiteral("TAVIK/Pallvane/Setting/Setting.txt"));
   }
+  // Instrument files of different days, chosen in the open dialog when the load button is clicked.
+  void WriteRecordings(int count) {
+    fixture::FixtureOptions options;
+    options.rows = 3000;
+    options.marks = {{10, "START"}, {2000, "END"}};
+    for (int i = 0; i < count; ++i) {
+      options.startMonthDay = QStringLiteral("05/%1").arg(12 + i).toStdString();
+      const QString path = folder.filePath(QStringLiteral("day%1.csv").arg(i));
+      ASSERT_TRUE(fixture::WriteFixture(path.toStdString(), options));
+      script.openFiles.push_back(path.toStdString());
+    }
+  }
   QByteArray SettingsFile() const {
     QFile file(SettingsPath());
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -377,14 +389,7 @@ TEST_F(MainWindow, ActivationAndRestoreRedrawTheGraphSurface) {
 }
 
 TEST_F(MainWindow, LoadingShowsTheListFileByFileAndEnterReachesTheLevelEdits) {
-  fixture::FixtureOptions options;
-  options.marks = {{10, "START"}, {80, "END"}};
-  for (const char* day : {"05/12", "05/13"}) {
-    options.startMonthDay = day;
-    const QString path = folder.filePath(QStringLiteral("day%1.csv").arg(script.openFiles.size()));
-    ASSERT_TRUE(fixture::WriteFixture(path.toStdString(), options));
-    script.openFiles.push_back(path.toStdString());
-  }
+  WriteRecordings(2);
   std::vector<std::pair<bool, int>> duringPumps;  // load button enabled, list lines shown
   script.onPump = [&] {
     duringPumps.emplace_back(Control(1055)->isEnabled(), Control<QListWidget>(1003)->count());
@@ -413,6 +418,55 @@ TEST_F(MainWindow, LoadingShowsTheListFileByFileAndEnterReachesTheLevelEdits) {
   ASSERT_FALSE(script.messages.empty());
   EXPECT_EQ(script.messages.back(), u"入力は半角数字のみ使用して下さい");
   EXPECT_TRUE(window->isVisible());
+}
+
+void SendMouse(QWidget* target, QEvent::Type type, QPoint at) {
+  const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+  QMouseEvent event(type, QPointF(at), target->mapToGlobal(QPointF(at)), Qt::LeftButton, held,
+                    Qt::NoModifier);
+  QApplication::sendEvent(target, &event);
+}
+
+void SendModifier(QWidget* target, QEvent::Type type, int key) {
+  QKeyEvent event(type, key, Qt::NoModifier);
+  QApplication::sendEvent(target, &event);
+}
+
+TEST_F(MainWindow, MarksToggleOncePerDoubleClickAndDragsMoveTheView) {
+  WriteRecordings(1);
+  Open(1280);  // wide: the DXHb mark of the brain instrument spans x 380 .. 479
+  Control<QPushButton>(1055)->click();
+  Settle();
+  ASSERT_EQ(Control<QListWidget>(1003)->count(), 1);
+  const MainModel& model = window->Model();
+  QWidget* graph = Control(1000);
+  const size_t dxHb = CurveIndex(Curve::DxHb35);
+  ASSERT_EQ(model.view.curveVisible[dxHb], 0);
+
+  // The second press of a double click is no click of its own.
+  const QPoint mark(400, 10);
+  SendMouse(graph, QEvent::MouseButtonPress, mark);
+  SendMouse(graph, QEvent::MouseButtonRelease, mark);
+  SendMouse(graph, QEvent::MouseButtonDblClick, mark);
+  SendMouse(graph, QEvent::MouseButtonRelease, mark);
+  EXPECT_EQ(model.view.curveVisible[dxHb], 1);
+
+  // A horizontal drag of 100 pixels to the left shows 100 positions later once released.
+  const int32_t start = model.view.viewStart;
+  const QImage before = window->GraphArea().Surface().copy();
+  SendMouse(graph, QEvent::MouseButtonPress, {600, 200});
+  SendMouse(graph, QEvent::MouseMove, {500, 201});
+  EXPECT_EQ(model.view.viewStart, start);  // only previewed while the button is held
+  EXPECT_NE(window->GraphArea().Surface(), before);
+  SendMouse(graph, QEvent::MouseButtonRelease, {500, 201});
+  EXPECT_EQ(model.view.viewStart, start + 100);
+  EXPECT_EQ(model.drag.dragActive, 0);
+
+  // Shift in any control starts the range mode; its release ends it.
+  SendModifier(Control(1008), QEvent::KeyPress, Qt::Key_Shift);
+  EXPECT_EQ(model.drag.rangeKeyMode, 1);
+  SendModifier(Control(1008), QEvent::KeyRelease, Qt::Key_Shift);
+  EXPECT_EQ(model.drag.rangeKeyMode, 0);
 }
 
 }  // namespace
