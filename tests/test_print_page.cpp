@@ -115,11 +115,12 @@ TEST_F(PrintPageTest, GeometryAt600DotsPerInch) {
   EXPECT_EQ(page.fonts, (FontTable{FontSpec{66, false}, label, label}));
   EXPECT_EQ(page.PenWidth(1), 3);
   EXPECT_EQ(page.PenWidth(2), 6);
-  // The vertical resolution scales both directions; the margins follow their own resolution.
+  // The vertical resolution scales both directions; each margin is a centimetre in its own
+  // direction's resolution.
   const PageGeometry uneven = MakePageGeometry({1200, 600}, model->geometry);
   EXPECT_EQ(uneven.printScale, page.printScale);
-  EXPECT_EQ(uneven.pageLeft, 236);
-  EXPECT_EQ(uneven.pageTop, 472);
+  EXPECT_EQ(uneven.pageLeft, 472);
+  EXPECT_EQ(uneven.pageTop, 236);
 }
 
 TEST_F(PrintPageTest, PagePensFontsAndFrameThroughTheCanvas) {

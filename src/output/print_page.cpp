@@ -143,8 +143,9 @@ PageGeometry MakePageGeometry(PrinterResolution resolution, const GraphGeometry&
   const double p = ry * std::min(kBoxWidthMm / (kMillimetresPerInch * w),
                                  kBoxHeightMm / (kMillimetresPerInch * h));
   page.printScale = p;
-  page.pageLeft = TruncToPixel(10 * ry / kMillimetresPerInch);
-  page.pageTop = TruncToPixel(10 * rx / kMillimetresPerInch);
+  // One centimetre each, measured with the resolution of its own direction.
+  page.pageLeft = TruncToPixel(10 * rx / kMillimetresPerInch);
+  page.pageTop = TruncToPixel(10 * ry / kMillimetresPerInch);
   page.headerY = TruncToPixel(page.pageTop + 5 * p);
   page.boxTop = TruncToPixel(page.pageTop + 50 * p);
   page.boxWidth = TruncToPixel((screen.graphWidth - 20) * p);
