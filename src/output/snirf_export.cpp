@@ -15,14 +15,15 @@ namespace pallvane {
 namespace {
 
 // The recordings hold no probe geometry: one source, the deep and the superficial detector on a
-// line, and one nominal wavelength, so that readers can build their channels.
+// line, and two nominal wavelengths (readers of processed data expect the two of a haemoglobin
+// measurement), so that readers can build their channels.
 constexpr double kSourcePos[1][2] = {{0.0, 0.0}};
 constexpr double kDetectorPos[2][2] = {{30.0, 0.0}, {15.0, 0.0}};
-constexpr double kWavelengths[1] = {800.0};
+constexpr double kWavelengths[2] = {760.0, 850.0};
 constexpr char kProbeNote[] =
-    "placeholder probe: positions and wavelength are not in the recordings; source at (0, 0), "
+    "placeholder probe: positions and wavelengths are not in the recordings; source at (0, 0), "
     "deep-channel detector 1 at (30, 0), superficial-channel detector 2 at (15, 0) mm, "
-    "wavelength 800 nm";
+    "wavelengths 760 and 850 nm";
 constexpr int32_t kProcessedDataType = 99999;
 
 // ---- Series -------------------------------------------------------------------------------
@@ -286,27 +287,40 @@ bool WriteMeasurement(hid_t data, size_t index, const SnirfChannel& channel) {
          WriteString(entry.get(), "dataUnit", channel.unit);
 }
 
-bool WriteData(hid_t nirs, const SnirfSeries& series) {
-  const H5Handle data = Group(nirs, "data1");
+bool WriteDataBlock(hid_t nirs, const char* name, const std::vector<double>& time,
+                    const std::vector<const SnirfChannel*>& channels) {
+  const H5Handle data = Group(nirs, name);
   if (!data.ok()) return false;
-  const size_t rows = series.time.size(), columns = series.channels.size();
+  const size_t rows = time.size(), columns = channels.size();
   std::vector<double> table(rows * columns);
   for (size_t c = 0; c < columns; ++c) {
-    for (size_t r = 0; r < rows; ++r) table[r * columns + c] = series.channels[c].values[r];
+    for (size_t r = 0; r < rows; ++r) table[r * columns + c] = channels[c]->values[r];
   }
   if (!WriteDoubles(data.get(), "dataTimeSeries", table.data(), {rows, columns}) ||
-      !WriteDoubles(data.get(), "time", series.time.data(), {rows})) {
+      !WriteDoubles(data.get(), "time", time.data(), {rows})) {
     return false;
   }
   for (size_t c = 0; c < columns; ++c) {
-    if (!WriteMeasurement(data.get(), c, series.channels[c])) return false;
+    if (!WriteMeasurement(data.get(), c, *channels[c])) return false;
   }
   return true;
 }
 
+// data1 holds the HbO and HbR channels and data2 the HbT and StO2 curves: some readers stop at
+// any other label in a block, and this way they still read data1.
+bool WriteData(hid_t nirs, const SnirfSeries& series) {
+  std::vector<const SnirfChannel*> haemoglobin, others;
+  for (const SnirfChannel& channel : series.channels) {
+    const bool first = channel.label == "HbO" || channel.label == "HbR";
+    (first ? haemoglobin : others).push_back(&channel);
+  }
+  return WriteDataBlock(nirs, "data1", series.time, haemoglobin) &&
+         (others.empty() || WriteDataBlock(nirs, "data2", series.time, others));
+}
+
 bool WriteProbe(hid_t nirs) {
   const H5Handle probe = Group(nirs, "probe");
-  return probe.ok() && WriteDoubles(probe.get(), "wavelengths", kWavelengths, {1}) &&
+  return probe.ok() && WriteDoubles(probe.get(), "wavelengths", kWavelengths, {2}) &&
          WriteDoubles(probe.get(), "sourcePos2D", &kSourcePos[0][0], {1, 2}) &&
          WriteDoubles(probe.get(), "detectorPos2D", &kDetectorPos[0][0], {2, 2});
 }
