@@ -610,8 +610,8 @@ TEST(SnirfBatch, MneReadsTheMeanOfBrainRecordings) {
       "print(*raw.get_channel_types(), sep=',')\n"
       "for row in raw.get_data():\n"
       "    print(*[repr(float(v)) for v in row])\n";
-  const CommandRun run =
-      RunCommand(python + " " + dir.Write("read_mne.py", script) + " " + dir.Path("m.snirf") + " 2>&1");
+  const CommandRun run = RunCommand(python + " " + dir.Write("read_mne.py", script) + " " +
+                                    dir.Path("m.snirf") + " 2>&1");
   ASSERT_EQ(run.status, 0) << run.out;
   std::stringstream lines(run.out);
   std::string names, types;
