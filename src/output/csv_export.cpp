@@ -28,15 +28,17 @@ struct Layout {
   bool hasStO2 = false;
   int32_t datasetCount = 0;
   ExportChoices choices;
+  std::vector<Curve> leadingCurves;  // the haemoglobin curves before the unit column
 
   bool Derivative() const { return choices.curveMode == 1; }
 
-  // The haemoglobin curves before the unit column.
-  std::vector<Curve> LeadingCurves() const {
-    if (!brain) return {Curve::OxHb, Curve::DxHb, Curve::ToHb};
-    std::vector<Curve> curves{Curve::OxHb35, Curve::DxHb35, Curve::ToHb35};
-    if (hasSuperficial) curves.insert(curves.end(), {Curve::OxHb4, Curve::DxHb4});
-    return curves;
+  void ChooseLeadingCurves() {
+    if (!brain) {
+      leadingCurves = {Curve::OxHb, Curve::DxHb, Curve::ToHb};
+      return;
+    }
+    leadingCurves = {Curve::OxHb35, Curve::DxHb35, Curve::ToHb35};
+    if (hasSuperficial) leadingCurves.insert(leadingCurves.end(), {Curve::OxHb4, Curve::DxHb4});
   }
   bool WritesStO2() const { return !brain || hasStO2; }
 };
@@ -112,7 +114,7 @@ void AppendBlock(std::string& out, const char* name, const Layout& layout) {
 
 void AppendColumnHeader(std::string& out, const Layout& layout) {
   out += "START/END,時間,No,";
-  for (Curve c : layout.LeadingCurves()) {
+  for (Curve c : layout.leadingCurves) {
     if (layout.comparison) {
       AppendBlock(out, HeaderName(c), layout);
     } else {
@@ -175,7 +177,7 @@ void AppendRowPrefix(std::string& out, const AnalysisResult& result, const Layou
 
 void AppendMeanRow(std::string& out, const DatasetStore& store, const AnalysisResult& result,
                    const Layout& layout, int32_t k) {
-  for (Curve c : layout.LeadingCurves()) {
+  for (Curve c : layout.leadingCurves) {
     AppendScientific(out, ExportedMeanValue(store, result, layout.choices, c, k));
     out += ',';
   }
@@ -198,7 +200,7 @@ void AppendComparisonBlock(std::string& out, const DatasetStore& store,
 
 void AppendComparisonRow(std::string& out, const DatasetStore& store, const AnalysisResult& result,
                          const Layout& layout, int32_t k) {
-  for (Curve c : layout.LeadingCurves()) AppendComparisonBlock(out, store, result, layout, c, k);
+  for (Curve c : layout.leadingCurves) AppendComparisonBlock(out, store, result, layout, c, k);
   out += ',';
   if (layout.WritesStO2()) {
     AppendComparisonBlock(out, store, result, layout, Curve::StO2, k);
@@ -215,6 +217,7 @@ Layout MakeLayout(const DatasetStore& store, const AnalysisResult& result,
   layout.hasStO2 = HasStO2(result);
   layout.datasetCount = store.datasetCount;
   layout.choices = choices;
+  layout.ChooseLeadingCurves();
   return layout;
 }
 
@@ -222,7 +225,7 @@ Layout MakeLayout(const DatasetStore& store, const AnalysisResult& result,
 
 std::vector<Curve> ExportedCurves(const DatasetStore& store, const AnalysisResult& result) {
   const Layout layout = MakeLayout(store, result, {});
-  std::vector<Curve> curves = layout.LeadingCurves();
+  std::vector<Curve> curves = layout.leadingCurves;
   if (layout.WritesStO2()) curves.push_back(Curve::StO2);
   return curves;
 }
@@ -267,6 +270,10 @@ std::string FormatResultCsv(const DatasetStore& store, const AnalysisResult& res
                             const ExportChoices& choices) {
   const Layout layout = MakeLayout(store, result, choices);
   std::string out = "\xEF\xBB\xBF";
+  // About 13 bytes a value: one allocation for the whole file.
+  const size_t columns = (layout.leadingCurves.size() + 1) *
+                         static_cast<size_t>(layout.comparison ? layout.datasetCount : 1);
+  out.reserve(static_cast<size_t>(std::max(result.resultLength, 0)) * (24 + 13 * columns));
   AppendDatasetTable(out, store, layout);
   AppendSettingsRows(out, store, layout);
   AppendColumnHeader(out, layout);
