@@ -35,6 +35,7 @@ enum ControlId : int {
   kCurveModeCombo = 1037,
   kHelpButton = 1038,
   kLoadButton = 1055,
+  kSnirfButton = 1056,  // SNIRF export, beside the CSV export
 };
 
 struct WindowState {

@@ -15,11 +15,14 @@
 #include <algorithm>
 
 #include "app/handlers.h"
+#include "app/print_command.h"
 #include "app/qt/about_dialog.h"
 #include "app/qt/graph_surface.h"
 #include "app/qt/main_window_layout.h"
 #include "app/qt/qt_canvas.h"
+#include "app/qt/qt_printer.h"
 #include "app/qt/qt_prompts.h"
+#include "app/snirf_command.h"
 #include "help/qt/help_window.h"
 
 namespace pallvane {
@@ -202,6 +205,14 @@ CPallvaneDlg::CPallvaneDlg(ScreenMetrics screen, const std::filesystem::path& da
 
 CPallvaneDlg::~CPallvaneDlg() = default;
 
+void CPallvaneDlg::RestoreButtonFonts() {
+  const WidthClass widthClass = WidthClassOf(model_->geometry.screenWidth);
+  for (const int id : {kLoadButton, kExportButton, kPrintButton, kSnirfButton}) {
+    if (QWidget* button = controls_[id])
+      button->setFont(ControlFont(ControlKind::CommandButton, widthClass));
+  }
+}
+
 void CPallvaneDlg::CreateControls() {
   const WidthClass widthClass = WidthClassOf(model_->geometry.screenWidth);
   const int bottom = kGraphTop + model_->geometry.graphHeight;
@@ -370,7 +381,18 @@ void CPallvaneDlg::OnButton(int id) {
       break;
     case kExportButton:
       ExportCsvCommand(*context_);
+      RestoreButtonFonts();
       break;
+    case kSnirfButton:
+      ExportSnirfCommand(*context_);
+      RestoreButtonFonts();
+      break;
+    case kPrintButton: {
+      QtPrinter printer(
+          this, [this] { ShowState(); }, [this] { RestoreButtonFonts(); });
+      PrintResult(*context_, printer);
+      break;
+    }
     case kHelpButton:
       ShowHelpWindow(this, help_, model_->geometry.screenWidth, screen_.height);
       break;

@@ -68,6 +68,8 @@ class CPallvaneDlg : public QDialog {
   void AddAboutItem();
   void RedrawSelection();
   void OnButton(int id);
+  // A system dialog may leave other fonts on the command buttons.
+  void RestoreButtonFonts();
   void OnComboChanged(int id, int selection);
   void OnListSelection(int row);
   void OnEditTyped(int id, const QString& text);

@@ -10,6 +10,7 @@ constexpr std::array kControls{
     ControlSpec{1002, ControlKind::CommandButton, u"CSVファイルに出力"},
     ControlSpec{1019, ControlKind::CommandButton, u"印刷"},
     ControlSpec{1038, ControlKind::CommandButton, u"ヘルプ"},
+    ControlSpec{1056, ControlKind::CommandButton, u"SNIRFファイルに出力"},
     ControlSpec{1003, ControlKind::List, u""},
     ControlSpec{1007, ControlKind::Label, u"タスク開始時間変更"},
     ControlSpec{1008, ControlKind::DigitEdit, u""},
@@ -71,6 +72,8 @@ constexpr std::array kPlacements{
     Placement{1002, {{{0, 90, 180, 40}, {0, 90, 240, 40}, {0, 90, 320, 40}}}},
     Placement{1019, {{{0, 140, 180, 40}, {0, 140, 240, 40}, {0, 140, 155, 40}}}},
     Placement{1038, {{{0, 190, 180, 30}, {0, 190, 240, 30}, {165, 140, 155, 40}}}},
+    // The SNIRF export stands under the dataset list, left-aligned with it.
+    Placement{1056, {{{190, 196, 210, 26}, {250, 196, 240, 26}, {330, 196, 240, 26}}}},
     Placement{1003, {{{190, 40, 558, 126}, {250, 40, 558, 126}, {330, 40, 558, 126}}}},
     Placement{1007, {{{190, 172, 162, 18}, {250, 172, 162, 18}, {330, 172, 162, 18}}}},
     Placement{1008, {{{370, 172, 54, 18}, {430, 172, 54, 18}, {510, 172, 54, 18}}}},
