@@ -66,6 +66,19 @@ TEST(LoadBatch, OrdersByRecordingDateThenFileNumber) {
   EXPECT_TRUE(prompts.messages.empty());
 }
 
+TEST(LoadBatch, OnlyTheFirstThirtyTwoSelectedFilesAreTaken) {
+  TempDir dir;
+  RecordingPrompts prompts;
+  std::vector<std::string> paths;
+  for (int i = 0; i < 34; ++i) {
+    paths.push_back(
+        dir.Write("f" + std::to_string(100 + i) + ".csv", InstrumentFile("05/12", "10:30")));
+  }
+  const auto batch = CollectBatch(prompts, paths);
+  ASSERT_EQ(batch.size(), kMaxBatchFiles);
+  EXPECT_EQ(batch.back().path, paths[31]);
+}
+
 TEST(LoadBatch, DuplicatesAreReportedAndSkipped) {
   TempDir dir;
   RecordingPrompts prompts;

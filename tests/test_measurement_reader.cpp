@@ -4,6 +4,7 @@
 
 #include "import/measurement_reader.h"
 #include "import/messages.h"
+#include "import/sample_rows.h"
 #include "test_support.h"
 
 namespace pallvane {
@@ -257,6 +258,33 @@ TEST_F(MeasurementReaderTest, AbsurdInputIsRefusedWithoutHarm) {
   ASSERT_EQ(ReadText({",99999999999:0:0,-5,0,1,2,3,4,5,6"}), 1);
   EXPECT_EQ(slot(0).sampleCount, 1);
   EXPECT_EQ(slot(0).time[0], INT32_MAX);
+}
+
+}  // namespace
+}  // namespace pallvane
+
+namespace pallvane {
+namespace {
+
+TEST(ParseTimeField, ColonsAndSigns) {
+  struct Case {
+    std::u16string text;
+    bool signedTime;
+    int32_t seconds;
+  };
+  const Case cases[] = {
+      {u"01:02:03", false, 3723},
+      {u"1:2", false, 3600},
+      {u"5", false, 18000},
+      {u"0:0:7x", false, 7},
+      {u"-01:00:05", true, -3605},
+      {u"00:-00:05", true, -5},
+      {u"-01:00:05", false, -3600 + 5},
+      {u"", false, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ParseTimeField(c.text, c.signedTime), c.seconds) << ToUtf8(c.text);
+  }
 }
 
 }  // namespace
