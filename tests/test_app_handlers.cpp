@@ -64,6 +64,30 @@ TEST_F(HandlersTest, LoadSelectsTheLastDatasetAndResetsTheView) {
   EXPECT_EQ(model->view.viewEnd,
             std::min(model->geometry.graphWidth - 20, model->result.resultLength - 1));
   EXPECT_TRUE(window().loadEnabled);
+  EXPECT_TRUE(window().loadProgress.empty());
+}
+
+TEST_F(HandlersTest, LargerBatchesShowTheirProgress) {
+  std::vector<std::string> captions;
+  class CaptionPrompts : public DialogPrompts {
+   public:
+    explicit CaptionPrompts(const MainModel& model, std::vector<std::string>& captions)
+        : model_(model), captions_(captions) {}
+    void PumpOnce() override { captions_.push_back(ToUtf8(WindowCaption(model_.window))); }
+
+   private:
+    const MainModel& model_;
+    std::vector<std::string>& captions_;
+  } pumping(*model, captions);
+  pumping.open = {Recording("a.csv", 20, 1, "05/12"), Recording("b.csv", 20, 1, "05/13"),
+                  Recording("c.csv", 20, 1, "05/14")};
+  WindowContext pumped{*model, pumping, [](int32_t) {}};
+  LoadFiles(pumped);
+  EXPECT_EQ(captions.front(), "TAVIK NIRS 解析プログラム  読み込み中 1/3");
+  EXPECT_NE(
+      std::find(captions.begin(), captions.end(), "TAVIK NIRS 解析プログラム  読み込み中 3/3"),
+      captions.end());
+  EXPECT_EQ(ToUtf8(WindowCaption(window())), "TAVIK NIRS 解析プログラム");
 }
 
 TEST_F(HandlersTest, EnterMovesTheTaskStartAndKeepsTheTypedTime) {

@@ -218,12 +218,21 @@ void LoadPaths(WindowContext& context, const std::vector<std::string>& paths) {
   ModeCombos combos{model.window.analysisMode, model.window.curveMode};
   const auto batch = CollectBatch(context.prompts, paths);
   int32_t edgeTime = LeftEdgeTime(model);
-  LoadBatch(context.prompts, model.store, combos, batch, [&](int firstSlot) {
+  const auto added = [&](int firstSlot) {
     model.window.analysisMode = combos.analysisMode;
     model.window.curveMode = combos.curveMode;
     ShowAddedDatasets(context, firstSlot, edgeTime);
     edgeTime = LeftEdgeTime(model);
-  });
+  };
+  // Larger batches show how far they are, in the window's caption.
+  const auto starting = [&](size_t index, size_t total) {
+    if (total < 3) return;
+    model.window.loadProgress = u"読み込み中 " + NumberText(static_cast<int32_t>(index + 1)) +
+                                u"/" + NumberText(static_cast<int32_t>(total));
+    context.prompts.PumpOnce();
+  };
+  LoadBatch(context.prompts, model.store, combos, batch, added, starting);
+  model.window.loadProgress.clear();
   model.window.analysisMode = combos.analysisMode;
   model.window.curveMode = combos.curveMode;
 }

@@ -36,6 +36,11 @@ void ApplySettings(const Settings& settings, MainModel& model) {
   model.view.zoomFactor = ZoomFactorOf(window.zoomIndex);
 }
 
+std::u16string WindowCaption(const WindowState& window) {
+  if (window.loadProgress.empty()) return kWindowCaption;
+  return std::u16string(kWindowCaption) + u"  " + window.loadProgress;
+}
+
 GraphInputs CurrentGraphInputs(const WindowState& window) {
   GraphInputs inputs;
   inputs.analysisMode = window.analysisMode;

@@ -49,6 +49,7 @@ struct WindowState {
   std::array<std::u16string, 3> taskStartEdits;  // 1008, 1009, 1010
   LevelEdits levels;                             // 1023, 1025..1032 and the rows' visibility
   bool loadEnabled = true;                       // 1055, off while loading
+  std::u16string loadProgress;                   // "読み込み中 3/10" while a batch loads
   bool printEnabled = true;                      // 1019, off while printing
   bool enterBusy = false;
   bool nonClientRedrawPending = false;
@@ -73,6 +74,9 @@ void InitMainModel(MainModel& model, int32_t screenWidth, int32_t screenHeight);
 // becomes no selection).
 Settings CurrentSettings(const WindowState& window);
 void ApplySettings(const Settings& settings, MainModel& model);
+
+// The window's caption, with the progress of a batch being loaded.
+std::u16string WindowCaption(const WindowState& window);
 
 // The inputs a redraw reads from the controls.
 GraphInputs CurrentGraphInputs(const WindowState& window);

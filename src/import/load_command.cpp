@@ -107,10 +107,13 @@ std::u16string RecordingDisplayName(const std::u16string& fileName, int number, 
 }
 
 int LoadBatch(Prompts& prompts, DatasetStore& store, ModeCombos& combos,
-              const std::vector<BatchFile>& batch, const DatasetsAdded& onAdded) {
+              const std::vector<BatchFile>& batch, const DatasetsAdded& onAdded,
+              const FileStarting& onFileStarting) {
   int added = 0;
   FileEncoding encoding = FileEncoding::CodePageText;
-  for (const BatchFile& file : batch) {
+  for (size_t index = 0; index < batch.size(); ++index) {
+    const BatchFile& file = batch[index];
+    if (onFileStarting) onFileStarting(index, batch.size());
     const std::u16string path16 = FromUtf8(file.path);
     const std::u16string name = FileNamePart(path16);
     bool duplicate = false;

@@ -34,10 +34,14 @@ void OrderBatch(std::vector<BatchFile>& batch);
 // and the last of them is selected. The window recomputes, refreshes its edits and redraws.
 using DatasetsAdded = std::function<void(int firstSlot)>;
 
+// Called before the file at `index` of a batch of `total` files is read.
+using FileStarting = std::function<void(size_t index, size_t total)>;
+
 // Reads the ordered batch into the store; returns the number of datasets added. Result files may
 // switch the mode combos.
 int LoadBatch(Prompts& prompts, DatasetStore& store, ModeCombos& combos,
-              const std::vector<BatchFile>& batch, const DatasetsAdded& onAdded);
+              const std::vector<BatchFile>& batch, const DatasetsAdded& onAdded,
+              const FileStarting& onFileStarting = nullptr);
 
 // The name a recording of a comparison-result file is listed under.
 std::u16string RecordingDisplayName(const std::u16string& fileName, int number, int count);

@@ -287,6 +287,7 @@ Widget* CPallvaneDlg::Control(int id) const {
 
 void CPallvaneDlg::ShowState() {
   const WindowState& window = model_->window;
+  setWindowTitle(ToQString(WindowCaption(window)));
   for (const ControlSpec& spec : MainWindowControls()) {
     QWidget* control = controls_.at(spec.id);
     const QSignalBlocker blocker(control);
