@@ -16,7 +16,6 @@
 #include "view/graph_view.h"
 
 #ifdef PALLVANE_BENCH_QT
-#define QT_NO_KEYWORDS
 #include <QGuiApplication>
 #include <QImage>
 

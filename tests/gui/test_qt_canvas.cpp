@@ -1,7 +1,5 @@
 // QtCanvas on a real QImage: the thinned polyline rasterises like the full one, and pixel probes
 // of a whole redraw.
-// The store's `slots` member clashes with Qt's keyword macro.
-#define QT_NO_KEYWORDS
 #include <gtest/gtest.h>
 
 #include <QImage>
