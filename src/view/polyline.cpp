@@ -36,6 +36,53 @@ int32_t FirstIndexOf(const float* values, int32_t begin, int32_t end, float valu
   return begin;
 }
 
+// Whether any position of [begin, end) may be a gap. In derivative form this is conservative:
+// it looks at every sample between the first and the last one the derivatives subtract.
+bool MayHaveGap(const SeriesSource& source, int32_t begin, int32_t end) {
+  if (!source.gaps) return false;
+  int32_t lo = begin, hi = end - 1;
+  if (source.derivative) {
+    lo = DerivativeSpanAt(begin, source.halfWidth, source.first, source.last).lo;
+    hi = DerivativeSpanAt(end - 1, source.halfWidth, source.first, source.last).hi;
+  }
+  bool gap = false;
+  for (int32_t j = lo; j <= hi; ++j) gap |= source.values[j] <= 0.0f;
+  return gap;
+}
+
+// The derivative at [begin, end) into out, in one loop over the inner positions, where the span
+// is the whole window; it gives exactly what DerivativeAt gives.
+void DeriveInto(const SeriesSource& source, int32_t begin, int32_t end, float* out) {
+  const int32_t n = source.halfWidth;
+  const int32_t innerBegin = std::clamp(source.first + n, begin, end);
+  const int32_t innerEnd = std::clamp(source.last - n, innerBegin, end);
+  const float* y = source.values.data();
+  const auto divisor = static_cast<float>(2 * n + 1);
+  const auto edge = [&](int32_t j) {
+    out[j - begin] = DerivativeAt(source.values, j, n, source.first, source.last);
+  };
+  for (int32_t j = begin; j < innerBegin; ++j) edge(j);
+  for (int32_t j = innerBegin; j < innerEnd; ++j) {
+    out[j - begin] = (y[j + n + 1] - y[j - n]) / divisor;
+  }
+  for (int32_t j = innerEnd; j < end; ++j) edge(j);
+}
+
+// The lowest and highest of count values with the first index of each.
+struct BlockExtremes {
+  int32_t low = 0, high = 0;
+  float lowValue = 0.0f, highValue = 0.0f;
+};
+
+BlockExtremes FindExtremes(const float* values, int32_t count) {
+  float low = values[0], high = values[0];
+  for (int32_t j = 1; j < count; ++j) {
+    low = std::min(low, values[j]);
+    high = std::max(high, values[j]);
+  }
+  return {FirstIndexOf(values, 0, count, low), FirstIndexOf(values, 0, count, high), low, high};
+}
+
 // One unbroken run of a series being collected into the sink.
 struct SeriesRun {
   PolylineSink& sink;
@@ -75,9 +122,32 @@ struct SeriesRun {
 
   // Positions [begin, end) all lie in pixel column x.
   void AddColumn(int32_t x, int32_t begin, int32_t end) {
-    if (!source.gaps && !source.derivative) return AddPlainColumn(x, begin, end);
+    if (MayHaveGap(source, begin, end)) return AddColumnWithGaps(x, begin, end);
+    if (runFirst < 0) runFirst = begin;
+    // Derivatives are computed a block at a time into a buffer on the stack.
+    constexpr int32_t kBlock = 256;
+    std::array<float, kBlock> derived;
+    for (int32_t block = begin; block < end; block += kBlock) {
+      const int32_t count = std::min(kBlock, end - block);
+      const float* values = source.values.data() + block;
+      if (source.derivative) {
+        DeriveInto(source, block, block + count, derived.data());
+        values = derived.data();
+      }
+      const BlockExtremes found = FindExtremes(values, count);
+      if (block == begin) column.Start(x, begin, values[0]);
+      column.Add(block + found.low, found.lowValue);
+      column.Add(block + found.high, found.highValue);
+    }
+    column.last = end - 1;
+    columnOpen = true;
+    CloseColumn();
+  }
+
+  // Every position checked on its own: a gap ends the run.
+  void AddColumnWithGaps(int32_t x, int32_t begin, int32_t end) {
     for (int32_t j = begin; j < end; ++j) {
-      if (source.gaps && IsGap(source, j)) {
+      if (IsGap(source, j)) {
         End();
         continue;
       }
@@ -90,23 +160,6 @@ struct SeriesRun {
         columnOpen = true;
       }
     }
-    CloseColumn();
-  }
-
-  // Stored values without gaps: the extremes by a scan without branches.
-  void AddPlainColumn(int32_t x, int32_t begin, int32_t end) {
-    if (runFirst < 0) runFirst = begin;
-    const float* values = source.values.data();
-    float low = values[begin], high = values[begin];
-    for (int32_t j = begin + 1; j < end; ++j) {
-      low = std::min(low, values[j]);
-      high = std::max(high, values[j]);
-    }
-    column.Start(x, begin, values[begin]);
-    column.last = end - 1;
-    column.low = FirstIndexOf(values, begin, end, low);
-    column.high = FirstIndexOf(values, begin, end, high);
-    columnOpen = true;
     CloseColumn();
   }
 
