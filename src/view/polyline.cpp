@@ -1,6 +1,7 @@
 #include "view/polyline.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "analysis/smoothing.h"
 
@@ -28,12 +29,15 @@ float ValueAt(const SeriesSource& source, int32_t j) {
   return DerivativeAt(source.values, j, source.halfWidth, source.first, source.last);
 }
 
-// The first j in [begin, end) with values[j] == value; begin when there is none (NaN).
-int32_t FirstIndexOf(const float* values, int32_t begin, int32_t end, float value) {
-  for (int32_t j = begin; j < end; ++j) {
-    if (values[j] == value) return j;
-  }
-  return begin;
+// The derivative loop works on groups of four lanes in vector registers (GCC and Clang vector
+// extensions; each lane rounds exactly as the scalar code); the rest of a block runs one by one.
+constexpr int32_t kLanes = 4;
+using FloatLanes = float __attribute__((vector_size(4 * kLanes)));
+
+FloatLanes LoadLanes(const float* values) {
+  FloatLanes lanes;
+  std::memcpy(&lanes, values, sizeof lanes);
+  return lanes;
 }
 
 // Whether any position of [begin, end) may be a gap. In derivative form this is conservative:
@@ -45,33 +49,46 @@ bool MayHaveGap(const SeriesSource& source, int32_t begin, int32_t end) {
     lo = DerivativeSpanAt(begin, source.halfWidth, source.first, source.last).lo;
     hi = DerivativeSpanAt(end - 1, source.halfWidth, source.first, source.last).hi;
   }
-  bool gap = false;
-  for (int32_t j = lo; j <= hi; ++j) gap |= source.values[j] <= 0.0f;
-  return gap;
+  const float* values = source.values.data();
+  return std::any_of(values + lo, values + hi + 1, [](float v) { return v <= 0.0f; });
 }
 
-// The derivative at [begin, end) into out, in one loop over the inner positions, where the span
-// is the whole window; it gives exactly what DerivativeAt gives.
+// The derivative at [begin, end) into out. At the inner positions the span is the whole window,
+// so one expression serves them; it gives exactly what DerivativeAt gives.
 void DeriveInto(const SeriesSource& source, int32_t begin, int32_t end, float* out) {
   const int32_t n = source.halfWidth;
   const int32_t innerBegin = std::clamp(source.first + n, begin, end);
   const int32_t innerEnd = std::clamp(source.last - n, innerBegin, end);
   const float* y = source.values.data();
   const auto divisor = static_cast<float>(2 * n + 1);
+  const auto inner = [&](int32_t j) { out[j - begin] = (y[j + n + 1] - y[j - n]) / divisor; };
   const auto edge = [&](int32_t j) {
     out[j - begin] = DerivativeAt(source.values, j, n, source.first, source.last);
   };
   for (int32_t j = begin; j < innerBegin; ++j) edge(j);
-  for (int32_t j = innerBegin; j < innerEnd; ++j) {
-    out[j - begin] = (y[j + n + 1] - y[j - n]) / divisor;
+  int32_t j = innerBegin;
+  for (; j + kLanes <= innerEnd; j += kLanes) {
+    const FloatLanes derived = (LoadLanes(y + j + n + 1) - LoadLanes(y + j - n)) / divisor;
+    std::memcpy(out + (j - begin), &derived, sizeof derived);
   }
-  for (int32_t j = innerEnd; j < end; ++j) edge(j);
+  for (; j < innerEnd; ++j) inner(j);
+  for (j = innerEnd; j < end; ++j) edge(j);
 }
 
-// The lowest and highest of count values with the first index of each.
+// The first j in [0, count) with values[j] == value; 0 when there is none (NaN).
+int32_t FirstIndexOf(const float* values, int32_t count, float value) {
+  for (int32_t j = 0; j < count; ++j) {
+    if (values[j] == value) return j;
+  }
+  return 0;
+}
+
+// The lowest and the highest value of a block with the first index of each, as feeding the values
+// to ColumnExtremes one by one finds them: the values by a scan without branches, then their
+// first places.
 struct BlockExtremes {
-  int32_t low = 0, high = 0;
-  float lowValue = 0.0f, highValue = 0.0f;
+  float low = 0.0f, high = 0.0f;
+  int32_t lowAt = 0, highAt = 0;
 };
 
 BlockExtremes FindExtremes(const float* values, int32_t count) {
@@ -80,7 +97,7 @@ BlockExtremes FindExtremes(const float* values, int32_t count) {
     low = std::min(low, values[j]);
     high = std::max(high, values[j]);
   }
-  return {FirstIndexOf(values, 0, count, low), FirstIndexOf(values, 0, count, high), low, high};
+  return {low, high, FirstIndexOf(values, count, low), FirstIndexOf(values, count, high)};
 }
 
 // One unbroken run of a series being collected into the sink.
@@ -136,8 +153,8 @@ struct SeriesRun {
       }
       const BlockExtremes found = FindExtremes(values, count);
       if (block == begin) column.Start(x, begin, values[0]);
-      column.Add(block + found.low, found.lowValue);
-      column.Add(block + found.high, found.highValue);
+      column.Add(block + found.lowAt, found.low);
+      column.Add(block + found.highAt, found.high);
     }
     column.last = end - 1;
     columnOpen = true;
