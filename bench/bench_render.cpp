@@ -129,13 +129,11 @@ void Cases(benchmark::internal::Benchmark* bench, int thinned) {
   bench->Unit(benchmark::kMillisecond)->ReportAggregatesOnly(true);
 }
 
-BENCHMARK(BM_RenderGraphs)->Apply([](auto* bench) { Cases(bench, 1); })->Repetitions(7);
+BENCHMARK(BM_RenderGraphs)->Apply([](auto* bench) { Cases(bench, 1); }) -> Repetitions(7);
 
 // Without thinning every sample is stroked: one frame is slow, so few are timed.
 BENCHMARK(BM_RenderGraphs)
-    ->Apply([](auto* bench) { Cases(bench, 0); })
-    ->Iterations(1)
-    ->Repetitions(3);
+    ->Apply([](auto* bench) { Cases(bench, 0); }) -> Iterations(1) -> Repetitions(3);
 
 }  // namespace
 }  // namespace pallvane
