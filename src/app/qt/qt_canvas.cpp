@@ -115,7 +115,15 @@ void PixelStroker::Span(int32_t y, int32_t left, int32_t right) {
 }
 
 void PixelStroker::Block(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-  for (int32_t y = std::max(top, 0); y <= std::min(bottom, height_ - 1); ++y) Span(y, left, right);
+  left = std::max(left, 0);
+  right = std::min(right, width_ - 1);
+  top = std::max(top, 0);
+  bottom = std::min(bottom, height_ - 1);
+  if (left > right) return;
+  for (int32_t y = top; y <= bottom; ++y) {
+    auto* row = reinterpret_cast<QRgb*>(bits_ + y * bytesPerLine_);
+    for (int32_t x = left; x <= right; ++x) row[x] = colour_;
+  }
 }
 
 void PixelStroker::ThinSegment(Point a, Point b) {
@@ -160,13 +168,29 @@ void PixelStroker::WideOblique(Point a, Point b) {
   }
 }
 
+// Consecutive 2-pixel segments on one vertical cover together the rectangle from the lowest to the
+// highest of their points, so a thinned column is filled once.
 void PixelStroker::Stroke(std::span<const Point> points, int32_t penWidth, QRgb colour) {
   colour_ = colour;
-  for (size_t i = 0; i + 1 < points.size(); ++i) {
+  for (size_t i = 0; i + 1 < points.size();) {
     if (penWidth == 1) {
       ThinSegment(points[i], points[i + 1]);
+      ++i;
+      continue;
+    }
+    const int32_t x = points[i].x;
+    size_t end = i + 1;
+    int32_t top = points[i].y, bottom = points[i].y;
+    for (; end < points.size() && points[end].x == x; ++end) {
+      top = std::min(top, points[end].y);
+      bottom = std::max(bottom, points[end].y);
+    }
+    if (end > i + 1) {
+      Block(x - 1, top - 1, x, bottom);
+      i = end - 1;
     } else {
       WideSegment(points[i], points[i + 1]);
+      ++i;
     }
   }
 }
