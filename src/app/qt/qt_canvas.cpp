@@ -126,25 +126,6 @@ void PixelStroker::Block(int32_t left, int32_t top, int32_t right, int32_t botto
   }
 }
 
-void PixelStroker::ThinSegment(Point a, Point b) {
-  const int32_t dx = std::abs(b.x - a.x), dy = -std::abs(b.y - a.y);
-  const int32_t stepX = a.x < b.x ? 1 : -1, stepY = a.y < b.y ? 1 : -1;
-  int32_t error = dx + dy;
-  for (Point p = a;;) {
-    Span(p.y, p.x, p.x);
-    if (p == b) return;
-    const int32_t twice = 2 * error;
-    if (twice >= dy) {
-      error += dy;
-      p.x += stepX;
-    }
-    if (twice <= dx) {
-      error += dx;
-      p.y += stepY;
-    }
-  }
-}
-
 // Axis-parallel segments are rectangles; the round ends add the 2 x 2 pixels around each end.
 void PixelStroker::WideSegment(Point a, Point b) {
   if (a.x == b.x) return Block(a.x - 1, std::min(a.y, b.y) - 1, a.x, std::max(a.y, b.y));
@@ -170,14 +151,9 @@ void PixelStroker::WideOblique(Point a, Point b) {
 
 // Consecutive 2-pixel segments on one vertical cover together the rectangle from the lowest to the
 // highest of their points, so a thinned column is filled once.
-void PixelStroker::Stroke(std::span<const Point> points, int32_t penWidth, QRgb colour) {
+void PixelStroker::Stroke(std::span<const Point> points, QRgb colour) {
   colour_ = colour;
   for (size_t i = 0; i + 1 < points.size();) {
-    if (penWidth == 1) {
-      ThinSegment(points[i], points[i + 1]);
-      ++i;
-      continue;
-    }
     const int32_t x = points[i].x;
     size_t end = i + 1;
     int32_t top = points[i].y, bottom = points[i].y;
@@ -255,8 +231,8 @@ void QtCanvas::LineTo(int32_t x, int32_t y) {
 // caps and joins, pieces that share their end points cover exactly the pixels of the whole line.
 void QtCanvas::Polyline(std::span<const Point> points) {
   if (points.empty()) return;
-  if (stroker_ && (penWidth_ == 1 || penWidth_ == 2)) {
-    stroker_->Stroke(points, penWidth_, penColour_);
+  if (stroker_ && penWidth_ == 2) {
+    stroker_->Stroke(points, penColour_);
     current_ = QPoint(points.back().x, points.back().y);
     return;
   }

@@ -16,21 +16,19 @@
 
 namespace pallvane {
 
-// Polylines of 1- and 2-pixel pens written straight into the pixels of a 32-bit image, the same
-// pixels QPainter's raster engine sets without antialiasing (round caps and joins): a 2-pixel
-// stroke covers the pixels whose centres lie inside the union of its segments' outlines (a
-// rectangle of width 2 whose corners are rounded to 1/64 pixel, as the raster engine stores them)
-// and of the 2 x 2 pixels around each vertex (the round caps and joins); a 1-pixel stroke is a
-// Bresenham line through both end points.
+// Polylines of the 2-pixel curve pens written straight into the pixels of a 32-bit image, the
+// pixels QPainter's raster engine sets without antialiasing (round caps and joins) but without its
+// outline fill, which is slow for thinned curves: the pixels whose centres lie inside the union of
+// the segments' outlines (rectangles of width 2 whose corners are rounded to 1/64 pixel, as the
+// raster engine stores them) and the 2 x 2 pixels around each vertex (the round caps and joins).
 class PixelStroker {
  public:
   PixelStroker(uchar* bits, qsizetype bytesPerLine, int width, int height);
-  void Stroke(std::span<const Point> points, int32_t penWidth, QRgb colour);
+  void Stroke(std::span<const Point> points, QRgb colour);
 
  private:
   void Span(int32_t y, int32_t left, int32_t right);  // both inclusive, clipped to the image
   void Block(int32_t left, int32_t top, int32_t right, int32_t bottom);
-  void ThinSegment(Point a, Point b);
   void WideSegment(Point a, Point b);
   void WideOblique(Point a, Point b);
 
