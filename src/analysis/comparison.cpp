@@ -10,7 +10,6 @@ namespace pallvane {
 namespace {
 
 // The step of the store's slot capacity rule.
-constexpr int32_t kSlotCapacityStep = 4096;
 
 constexpr std::array kBrainCurves{Curve::OxHb35, Curve::DxHb35, Curve::ToHb35,
                                   Curve::OxHb4,  Curve::DxHb4,  Curve::StO2};
@@ -37,23 +36,11 @@ std::span<const Curve> InstrumentCurves(DeviceKind kind) {
   return kBrainCurves;
 }
 
-void GrowSlotArraysKeepingContents(Dataset& slot, int32_t need) {
-  if (slot.allocated && slot.capacity >= need) return;
-  const int32_t capacity =
-      slot.capacity >= need ? slot.capacity : (need / kSlotCapacityStep + 1) * kSlotCapacityStep;
-  const auto size = static_cast<size_t>(capacity);
-  slot.time.resize(size, 0);
-  for (auto& series : slot.curve) series.resize(size, 0.0f);
-  for (auto& series : slot.comparisonCurve) series.resize(size, 0.0f);
-  slot.capacity = capacity;
-  slot.allocated = true;
-}
-
 void BuildComparisonSeries(DatasetStore& store, int32_t alignIndex, int32_t halfWidth) {
   for (int32_t d = 0; d < store.datasetCount; ++d) {
     Dataset& dataset = store.slots[d];
     const int32_t offset = alignIndex - dataset.taskStartIndex;
-    GrowSlotArraysKeepingContents(dataset, offset + dataset.sampleCount);
+    GrowSlotArrays(dataset, offset + dataset.sampleCount);
     for (const Curve curve : InstrumentCurves(store.deviceKind)) {
       const bool positiveOnly = curve == Curve::StO2 && StO2PositiveOnly(store);
       BuildCurve(dataset, offset, curve, halfWidth, positiveOnly);

@@ -12,10 +12,6 @@ namespace pallvane {
 // The curves that have a comparison series and a level offset for an instrument.
 std::span<const Curve> InstrumentCurves(DeviceKind kind);
 
-// Makes the slot's arrays hold at least `need` elements by the slot capacity rule, keeping their
-// contents (a comparison series may reach beyond the capacity its reader chose).
-void GrowSlotArraysKeepingContents(Dataset& slot, int32_t need);
-
 // Rebuilds comparisonCurve of every curve of the instrument for every loaded dataset, at the
 // aligned positions of `alignIndex`.
 void BuildComparisonSeries(DatasetStore& store, int32_t alignIndex, int32_t halfWidth);

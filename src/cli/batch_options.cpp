@@ -52,7 +52,7 @@ std::optional<BatchOptions> ParseBatchOptions(const std::vector<std::string>& ar
     options.help = true;
     return options;
   }
-  if (options.verb != "dump" && options.verb != "export") {
+  if (options.verb != "dump" && options.verb != "export" && options.verb != "snirf") {
     error = "unknown verb " + options.verb;
     return std::nullopt;
   }
@@ -70,7 +70,7 @@ std::optional<BatchOptions> ParseBatchOptions(const std::vector<std::string>& ar
       takesValue = false;
     } else if (arg == "--mode") {
       ok = ParseChoice(value, "mean", "comparison", options.analysisMode);
-    } else if (arg == "--curve") {
+    } else if (arg == "--curve" && options.verb != "snirf") {
       ok = ParseChoice(value, "standard", "derivative", options.curveMode);
     } else if (arg == "--smooth") {
       ok = ParseInt(value, options.smooth);
@@ -100,7 +100,7 @@ std::optional<BatchOptions> ParseBatchOptions(const std::vector<std::string>& ar
   }
   if (options.help) return options;
   if (options.files.empty()) error = "no input file";
-  if (options.verb == "export" && options.output.empty()) error = "no output file (-o)";
+  if (options.verb != "dump" && options.output.empty()) error = "no output file (-o)";
   if (!error.empty()) return std::nullopt;
   return options;
 }

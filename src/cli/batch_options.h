@@ -16,10 +16,10 @@ struct EditStep {
 };
 
 struct BatchOptions {
-  std::string verb;  // "dump" or "export"
+  std::string verb;  // "dump", "export" or "snirf"
   bool samples = false;
   std::optional<int> analysisMode;  // --mode
-  std::optional<int> curveMode;     // --curve
+  std::optional<int> curveMode;     // --curve (not for snirf: it writes standard values only)
   int smooth = 0;                   // --smooth: combo 1015; outside 0..30 no selection
   bool exportSmoothed = true;
   std::vector<EditStep> edits;

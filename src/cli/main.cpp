@@ -10,6 +10,7 @@
 #include "analysis/recompute.h"
 #include "analysis/smoothing.h"
 #include "app/handlers.h"
+#include "app/snirf_command.h"
 #include "cli/batch_options.h"
 #include "cli/cli_prompts.h"
 #include "cli/json_dump.h"
@@ -22,11 +23,14 @@ constexpr char kUsage[] =
     "usage: pallvane-export dump [--samples] [EDITS] FILE...\n"
     "       pallvane-export export [--mode mean|comparison] [--curve standard|derivative]\n"
     "                      [--smooth N] [--export-smoothed yes|no] [EDITS] -o OUT.csv FILE...\n"
+    "       pallvane-export snirf [--mode mean|comparison] [--smooth N]\n"
+    "                      [--export-smoothed yes|no] [EDITS] -o OUT.snirf FILE...\n"
     "EDITS: --task-start K=H:M:S and --level K:CURVE=TEXT for list entry K (from 1), applied in\n"
     "       order as ENTER in the window; CURVE is one of OxHb35 DxHb35 ToHb35 OxHb4 DxHb4 OxHb\n"
     "       DxHb ToHb StO2. Files load as the load button loads them; messages and questions\n"
     "       go to standard error as MSG: lines, every question answered OK.\n"
-    "Exit status: 0 loaded (dump) or written (export), 1 otherwise, 2 usage error.\n";
+    "snirf writes the standard values of export as a SNIRF (HDF5) file, at OUT.snirf as given.\n"
+    "Exit status: 0 loaded (dump) or written (export, snirf), 1 otherwise, 2 usage error.\n";
 
 constexpr const char* kCurveNames[kCurveCount] = {"OxHb35", "DxHb35", "ToHb35", "OxHb4", "DxHb4",
                                                   "OxHb",   "DxHb",   "ToHb",   "StO2"};
@@ -79,7 +83,9 @@ int Run(const BatchOptions& options) {
   RecomputeAnalysis(model->store, model->result, model->store.selectedIndex, true,
                     std::clamp(model->window.movingAverage, 0, kMaxHalfWidth));
   prompts.savePath = options.output;
-  return ExportCsvCommand(context).empty() ? 1 : 0;
+  const std::string written =
+      options.verb == "snirf" ? ExportSnirfCommand(context) : ExportCsvCommand(context);
+  return written.empty() ? 1 : 0;
 }
 
 }  // namespace

@@ -26,13 +26,32 @@ void PrepareSlot(Dataset& slot) {
   slot.taskEndTime = 0;
 }
 
-void ReallocateSlotArrays(Dataset& slot, int32_t capacity) {
+namespace {
+
+// Sizes all 19 arrays: zero-filled anew, or keeping their contents.
+void SizeSlotArrays(Dataset& slot, int32_t capacity, bool keep) {
   const auto size = static_cast<size_t>(capacity);
-  slot.time.assign(size, 0);
-  for (auto& series : slot.curve) series.assign(size, 0.0f);
-  for (auto& series : slot.comparisonCurve) series.assign(size, 0.0f);
+  const auto apply = [&](auto& series, auto zero) {
+    if (keep) {
+      series.resize(size, zero);
+    } else {
+      series.assign(size, zero);
+    }
+  };
+  apply(slot.time, 0);
+  for (auto& series : slot.curve) apply(series, 0.0f);
+  for (auto& series : slot.comparisonCurve) apply(series, 0.0f);
   slot.capacity = capacity;
   slot.allocated = true;
+}
+
+}  // namespace
+
+void ReallocateSlotArrays(Dataset& slot, int32_t capacity) { SizeSlotArrays(slot, capacity, false); }
+
+void GrowSlotArrays(Dataset& slot, int32_t need) {
+  if (slot.allocated && slot.capacity >= need) return;
+  SizeSlotArrays(slot, slot.capacity >= need ? slot.capacity : RoundedNeed(need), true);
 }
 
 void EnsureSlotArrays(Dataset& slot, int32_t n) {

@@ -75,6 +75,10 @@ void PrepareSlot(Dataset& slot);
 // Makes the slot's 19 arrays at least n long by the capacity rule.
 void EnsureSlotArrays(Dataset& slot, int32_t n);
 
+// Makes the slot's arrays hold at least `need` elements by the capacity rule, keeping their
+// contents (a comparison series may reach beyond the capacity its reader chose).
+void GrowSlotArrays(Dataset& slot, int32_t need);
+
 // Reallocates all 19 arrays of a slot with exactly `capacity` elements (zero-filled).
 void ReallocateSlotArrays(Dataset& slot, int32_t capacity);
 

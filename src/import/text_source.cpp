@@ -56,6 +56,16 @@ void DecodeUtf8(std::string& bytes, bool atEnd, std::u16string& text) {
   const auto* end = p + bytes.size();
   char16_t* out = text.data();
   while (p < end) {
+    // Eight ASCII bytes at a time: the usual content of a data row.
+    while (end - p >= 8) {
+      uint64_t eight;
+      std::memcpy(&eight, p, 8);
+      if (eight & 0x8080808080808080ull) break;
+      for (int k = 0; k < 8; ++k) out[k] = p[k];
+      out += 8;
+      p += 8;
+    }
+    if (p == end) break;
     if (*p < 0x80) {
       *out++ = *p++;
       continue;
@@ -84,26 +94,26 @@ void DecodeUtf16Le(std::string& bytes, std::u16string& text) {
   bytes.erase(0, units * 2);
 }
 
-// Drops each CR directly before a LF; a CR at the very end waits for the next block.
+// Drops each CR directly before a LF, in place; a CR at the very end waits for the next block.
 void DropCrBeforeLf(std::u16string& text, bool& pendingCr, bool atEnd) {
-  std::u16string out;
   const bool hadPending = pendingCr;
   pendingCr = false;
   if (!hadPending && text.find(u'\r') == std::u16string::npos) return;
-  out.reserve(text.size() + 1);
-  if (hadPending && (text.empty() || text[0] != u'\n')) out.push_back(u'\r');
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != u'\r') {
-      out.push_back(text[i]);
-    } else if (i + 1 < text.size()) {
-      if (text[i + 1] != u'\n') out.push_back(u'\r');
-    } else if (atEnd) {
-      out.push_back(u'\r');
-    } else {
-      pendingCr = true;
+  if (hadPending && (text.empty() || text[0] != u'\n')) text.insert(text.begin(), u'\r');
+  const size_t n = text.size();
+  size_t kept = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const char16_t c = text[i];
+    if (c == u'\r') {
+      if (i + 1 < n && text[i + 1] == u'\n') continue;
+      if (i + 1 == n && !atEnd) {
+        pendingCr = true;
+        continue;
+      }
     }
+    text[kept++] = c;
   }
-  text.swap(out);
+  text.resize(kept);
 }
 
 class Cp932Converter {

@@ -24,18 +24,21 @@ constexpr char16_t kApplySmoothing[] = u"移動平均を出力データに反映
 struct Layout {
   bool brain = true;
   bool comparison = false;
-  bool derivative = false;
   bool hasSuperficial = false;
   bool hasStO2 = false;
-  int32_t halfWidth = 0;
   int32_t datasetCount = 0;
+  ExportChoices choices;
+  std::vector<Curve> leadingCurves;  // the haemoglobin curves before the unit column
 
-  // The haemoglobin curves before the unit column.
-  std::vector<Curve> LeadingCurves() const {
-    if (!brain) return {Curve::OxHb, Curve::DxHb, Curve::ToHb};
-    std::vector<Curve> curves{Curve::OxHb35, Curve::DxHb35, Curve::ToHb35};
-    if (hasSuperficial) curves.insert(curves.end(), {Curve::OxHb4, Curve::DxHb4});
-    return curves;
+  bool Derivative() const { return choices.curveMode == 1; }
+
+  void ChooseLeadingCurves() {
+    if (!brain) {
+      leadingCurves = {Curve::OxHb, Curve::DxHb, Curve::ToHb};
+      return;
+    }
+    leadingCurves = {Curve::OxHb35, Curve::DxHb35, Curve::ToHb35};
+    if (hasSuperficial) leadingCurves.insert(leadingCurves.end(), {Curve::OxHb4, Curve::DxHb4});
   }
   bool WritesStO2() const { return !brain || hasStO2; }
 };
@@ -98,8 +101,9 @@ void AppendDatasetTable(std::string& out, const DatasetStore& store, const Layou
 void AppendSettingsRows(std::string& out, const DatasetStore& store, const Layout& layout) {
   out += "測定間隔," + std::to_string(store.sharedIntervalMs()) + ",[ms]" + kLineEnd;
   out += "移動平均(半値幅),";
-  out += layout.halfWidth > 0 ? std::to_string(layout.halfWidth) : "なし";
-  out += layout.derivative ? ",データ,微分" : ",データ,標準";
+  const int32_t halfWidth = layout.choices.halfWidth;
+  out += halfWidth > 0 ? std::to_string(halfWidth) : "なし";
+  out += layout.Derivative() ? ",データ,微分" : ",データ,標準";
   out += kLineEnd;
 }
 
@@ -110,7 +114,7 @@ void AppendBlock(std::string& out, const char* name, const Layout& layout) {
 
 void AppendColumnHeader(std::string& out, const Layout& layout) {
   out += "START/END,時間,No,";
-  for (Curve c : layout.LeadingCurves()) {
+  for (Curve c : layout.leadingCurves) {
     if (layout.comparison) {
       AppendBlock(out, HeaderName(c), layout);
     } else {
@@ -146,40 +150,6 @@ float RuleDerivative(std::span<const float> y, int32_t j, int32_t halfWidth, int
   return DerivativeAt(y, j, halfWidth, first, last);
 }
 
-float MeanValue(const DatasetStore& store, const AnalysisResult& result, const Layout& layout,
-                Curve curve, int32_t k) {
-  const auto& series = layout.halfWidth > 0 ? result.smoothMean : result.meanCurve;
-  const std::span<const float> y = series[CurveIndex(curve)];
-  if (!layout.derivative) return y[static_cast<size_t>(k)];
-  return RuleDerivative(y, k, layout.halfWidth, 0, result.resultLength - 1,
-                        PositiveRule(store, curve));
-}
-
-// A comparison cell, or nothing when position k lies outside the dataset.
-bool ComparisonValue(const DatasetStore& store, const AnalysisResult& result, const Layout& layout,
-                     int32_t d, Curve curve, int32_t k, float& value) {
-  const Dataset& ds = store.slots[static_cast<size_t>(d)];
-  const int32_t i = ds.taskStartIndex + k - result.alignIndex;
-  const int32_t end = layout.derivative ? ds.sampleCount - 1 : ds.sampleCount;
-  if (i < 0 || i >= end) return false;
-  const int c = CurveIndex(curve);
-  const bool positiveRule = PositiveRule(store, curve);
-  const std::span<const float> x(ds.curve[c].data(), static_cast<size_t>(ds.sampleCount));
-  const std::span<const float> z = ds.comparisonCurve[c];
-  if (layout.derivative && layout.halfWidth == 0) {
-    value = RuleDerivative(x, i, 0, 0, ds.sampleCount - 1, positiveRule);
-  } else if (layout.derivative) {
-    const int32_t first = result.alignIndex - ds.taskStartIndex;
-    value = RuleDerivative(z, k, layout.halfWidth, first, first + ds.sampleCount - 1, positiveRule);
-  } else {
-    const float raw = layout.halfWidth > 0 ? z[static_cast<size_t>(k)]
-                                           : x[static_cast<size_t>(i)] + ds.levelOffset[c];
-    const float sample = layout.halfWidth > 0 ? raw : x[static_cast<size_t>(i)];
-    value = positiveRule && !(sample > 0) ? 0.0f : raw;
-  }
-  return true;
-}
-
 int32_t TaskEndPosition(const DatasetStore& store, const AnalysisResult& result) {
   int32_t position = 0;
   for (int32_t d = 0; d < store.datasetCount; ++d) {
@@ -207,13 +177,13 @@ void AppendRowPrefix(std::string& out, const AnalysisResult& result, const Layou
 
 void AppendMeanRow(std::string& out, const DatasetStore& store, const AnalysisResult& result,
                    const Layout& layout, int32_t k) {
-  for (Curve c : layout.LeadingCurves()) {
-    AppendScientific(out, MeanValue(store, result, layout, c, k));
+  for (Curve c : layout.leadingCurves) {
+    AppendScientific(out, ExportedMeanValue(store, result, layout.choices, c, k));
     out += ',';
   }
   if (layout.WritesStO2()) {
     out += ',';
-    AppendScientific(out, MeanValue(store, result, layout, Curve::StO2, k));
+    AppendScientific(out, ExportedMeanValue(store, result, layout.choices, Curve::StO2, k));
     if (layout.brain) out += ',';
   }
 }
@@ -222,15 +192,15 @@ void AppendComparisonBlock(std::string& out, const DatasetStore& store,
                            const AnalysisResult& result, const Layout& layout, Curve curve,
                            int32_t k) {
   for (int32_t d = 0; d < store.datasetCount; ++d) {
-    float value;
-    if (ComparisonValue(store, result, layout, d, curve, k, value)) AppendScientific(out, value);
+    const auto value = ExportedComparisonValue(store, result, layout.choices, d, curve, k);
+    if (value) AppendScientific(out, *value);
     out += ',';
   }
 }
 
 void AppendComparisonRow(std::string& out, const DatasetStore& store, const AnalysisResult& result,
                          const Layout& layout, int32_t k) {
-  for (Curve c : layout.LeadingCurves()) AppendComparisonBlock(out, store, result, layout, c, k);
+  for (Curve c : layout.leadingCurves) AppendComparisonBlock(out, store, result, layout, c, k);
   out += ',';
   if (layout.WritesStO2()) {
     AppendComparisonBlock(out, store, result, layout, Curve::StO2, k);
@@ -238,23 +208,76 @@ void AppendComparisonRow(std::string& out, const DatasetStore& store, const Anal
   }
 }
 
-}  // namespace
-
-std::string FormatResultCsv(const DatasetStore& store, const AnalysisResult& result,
-                            const ExportChoices& choices) {
+Layout MakeLayout(const DatasetStore& store, const AnalysisResult& result,
+                  const ExportChoices& choices) {
   Layout layout;
   layout.brain = store.deviceKind == DeviceKind::Brain;
   layout.comparison = choices.analysisMode == 1;
-  layout.derivative = choices.curveMode == 1;
   layout.hasSuperficial = HasSuperficial(result);
   layout.hasStO2 = HasStO2(result);
-  layout.halfWidth = choices.halfWidth;
   layout.datasetCount = store.datasetCount;
+  layout.choices = choices;
+  layout.ChooseLeadingCurves();
+  return layout;
+}
+
+}  // namespace
+
+std::vector<Curve> ExportedCurves(const DatasetStore& store, const AnalysisResult& result) {
+  const Layout layout = MakeLayout(store, result, {});
+  std::vector<Curve> curves = layout.leadingCurves;
+  if (layout.WritesStO2()) curves.push_back(Curve::StO2);
+  return curves;
+}
+
+float ExportedMeanValue(const DatasetStore& store, const AnalysisResult& result,
+                        const ExportChoices& choices, Curve curve, int32_t k) {
+  const auto& series = choices.halfWidth > 0 ? result.smoothMean : result.meanCurve;
+  const std::span<const float> y = series[CurveIndex(curve)];
+  if (choices.curveMode != 1) return y[static_cast<size_t>(k)];
+  return RuleDerivative(y, k, choices.halfWidth, 0, result.resultLength - 1,
+                        PositiveRule(store, curve));
+}
+
+std::optional<float> ExportedComparisonValue(const DatasetStore& store,
+                                             const AnalysisResult& result,
+                                             const ExportChoices& choices, int32_t d, Curve curve,
+                                             int32_t k) {
+  const Dataset& ds = store.slots[static_cast<size_t>(d)];
+  const bool derivative = choices.curveMode == 1;
+  const int32_t halfWidth = choices.halfWidth;
+  const int32_t i = ds.taskStartIndex + k - result.alignIndex;
+  const int32_t end = derivative ? ds.sampleCount - 1 : ds.sampleCount;
+  if (i < 0 || i >= end) return std::nullopt;
+  const int c = CurveIndex(curve);
+  const bool positiveRule = PositiveRule(store, curve);
+  const std::span<const float> x(ds.curve[c].data(), static_cast<size_t>(ds.sampleCount));
+  const std::span<const float> z = ds.comparisonCurve[c];
+  if (derivative && halfWidth == 0) {
+    return RuleDerivative(x, i, 0, 0, ds.sampleCount - 1, positiveRule);
+  }
+  if (derivative) {
+    const int32_t first = result.alignIndex - ds.taskStartIndex;
+    return RuleDerivative(z, k, halfWidth, first, first + ds.sampleCount - 1, positiveRule);
+  }
+  const float raw =
+      halfWidth > 0 ? z[static_cast<size_t>(k)] : x[static_cast<size_t>(i)] + ds.levelOffset[c];
+  const float sample = halfWidth > 0 ? raw : x[static_cast<size_t>(i)];
+  return positiveRule && !(sample > 0) ? 0.0f : raw;
+}
+
+std::string FormatResultCsv(const DatasetStore& store, const AnalysisResult& result,
+                            const ExportChoices& choices) {
+  const Layout layout = MakeLayout(store, result, choices);
   std::string out = "\xEF\xBB\xBF";
+  // About 13 bytes a value: one allocation for the whole file.
+  const size_t columns = (layout.leadingCurves.size() + 1) *
+                         static_cast<size_t>(layout.comparison ? layout.datasetCount : 1);
+  out.reserve(static_cast<size_t>(std::max(result.resultLength, 0)) * (24 + 13 * columns));
   AppendDatasetTable(out, store, layout);
   AppendSettingsRows(out, store, layout);
   AppendColumnHeader(out, layout);
-  const int32_t rows = result.resultLength - (layout.derivative ? 1 : 0);
+  const int32_t rows = result.resultLength - (layout.Derivative() ? 1 : 0);
   const int32_t taskEndPos = TaskEndPosition(store, result);
   for (int32_t k = 0; k < rows; ++k) {
     AppendRowPrefix(out, result, layout, k, taskEndPos);
@@ -279,30 +302,40 @@ std::string CsvPathFor(const std::string& chosen) {
   return chosen + ".csv";
 }
 
+std::optional<ExportTarget> ChooseExportTarget(Prompts& prompts, const ExportDialog& dialog,
+                                               int movingAverage) {
+  const auto chosen = prompts.ChooseSaveFile(dialog.filterName, dialog.pattern);
+  if (!chosen) return std::nullopt;
+  ExportTarget target{dialog.pathFor ? dialog.pathFor(*chosen) : *chosen, 0};
+  const bool exists = FileExists(target.path);
+  if (movingAverage >= 1 &&
+      prompts.ShowMessage(kApplySmoothing, u"", MessageButtons::YesNo) == MessageResult::Yes) {
+    target.halfWidth = movingAverage;
+  }
+  if (exists) {
+    prompts.Tell(FormatS(kFileExists, FromUtf8(target.path)));
+    return std::nullopt;
+  }
+  return target;
+}
+
+std::string ReportExportWrite(Prompts& prompts, const std::string& path, bool written) {
+  if (written) return path;
+  prompts.Tell(FormatS(kWriteFailed, FromUtf8(path)));
+  return {};
+}
+
 std::string ExportCsv(Prompts& prompts, const DatasetStore& store, AnalysisResult& result,
                       const ExportCombos& combos) {
   if (store.datasetCount == 0) return {};
-  ExportChoices choices;
-  choices.analysisMode = combos.analysisMode == 1 ? 1 : 0;
-  choices.curveMode = combos.curveMode == 1 ? 1 : 0;
-  const auto chosen = prompts.ChooseSaveFile(u"CSVファイル(*.csv)", u"*.csv");
-  if (!chosen) return {};
-  const std::string path = CsvPathFor(*chosen);
-  const bool exists = FileExists(path);
-  if (combos.movingAverage >= 1 &&
-      prompts.ShowMessage(kApplySmoothing, u"", MessageButtons::YesNo) == MessageResult::Yes) {
-    choices.halfWidth = combos.movingAverage;
-  }
-  if (exists) {
-    prompts.Tell(FormatS(kFileExists, FromUtf8(path)));
-    return {};
-  }
+  const auto target = ChooseExportTarget(prompts, {u"CSVファイル(*.csv)", u"*.csv", CsvPathFor},
+                                         combos.movingAverage);
+  if (!target) return {};
+  const ExportChoices choices{combos.analysisMode == 1 ? 1 : 0, combos.curveMode == 1 ? 1 : 0,
+                              target->halfWidth};
   ComputeMeanCurves(store, result);
-  if (!WriteNewFile(path, FormatResultCsv(store, result, choices))) {
-    prompts.Tell(FormatS(kWriteFailed, FromUtf8(path)));
-    return {};
-  }
-  return path;
+  const bool written = WriteNewFile(target->path, FormatResultCsv(store, result, choices));
+  return ReportExportWrite(prompts, target->path, written);
 }
 
 }  // namespace pallvane

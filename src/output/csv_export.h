@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "analysis/analysis_result.h"
 #include "import/dataset_store.h"
@@ -22,6 +24,23 @@ struct ExportChoices {
 std::string FormatResultCsv(const DatasetStore& store, const AnalysisResult& result,
                             const ExportChoices& choices);
 
+// The curves the file has columns for, in column order: the haemoglobin curves of the instrument
+// (the superficial channel only when a dataset has it), then StO2 (brain: only when a dataset
+// has it).
+std::vector<Curve> ExportedCurves(const DatasetStore& store, const AnalysisResult& result);
+
+// The value written for curve `curve` at aligned position k in mean mode (the mean, smoothed or
+// not, or its derivative, with the brain StO2 rule).
+float ExportedMeanValue(const DatasetStore& store, const AnalysisResult& result,
+                        const ExportChoices& choices, Curve curve, int32_t k);
+
+// The comparison value of dataset d (its level offset included), or nothing when position k lies
+// outside the dataset.
+std::optional<float> ExportedComparisonValue(const DatasetStore& store,
+                                             const AnalysisResult& result,
+                                             const ExportChoices& choices, int32_t d, Curve curve,
+                                             int32_t k);
+
 // The path written for a chosen path: ".csv" appended unless the file name holds ".csv" or
 // ".CSV" after its first character.
 std::string CsvPathFor(const std::string& chosen);
@@ -32,6 +51,28 @@ struct ExportCombos {
   int analysisMode = 0;   // combo 1021
   int curveMode = 0;      // combo 1037
 };
+
+// The save dialog of one export: its filter, and the rule that turns the chosen path into the
+// path written (none: the path as chosen).
+struct ExportDialog {
+  std::u16string_view filterName;
+  std::u16string_view pattern;
+  std::string (*pathFor)(const std::string& chosen) = nullptr;
+};
+
+struct ExportTarget {
+  std::string path;
+  int32_t halfWidth = 0;  // the moving average to apply: 0 when not
+};
+
+// The steps every export shares before writing: the save dialog, the moving-average question
+// (when combo 1015 has a width) and the refusal of an existing file. Nothing when cancelled or
+// refused.
+std::optional<ExportTarget> ChooseExportTarget(Prompts& prompts, const ExportDialog& dialog,
+                                               int movingAverage);
+
+// The path when `written`, else "" after telling the user that the write failed.
+std::string ReportExportWrite(Prompts& prompts, const std::string& path, bool written);
 
 // The export command: asks for a file, whether to apply the moving average, refuses an existing
 // file, and writes the new file completely or not at all. Returns the path written, or "".

@@ -23,7 +23,7 @@ bool WriteAll(int fd, std::string_view bytes) {
     if (written <= 0) return false;
     bytes.remove_prefix(static_cast<size_t>(written));
   }
-  return ::fsync(fd) == 0;
+  return true;
 }
 
 mode_t CurrentUmask() {
@@ -49,10 +49,17 @@ std::string FolderOf(const std::string& path) {
 }  // namespace
 
 bool WriteNewFile(const std::string& path, std::string_view bytes) {
+  return WriteNewFileWith(path,
+                          [bytes](int fd, const std::string&) { return WriteAll(fd, bytes); });
+}
+
+bool WriteNewFileWith(const std::string& path, const FileFiller& fill) {
   std::string temp = FolderOf(path) + "/.pallvane-XXXXXX";
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) return false;
-  const bool written = ::fchmod(fd, 0666 & ~CurrentUmask()) == 0 && WriteAll(fd, bytes);
+  // fsync through this descriptor also covers what `fill` wrote through another one.
+  const bool written =
+      ::fchmod(fd, 0666 & ~CurrentUmask()) == 0 && fill(fd, temp) && ::fsync(fd) == 0;
   const bool closed = ::close(fd) == 0;
   // A hard link never replaces an existing file, unlike rename.
   const bool placed = written && closed && PlaceFile(temp, path);

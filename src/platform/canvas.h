@@ -2,6 +2,8 @@
 // downwards, no antialiasing.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -23,6 +25,20 @@ struct Point {
 
 // The three fonts of the graphs, all "MS Gothic": Title 20 px bold, Normal 16 px, Bold 16 px bold.
 enum class FontRole { Title, Normal, Bold };
+
+// How a device draws a font role: the cell height in device pixels and the weight.
+struct FontSpec {
+  int32_t height = 16;
+  bool bold = false;
+  friend bool operator==(const FontSpec&, const FontSpec&) = default;
+};
+using FontTable = std::array<FontSpec, 3>;  // by FontRole
+
+inline constexpr FontTable kScreenFonts{{{20, true}, {16, false}, {16, true}}};
+
+inline constexpr FontSpec FontOf(const FontTable& fonts, FontRole role) {
+  return fonts[static_cast<size_t>(role)];
+}
 
 class Canvas {
  public:

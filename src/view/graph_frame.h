@@ -17,6 +17,7 @@ struct GraphFrame {
   int32_t halfWidth = 0;
   HorizontalScale scale;
   int32_t tickStep = 5;
+  Placement placement;  // of the upper graph
 };
 
 // The curves of an instrument in drawing order (oxygenated haemoglobin last, on top), limited to

@@ -30,22 +30,30 @@ Band LowerBand(const GraphGeometry& g) {
   return {LowerTop(g), g.lowerHeight};
 }
 
+// The base line in screen pixels and the scale per unit; the placement then moves and scales both.
 VerticalMap CurveMap(Curve curve, DeviceKind kind, bool centred, Band band, int32_t offset,
-                     double zoom) {
+                     double zoom, const Placement& placement) {
   const int32_t h = band.height;
-  const int32_t centreLine = h / 2 + offset + band.top;
-  VerticalMap map{centreLine, 0.0, 0.0, band.top, band.top + h - 1};
+  int32_t base = h / 2 + offset + band.top;
+  VerticalMap map{0.0,
+                  0.0,
+                  0.0,
+                  placement.ScreenY(band.top),
+                  placement.ScreenY(band.top + 1),
+                  placement.ScreenY(band.top + h - 1)};
   if (IsHaemoglobin(curve)) {
     map.scale = kind == DeviceKind::Brain ? 2.0 * h * zoom : h * zoom;
-    if (kind == DeviceKind::Muscle && !centred) map.base = h + offset + band.top;
-    return map;
+    if (kind == DeviceKind::Muscle && !centred) base = h + offset + band.top;
+  } else {
+    map.scale = h * zoom / 100.0;
+    if (!centred) {
+      const bool brain = kind == DeviceKind::Brain;
+      base = ((brain ? 4 : 3) * h) / 10 + offset + band.top;
+      map.reference = brain ? 60.0 : 70.0;
+    }
   }
-  map.scale = h * zoom / 100.0;
-  if (!centred) {
-    const bool brain = kind == DeviceKind::Brain;
-    map.base = ((brain ? 4 : 3) * h) / 10 + offset + band.top;
-    map.reference = brain ? 60.0 : 70.0;
-  }
+  map.base = placement.top + (base - kUpperTop) * placement.scale;
+  map.scale *= placement.scale;
   return map;
 }
 
@@ -67,13 +75,14 @@ GridLayout BottomGrid(Band band, int32_t offset) {
   return {band.height + offset + band.top, -1, band.height, -10, 14};
 }
 
-void DrawGridLines(Canvas& canvas, const GraphGeometry& g, Band band, const GridLayout& grid) {
+void DrawGridLines(Canvas& canvas, const GraphGeometry& g, Band band, const GridLayout& grid,
+                   const Placement& placement) {
   SelectPen(canvas, kPenGrid);
   for (int32_t k = grid.kFirst; k <= grid.kLast; ++k) {
     const int32_t y = grid.LineY(k);
     if (band.top < y && y < band.top + band.height) {
-      canvas.MoveTo(kPlotLeft, y);
-      canvas.LineTo(PlotRight(g), y);
+      canvas.MoveTo(placement.ScreenX(kPlotLeft), placement.ScreenY(y));
+      canvas.LineTo(placement.ScreenX(PlotRight(g)), placement.ScreenY(y));
     }
   }
 }
@@ -165,7 +174,7 @@ LabelFormat LowerStO2Format(double, double) {
 }
 
 void DrawLabels(Canvas& canvas, const GraphGeometry& g, Band band, const GridLayout& grid,
-                const LabelRule& rule, double zoom) {
+                const LabelRule& rule, double zoom, const Placement& placement) {
   for (int32_t k = rule.kFirst; k <= rule.kLast; ++k) {
     const int32_t y = grid.LineY(k) - 16;
     if (!(band.top < y && y < band.top + band.height - 16)) continue;
@@ -173,20 +182,22 @@ void DrawLabels(Canvas& canvas, const GraphGeometry& g, Band band, const GridLay
     if (std::fabs(v) < 0.00001) v = 0.0;
     if (v < rule.minShown || v > rule.maxShown) continue;
     const LabelFormat format = rule.format(v, zoom);
-    int32_t x = 14;
+    double x = 14;
     if (rule.side == LabelSide::Right) {
       const double distance = format.rightDistance + (v < 0 ? 8.0 : 0.0);
-      x = TruncToPixel(PlotRight(g) - distance);
+      x = PlotRight(g) - distance;
     }
-    canvas.DrawText(x, y, FormatAscii(format.printf, v), kTextGrey);
+    canvas.DrawText(placement.ScreenX(x), placement.ScreenY(y), FormatAscii(format.printf, v),
+                    kTextGrey);
   }
 }
 
 void DrawGridAndLabels(Canvas& canvas, const GraphGeometry& g, Band band, const GridLayout& grid,
-                       std::span<const LabelRule> rules, double zoom) {
-  DrawGridLines(canvas, g, band, grid);
+                       std::span<const LabelRule> rules, double zoom,
+                       const Placement& placement = {}) {
+  DrawGridLines(canvas, g, band, grid, placement);
   canvas.SetFont(FontRole::Bold);
-  for (const LabelRule& rule : rules) DrawLabels(canvas, g, band, grid, rule, zoom);
+  for (const LabelRule& rule : rules) DrawLabels(canvas, g, band, grid, rule, zoom, placement);
 }
 
 constexpr LabelRule kBrainHaemoglobinLabels{-12,
@@ -259,31 +270,33 @@ int32_t HorizontalScale::EventLineX(int32_t position) const {
 }
 
 HorizontalScale MakeHorizontalScale(const ViewWindow& window, int32_t resultLength, bool derivative,
-                                    const GraphGeometry& geometry) {
+                                    const GraphGeometry& geometry, const Placement& placement) {
   HorizontalScale scale;
   scale.viewStart = window.viewStart;
   scale.end = EffectiveEnd(window, resultLength, derivative);
-  scale.pixelsPerPosition = PixelsPerPosition(PlotWidth(geometry), scale.viewStart, scale.end);
+  const float s = PixelsPerPosition(PlotWidth(geometry), scale.viewStart, scale.end);
+  scale.pixelsPerPosition = static_cast<float>(s * placement.scale);
+  scale.left = placement.left;
   return scale;
 }
 
 int32_t VerticalMap::Y(float value, bool firstOfPolyline) const {
   const int32_t y = TruncToPixel(base - (static_cast<double>(value) - reference) * scale);
-  return std::min(std::max(y, firstOfPolyline ? top : top + 1), bottom);
+  return std::min(std::max(y, firstOfPolyline ? top : innerTop), bottom);
 }
 
 VerticalMap UpperCurveMap(Curve curve, DeviceKind kind, bool centred, const GraphGeometry& geometry,
-                          int32_t verticalOffset, float zoomFactor) {
-  return CurveMap(curve, kind, centred, UpperBand(geometry), verticalOffset, zoomFactor);
+                          int32_t verticalOffset, float zoomFactor, const Placement& placement) {
+  return CurveMap(curve, kind, centred, UpperBand(geometry), verticalOffset, zoomFactor, placement);
 }
 
 VerticalMap LowerCurveMap(Curve curve, DeviceKind kind, int32_t derivativeData,
                           const GraphGeometry& geometry) {
-  return CurveMap(curve, kind, derivativeData != 0, LowerBand(geometry), 0, 1.0);
+  return CurveMap(curve, kind, derivativeData != 0, LowerBand(geometry), 0, 1.0, {});
 }
 
 void DrawUpperGridAndScales(Canvas& canvas, const GraphGeometry& geometry,
-                            const UpperScaleInputs& inputs) {
+                            const UpperScaleInputs& inputs, const Placement& placement) {
   const Band band = UpperBand(geometry);
   const double zoom = inputs.zoomFactor;
   if (inputs.kind == DeviceKind::Brain) {
@@ -291,14 +304,15 @@ void DrawUpperGridAndScales(Canvas& canvas, const GraphGeometry& geometry,
     const LabelRule stO2 = inputs.centred ? kBrainCentredStO2Labels : kBrainStO2Labels;
     const std::array<LabelRule, 2> rules{kBrainHaemoglobinLabels, stO2};
     DrawGridAndLabels(canvas, geometry, band, grid, std::span(rules).first(inputs.hasStO2 ? 2 : 1),
-                      zoom);
+                      zoom, placement);
   } else if (inputs.centred) {
     const std::array<LabelRule, 2> rules{kMuscleCentredLabels, kMuscleCentredStO2Labels};
-    DrawGridAndLabels(canvas, geometry, band, CentredGrid(band, inputs.verticalOffset), rules,
-                      zoom);
+    DrawGridAndLabels(canvas, geometry, band, CentredGrid(band, inputs.verticalOffset), rules, zoom,
+                      placement);
   } else {
     const std::array<LabelRule, 2> rules{kMuscleBottomLabels, kMuscleStO2Labels};
-    DrawGridAndLabels(canvas, geometry, band, BottomGrid(band, inputs.verticalOffset), rules, zoom);
+    DrawGridAndLabels(canvas, geometry, band, BottomGrid(band, inputs.verticalOffset), rules, zoom,
+                      placement);
   }
 }
 
@@ -375,7 +389,7 @@ std::u16string TickLabel(int32_t tickTime) {
 }
 
 void DrawTimeAxis(Canvas& canvas, const GraphGeometry& geometry, const HorizontalScale& scale,
-                  int32_t tickStep, const TimeAxis& axis) {
+                  int32_t tickStep, const TimeAxis& axis, const Placement& placement) {
   const int32_t first = std::max(scale.viewStart, 0);
   const int32_t end = std::min(scale.end, static_cast<int32_t>(axis.time.size()));
   if (first >= end) return;
@@ -386,12 +400,12 @@ void DrawTimeAxis(Canvas& canvas, const GraphGeometry& geometry, const Horizonta
   for (int32_t p = first; p < end; ++p) {
     if (axis.time[p] + axis.clockOffset < tick) continue;
     const int32_t x = scale.XOf(p);
-    if (kPlotLeft < x && x < PlotRight(geometry)) {
+    if (placement.ScreenX(kPlotLeft) < x && x < placement.ScreenX(PlotRight(geometry))) {
       canvas.MoveTo(x, axis.lineTop);
       canvas.LineTo(x, axis.lineBottom);
       const bool withHours = tick >= 3600 || tick <= -3600;
-      if (x < geometry.graphWidth - (withHours ? 74 : 58)) {
-        canvas.DrawText(x + 4, axis.labelY, TickLabel(tick), kTextGrey);
+      if (x < placement.ScreenX(geometry.graphWidth - (withHours ? 74 : 58))) {
+        canvas.DrawText(x + placement.Offset(4), axis.labelY, TickLabel(tick), kTextGrey);
       }
     }
     tick += tickStep;

@@ -52,13 +52,28 @@ inline int32_t TruncToPixel(double v) {
   return static_cast<int32_t>(v);  // the conversion truncates toward zero
 }
 
+// Where the pixels of the upper graph land on a device. On the screen nothing moves; on a printed
+// page screen x = 10 and y = 50 lie on the graph box's top left corner and every length is
+// multiplied by `scale` before the final truncation.
+struct Placement {
+  int32_t left = kPlotLeft;  // device x of screen x = 10
+  int32_t top = kUpperTop;   // device y of screen y = 50
+  double scale = 1.0;
+
+  int32_t ScreenX(double x) const { return TruncToPixel(left + (x - kPlotLeft) * scale); }
+  int32_t ScreenY(double y) const { return TruncToPixel(top + (y - kUpperTop) * scale); }
+  // A small offset from an already placed coordinate, such as a label beside its line.
+  int32_t Offset(int32_t length) const { return TruncToPixel(length * scale); }
+};
+
 struct HorizontalScale {
   int32_t viewStart = 0;
-  int32_t end = 0;  // EffectiveEnd, exclusive
-  float pixelsPerPosition = 1.0f;
+  int32_t end = 0;                 // EffectiveEnd, exclusive
+  float pixelsPerPosition = 1.0f;  // device pixels
+  double left = kPlotLeft;         // device x of viewStart
 
   int32_t XOf(int32_t position) const {
-    return TruncToPixel(static_cast<double>(position - viewStart) * pixelsPerPosition + 10.0);
+    return TruncToPixel(static_cast<double>(position - viewStart) * pixelsPerPosition + left);
   }
   // The first two positions are nudged right so that their lines clear the frame.
   int32_t EventLineX(int32_t position) const;
@@ -66,15 +81,16 @@ struct HorizontalScale {
 };
 
 HorizontalScale MakeHorizontalScale(const ViewWindow& window, int32_t resultLength, bool derivative,
-                                    const GraphGeometry& geometry);
+                                    const GraphGeometry& geometry, const Placement& placement = {});
 
 // y = trunc(base - (value - reference) * scale), clamped to the graph: the first point of a
-// polyline to top, every further point to top + 1, all to bottom.
+// polyline to top, every further point to innerTop (one screen pixel lower), all to bottom.
 struct VerticalMap {
-  int32_t base = 0;
+  double base = 0.0;
   double reference = 0.0;
   double scale = 1.0;
   int32_t top = 0;
+  int32_t innerTop = 0;
   int32_t bottom = 0;
 
   int32_t Y(float value, bool firstOfPolyline) const;
@@ -84,7 +100,8 @@ struct VerticalMap {
 // line; otherwise haemoglobin of the muscle instrument stands on the bottom line and StO2 is
 // referred to a fixed percentage.
 VerticalMap UpperCurveMap(Curve curve, DeviceKind kind, bool centred, const GraphGeometry& geometry,
-                          int32_t verticalOffset, float zoomFactor);
+                          int32_t verticalOffset, float zoomFactor,
+                          const Placement& placement = {});
 VerticalMap LowerCurveMap(Curve curve, DeviceKind kind, int32_t derivativeData,
                           const GraphGeometry& geometry);
 
@@ -98,7 +115,7 @@ struct UpperScaleInputs {
 };
 
 void DrawUpperGridAndScales(Canvas& canvas, const GraphGeometry& geometry,
-                            const UpperScaleInputs& inputs);
+                            const UpperScaleInputs& inputs, const Placement& placement = {});
 void DrawLowerGridAndScales(Canvas& canvas, const GraphGeometry& geometry, DeviceKind kind,
                             bool hasStO2);
 
@@ -121,7 +138,7 @@ int32_t TickStep(const HorizontalScale& scale, std::span<const int32_t> resultTi
 // The label of tick time M (seconds); negative times above an hour lose their sign.
 std::u16string TickLabel(int32_t tickTime);
 
-// The time lines of one graph from lineTop to lineBottom, with labels at labelY.
+// The time lines of one graph from lineTop to lineBottom, with labels at labelY (device pixels).
 struct TimeAxis {
   std::span<const int32_t> time;  // per aligned position
   int32_t clockOffset = 0;
@@ -131,7 +148,7 @@ struct TimeAxis {
 };
 
 void DrawTimeAxis(Canvas& canvas, const GraphGeometry& geometry, const HorizontalScale& scale,
-                  int32_t tickStep, const TimeAxis& axis);
+                  int32_t tickStep, const TimeAxis& axis, const Placement& placement = {});
 
 // printf into a UTF-16 text; only ASCII formats are used.
 std::u16string FormatAscii(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -51,17 +51,15 @@ std::u16string CommonText(const DatasetStore& store, std::u16string Dataset::*fi
   return first;
 }
 
-std::u16string HeaderText(const GraphScene& scene, const GraphInputs& inputs,
+std::u16string HeaderText(const DatasetStore& store, const GraphInputs& inputs,
                           std::u16string Dataset::*field) {
-  const DatasetStore& store = scene.store;
   if (!IsComparison(inputs)) return CommonText(store, field);
   if (store.datasetCount <= 0) return {};
   return store.slots[ShownDataset(store, inputs)].*field;
 }
 
 void DrawSubjectAndStart(Canvas& canvas, const GraphScene& scene, const GraphInputs& inputs) {
-  const std::u16string subject = HeaderText(scene, inputs, &Dataset::subjectName);
-  const std::u16string start = HeaderText(scene, inputs, &Dataset::startDateTime);
+  const auto [subject, start] = SubjectAndStart(scene.store, inputs);
   canvas.SetFont(FontRole::Title);
   int32_t subjectWidth = 0;
   if (!subject.empty()) {
@@ -75,18 +73,31 @@ void DrawSubjectAndStart(Canvas& canvas, const GraphScene& scene, const GraphInp
   }
 }
 
+// The line across the upper graph and its label. The nudges of the event-line x are device pixels.
+void DrawUpperTaskStart(Canvas& canvas, const GraphFrame& frame, Pen pen) {
+  const GraphGeometry& g = frame.scene.geometry;
+  const Placement& at = frame.placement;
+  const int32_t x = frame.scale.EventLineX(frame.scene.result.alignIndex);
+  SelectPen(canvas, pen);
+  canvas.MoveTo(x, at.ScreenY(kUpperTop));
+  canvas.LineTo(x, at.ScreenY(kUpperTop + g.upperHeight));
+  canvas.SetFont(FontRole::Bold);
+  if (x < at.ScreenX(g.graphWidth - 138)) {
+    canvas.DrawText(x + at.Offset(4), at.ScreenY(g.upperHeight + 30), u"タスク開始時間",
+                    kTaskStartText);
+  }
+}
+
 void DrawTaskStart(Canvas& canvas, const GraphFrame& frame) {
   if (!TaskStartShown(frame)) return;
+  DrawUpperTaskStart(canvas, frame, kPenTaskStart);
   const GraphGeometry& g = frame.scene.geometry;
   const int32_t x = frame.scale.EventLineX(frame.scene.result.alignIndex);
   SelectPen(canvas, kPenTaskStart);
-  canvas.MoveTo(x, kUpperTop);
-  canvas.LineTo(x, kUpperTop + g.upperHeight);
   canvas.MoveTo(x, LowerTop(g));
   canvas.LineTo(x, LowerTop(g) + g.lowerHeight);
   canvas.SetFont(FontRole::Bold);
   const int32_t W = g.graphWidth;
-  if (x < W - 138) canvas.DrawText(x + 4, g.upperHeight + 30, u"タスク開始時間", kTaskStartText);
   const int32_t t = SelectedTaskStartTime(frame.scene.result);
   const int32_t timeY = g.upperHeight + g.lowerHeight + 60;
   if (t >= 3600 && x < W - 74) {
@@ -158,8 +169,9 @@ void DrawUpperCurves(PolylineSink& sink, const GraphFrame& frame) {
   const bool centred = frame.derivative || scene.store.derivativeData != 0;
   for (const Curve curve : CurveDrawingOrder(frame.kind, scene.result)) {
     if (!scene.view.curveVisible[CurveIndex(curve)]) continue;
-    const VerticalMap map = UpperCurveMap(curve, frame.kind, centred, scene.geometry,
-                                          scene.view.verticalOffset, scene.view.zoomFactor);
+    const VerticalMap map =
+        UpperCurveMap(curve, frame.kind, centred, scene.geometry, scene.view.verticalOffset,
+                      scene.view.zoomFactor, frame.placement);
     if (frame.comparison) {
       DrawComparisonCurve(sink, frame, curve, map, ranges);
     } else {
@@ -168,35 +180,61 @@ void DrawUpperCurves(PolylineSink& sink, const GraphFrame& frame) {
   }
 }
 
+void DrawUpperTimeAxis(Canvas& canvas, const GraphFrame& frame, const ClockOffsets& clocks) {
+  const GraphGeometry& g = frame.scene.geometry;
+  const Placement& at = frame.placement;
+  const TimeAxis upper{frame.scene.result.resultTime, clocks.clockOffset, at.ScreenY(kUpperTop),
+                       at.ScreenY(kUpperTop + g.upperHeight), at.ScreenY(kUpperTop + 4)};
+  DrawTimeAxis(canvas, g, frame.scale, frame.tickStep, upper, at);
+}
+
 void DrawTimeAxes(Canvas& canvas, const GraphFrame& frame, const ClockOffsets& clocks) {
   const GraphGeometry& g = frame.scene.geometry;
-  const AnalysisResult& result = frame.scene.result;
-  const TimeAxis upper{result.resultTime, clocks.clockOffset, kUpperTop, kUpperTop + g.upperHeight,
-                       kUpperTop + 4};
-  const TimeAxis lower{result.selectedTime, clocks.selectedClockOffset, LowerTop(g),
+  DrawUpperTimeAxis(canvas, frame, clocks);
+  const TimeAxis lower{frame.scene.result.selectedTime, clocks.selectedClockOffset, LowerTop(g),
                        LowerTop(g) + g.lowerHeight, LowerTop(g) + 4};
-  DrawTimeAxis(canvas, g, frame.scale, frame.tickStep, upper);
   DrawTimeAxis(canvas, g, frame.scale, frame.tickStep, lower);
+}
+
+GraphFrame MakeGraphFrame(const GraphScene& scene, const GraphInputs& inputs,
+                          const Placement& placement) {
+  const bool derivative = IsDerivative(inputs);
+  const HorizontalScale scale = MakeHorizontalScale(scene.view, scene.result.resultLength,
+                                                    derivative, scene.geometry, placement);
+  return {scene,
+          EffectiveKind(scene.store),
+          derivative,
+          IsComparison(inputs),
+          std::clamp(inputs.movingAverageHalfWidth, 0, kMaxHalfWidth),
+          scale,
+          TickStep(scale, scene.result.resultTime, PlotWidth(scene.geometry)),
+          placement};
 }
 
 void DrawData(Canvas& canvas, const GraphScene& scene, const GraphInputs& inputs, int32_t index,
               const ClockOffsets& clocks, std::vector<Point>& pointBuffer) {
-  const bool derivative = IsDerivative(inputs);
-  const HorizontalScale scale =
-      MakeHorizontalScale(scene.view, scene.result.resultLength, derivative, scene.geometry);
-  const GraphFrame frame{scene,
-                         EffectiveKind(scene.store),
-                         derivative,
-                         IsComparison(inputs),
-                         std::clamp(inputs.movingAverageHalfWidth, 0, kMaxHalfWidth),
-                         scale,
-                         TickStep(scale, scene.result.resultTime, PlotWidth(scene.geometry))};
+  const GraphFrame frame = MakeGraphFrame(scene, inputs, {});
   DrawTimeAxes(canvas, frame, clocks);
   DrawSelectedEventLines(canvas, frame, index);
   DrawTaskStart(canvas, frame);
   PolylineSink sink{canvas, pointBuffer, inputs.decimate};
   DrawUpperCurves(sink, frame);
   DrawSelectedCurves(sink, frame);
+}
+
+void DrawUnitLabels(Canvas& canvas, const GraphGeometry& g, bool hasStO2,
+                    const Placement& placement) {
+  canvas.SetFont(FontRole::Bold);
+  const int32_t y = placement.ScreenY(32);
+  canvas.DrawText(placement.ScreenX(g.graphWidth - 46), y, u"[mM]", kTextGrey);
+  if (hasStO2) canvas.DrawText(placement.ScreenX(12), y, u"StO2[%]", kTextGrey);
+}
+
+UpperScaleInputs ScaleInputsOf(const GraphScene& scene, const GraphInputs& inputs) {
+  const DatasetStore& store = scene.store;
+  const bool centred = IsDerivative(inputs) || store.derivativeData != 0;
+  return {EffectiveKind(store), centred, scene.view.verticalOffset, scene.view.zoomFactor,
+          HasStO2(scene.result)};
 }
 
 void DrawRectangle(Canvas& canvas, int32_t left, int32_t top, int32_t right, int32_t bottom) {
@@ -229,6 +267,25 @@ std::vector<Curve> CurveDrawingOrder(DeviceKind kind, const AnalysisResult& resu
   return order;
 }
 
+SubjectAndStartTexts SubjectAndStart(const DatasetStore& store, const GraphInputs& inputs) {
+  return {HeaderText(store, inputs, &Dataset::subjectName),
+          HeaderText(store, inputs, &Dataset::startDateTime)};
+}
+
+void DrawUpperGraph(Canvas& canvas, const GraphScene& scene, const GraphInputs& inputs,
+                    const Placement& placement, Pen taskStartPen, std::vector<Point>& pointBuffer) {
+  DrawUnitLabels(canvas, scene.geometry, HasStO2(scene.result), placement);
+  DrawUpperGridAndScales(canvas, scene.geometry, ScaleInputsOf(scene, inputs), placement);
+  if (scene.store.datasetCount <= 0) return;
+  const GraphFrame frame = MakeGraphFrame(scene, inputs, placement);
+  const ClockOffsets clocks =
+      ComputeClockOffsets(scene.store, scene.result, ShownDataset(scene.store, inputs));
+  DrawUpperTimeAxis(canvas, frame, clocks);
+  if (TaskStartShown(frame)) DrawUpperTaskStart(canvas, frame, taskStartPen);
+  PolylineSink sink{canvas, pointBuffer, inputs.decimate};
+  DrawUpperCurves(sink, frame);
+}
+
 int32_t HeaderTextWidth(std::u16string_view text) {
   int32_t width = 0;
   for (const char16_t unit : text) width += unit > 254 ? 2 : 1;
@@ -243,9 +300,7 @@ void DrawHeader(Canvas& canvas, const GraphScene& scene, const GraphInputs& inpu
   const std::vector<CurveMark> marks = MarkLayout(EffectiveKind(scene.store), g.screenWidth,
                                                   HasStO2(result), HasSuperficial(result));
   DrawCurveMarks(canvas, marks, scene.view.curveVisible);
-  canvas.SetFont(FontRole::Bold);
-  canvas.DrawText(g.graphWidth - 46, 32, u"[mM]", kTextGrey);
-  if (HasStO2(result)) canvas.DrawText(12, 32, u"StO2[%]", kTextGrey);
+  DrawUnitLabels(canvas, g, HasStO2(result), {});
   canvas.DrawText(12, g.upperHeight + 60, FormatAscii("[%d]", index + 1), kTextGrey);
   DrawSubjectAndStart(canvas, scene, inputs);
 }
@@ -260,10 +315,7 @@ void RenderGraphs(int32_t index, const GraphScene& scene, const GraphInputs& inp
   const ClockOffsets clocks = ComputeClockOffsets(store, scene.result, ShownDataset(store, inputs));
   canvas.FillRect(1, 1, g.graphWidth - 1, g.graphHeight - 1, kWhite);
   DrawHeader(canvas, scene, inputs, index);
-  const bool centred = IsDerivative(inputs) || store.derivativeData != 0;
-  DrawUpperGridAndScales(canvas, g,
-                         {EffectiveKind(store), centred, scene.view.verticalOffset,
-                          scene.view.zoomFactor, HasStO2(scene.result)});
+  DrawUpperGridAndScales(canvas, g, ScaleInputsOf(scene, inputs));
   DrawLowerGridAndScales(canvas, g, EffectiveKind(store), HasStO2(scene.result));
   if (store.datasetCount > 0 && index >= 0 && index < store.datasetCount) {
     DrawData(canvas, scene, inputs, index, clocks, state.pointBuffer);

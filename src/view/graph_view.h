@@ -7,6 +7,7 @@
 #include "analysis/analysis_result.h"
 #include "import/dataset_store.h"
 #include "platform/canvas.h"
+#include "view/drawing_tools.h"
 #include "view/graph_scales.h"
 #include "view/view_state.h"
 
@@ -43,6 +44,20 @@ void RenderGraphs(int32_t index, const GraphScene& scene, const GraphInputs& inp
 
 // The title, subject and start texts, the curve marks and the unit labels.
 void DrawHeader(Canvas& canvas, const GraphScene& scene, const GraphInputs& inputs, int32_t index);
+
+// The subject and start texts of the header: in mean mode those every dataset shares (else
+// empty), in comparison mode those of the dataset selected in the list (dataset 0 when none is).
+struct SubjectAndStartTexts {
+  std::u16string subject;
+  std::u16string start;
+};
+SubjectAndStartTexts SubjectAndStart(const DatasetStore& store, const GraphInputs& inputs);
+
+// The upper graph alone, placed on a device as the printed page shows it: the unit labels, the
+// grid with its scale labels, the time lines with their labels, the task-start line (with
+// `taskStartPen`) and its label, and the curves. No frame, header texts or background.
+void DrawUpperGraph(Canvas& canvas, const GraphScene& scene, const GraphInputs& inputs,
+                    const Placement& placement, Pen taskStartPen, std::vector<Point>& pointBuffer);
 
 // The width of a header text: 2 for every unit above 254, else 1.
 int32_t HeaderTextWidth(std::u16string_view text);

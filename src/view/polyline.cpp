@@ -191,7 +191,7 @@ struct SeriesRun {
 // Estimated from the scale, then settled by XOf itself.
 int32_t ColumnEnd(const HorizontalScale& scale, int32_t j, int32_t x, int32_t to) {
   if (scale.pixelsPerPosition >= 1.0f) return j + 1;
-  const double estimate = scale.viewStart + (x + 1 - 10.0) / scale.pixelsPerPosition;
+  const double estimate = scale.viewStart + (x + 1 - scale.left) / scale.pixelsPerPosition;
   int32_t end = std::clamp(static_cast<int32_t>(estimate), j + 1, to);
   while (end > j + 1 && scale.XOf(end - 1) != x) --end;
   while (end < to && scale.XOf(end) == x) ++end;

@@ -172,10 +172,14 @@ void PixelStroker::Stroke(std::span<const Point> points, QRgb colour) {
 }
 
 QFont QtCanvas::GraphFont(FontRole role) {
+  return GraphFont(FontOf(kScreenFonts, role));
+}
+
+QFont QtCanvas::GraphFont(FontSpec spec) {
   QFont::insertSubstitution(QStringLiteral("MS Gothic"), QStringLiteral("IPAGothic"));
   QFont font(QStringLiteral("MS Gothic"));
-  font.setPixelSize(role == FontRole::Title ? 20 : 16);
-  font.setWeight(role == FontRole::Normal ? QFont::Normal : QFont::Bold);
+  font.setPixelSize(spec.height);
+  font.setWeight(spec.bold ? QFont::Bold : QFont::Normal);
   font.setStyleStrategy(QFont::NoAntialias);
   return font;
 }
@@ -186,9 +190,9 @@ QImage QtCanvas::MakeGraphSurface(int width, int height) {
   return image;
 }
 
-QtCanvas::QtCanvas(QPaintDevice& device, std::function<void()> present)
+QtCanvas::QtCanvas(QPaintDevice& device, std::function<void()> present, const FontTable& fonts)
     : painter_(&device),
-      fonts_{GraphFont(FontRole::Title), GraphFont(FontRole::Normal), GraphFont(FontRole::Bold)},
+      fonts_{GraphFont(fonts[0]), GraphFont(fonts[1]), GraphFont(fonts[2])},
       present_(std::move(present)) {
   painter_.setRenderHint(QPainter::Antialiasing, false);
   painter_.setRenderHint(QPainter::TextAntialiasing, false);

@@ -42,8 +42,10 @@ class PixelStroker {
 class QtCanvas : public Canvas {
  public:
   // Paints on `device` from construction to destruction. `present` is called when the picture is
-  // complete (the window then shows the image in one step).
-  explicit QtCanvas(QPaintDevice& device, std::function<void()> present = {});
+  // complete (the window then shows the image in one step). `fonts` gives the font roles their
+  // sizes on this device.
+  explicit QtCanvas(QPaintDevice& device, std::function<void()> present = {},
+                    const FontTable& fonts = kScreenFonts);
   ~QtCanvas() override;
   QtCanvas(const QtCanvas&) = delete;
   QtCanvas& operator=(const QtCanvas&) = delete;
@@ -63,6 +65,7 @@ class QtCanvas : public Canvas {
 
   // "MS Gothic" of the given pixel size, drawn by IPAGothic where MS Gothic is not installed.
   static QFont GraphFont(FontRole role);
+  static QFont GraphFont(FontSpec spec);
 
  private:
   QPainter painter_;

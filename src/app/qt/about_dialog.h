@@ -1,0 +1,24 @@
+// The about box: the program's icon, name and version.
+#pragma once
+
+#include <QDialog>
+#include <QIcon>
+
+namespace pallvane {
+
+inline constexpr char16_t kAboutCaption[] = u"バージョン情報 Pallvane";
+inline constexpr char16_t kAboutText[] = u"Pallvane Version 1.02";
+// The menu item that opens the about box.
+inline constexpr char16_t kAboutMenuText[] = u"バージョン情報 Pallvane(&A)...";
+
+class CAboutDlg : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit CAboutDlg(QWidget* parent);
+};
+
+// The application icon of the windows and the about box.
+QIcon PallvaneIcon();
+
+}  // namespace pallvane

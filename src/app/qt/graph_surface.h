@@ -1,0 +1,37 @@
+// Control 1000: shows the off-screen graph surface and reports the left mouse button on it.
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QWidget>
+
+namespace pallvane {
+
+class GraphSurfaceWidget : public QWidget {
+  Q_OBJECT
+
+ public:
+  GraphSurfaceWidget(QWidget* parent, int width, int height);
+
+  // The picture the graphs are drawn into; shown as it is at the next paint.
+  QImage& Surface() { return surface_; }
+
+ Q_SIGNALS:
+  // Points in pixels of this widget. The widget keeps the mouse from a press to its release, so
+  // every press is followed by a release here, also when the pointer left the widget.
+  void LeftButtonDown(QPoint at);
+  void MouseMoved(QPoint at);
+  void LeftButtonUp();  // the drag ends where the last move left it
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+ private:
+  QImage surface_;
+};
+
+}  // namespace pallvane

@@ -1,0 +1,432 @@
+// The store has a member named like one of Qt's keyword macros.
+#define QT_NO_KEYWORDS
+#include "app/qt/main_window.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <algorithm>
+
+#include "app/handlers.h"
+#include "app/qt/about_dialog.h"
+#include "app/qt/graph_surface.h"
+#include "app/qt/main_window_layout.h"
+#include "app/qt/qt_canvas.h"
+#include "app/qt/qt_prompts.h"
+#include "help/qt/help_window.h"
+
+namespace pallvane {
+namespace {
+
+QString ToQString(std::u16string_view text) {
+  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Shows the window state before the user gets a turn inside a running handler (a message box, a
+// file dialog, a pumped event), so the widgets never lag behind it: a disabled load button is
+// disabled while the batch pumps events, and the list grows file by file.
+class StateShowingPrompts final : public Prompts {
+ public:
+  StateShowingPrompts(std::unique_ptr<Prompts> inner, std::function<void()> show)
+      : inner_(std::move(inner)), show_(std::move(show)) {}
+
+  MessageResult ShowMessage(std::u16string_view text, std::u16string_view caption,
+                            MessageButtons buttons) override {
+    show_();
+    return inner_->ShowMessage(text, caption, buttons);
+  }
+  std::optional<std::string> ChooseSaveFile(std::u16string_view filterName,
+                                            std::u16string_view pattern) override {
+    show_();
+    return inner_->ChooseSaveFile(filterName, pattern);
+  }
+  std::vector<std::string> ChooseOpenFiles(std::u16string_view filterName,
+                                           std::u16string_view pattern) override {
+    show_();
+    return inner_->ChooseOpenFiles(filterName, pattern);
+  }
+  void PumpOnce() override {
+    show_();
+    inner_->PumpOnce();
+  }
+
+ private:
+  std::unique_ptr<Prompts> inner_;
+  std::function<void()> show_;
+};
+
+QStringList ComboItems(int id) {
+  switch (id) {
+    case kMovingAverageCombo: {
+      QStringList items{QStringLiteral("なし")};
+      for (int n = 1; n <= 30; ++n) items << QStringLiteral(" %1").arg(n);
+      return items;
+    }
+    case kZoomCombo:
+      return {QStringLiteral("  1/2倍"), QStringLiteral("    1倍"), QStringLiteral("    2倍"),
+              QStringLiteral("    4倍"), QStringLiteral("    8倍"), QStringLiteral("   16倍"),
+              QStringLiteral("   32倍"), QStringLiteral("   64倍"), QStringLiteral("  128倍"),
+              QStringLiteral("  256倍"), QStringLiteral("  512倍"), QStringLiteral(" 1024倍"),
+              QStringLiteral(" 2048倍")};
+    case kAnalysisModeCombo:
+      return {QStringLiteral("加算平均"), QStringLiteral("比較")};
+    case kCurveModeCombo:
+      return {QStringLiteral("標準"), QStringLiteral("微分")};
+    default:
+      return {};
+  }
+}
+
+int32_t ComboState(const WindowState& window, int id) {
+  switch (id) {
+    case kMovingAverageCombo:
+      return window.movingAverage;
+    case kZoomCombo:
+      return window.zoomIndex;
+    case kAnalysisModeCombo:
+      return window.analysisMode;
+    default:
+      return window.curveMode;
+  }
+}
+
+using ComboHandler = void (*)(WindowContext&, int32_t);
+
+ComboHandler HandlerOfCombo(int id) {
+  switch (id) {
+    case kMovingAverageCombo:
+      return OnMovingAverageChanged;
+    case kZoomCombo:
+      return OnZoomChanged;
+    case kAnalysisModeCombo:
+      return OnAnalysisModeChanged;
+    default:
+      return OnCurveModeChanged;
+  }
+}
+
+// The window-state text an edit shows and the user types into.
+std::u16string& EditState(WindowState& window, int id) {
+  if (id >= kTaskStartHours && id <= kTaskStartSeconds) {
+    return window.taskStartEdits[static_cast<size_t>(id - kTaskStartHours)];
+  }
+  const auto* slot = std::find(kLevelEditControlId.begin(), kLevelEditControlId.end(), id);
+  return window.levels.text[static_cast<size_t>(slot - kLevelEditControlId.begin())];
+}
+
+bool IsShown(const WindowState& window, int id) {
+  switch (id) {
+    case 1033:
+    case 1030:
+      return window.levels.stO2Shown;
+    case 1034:
+    case 1035:
+    case 1036:
+    case 1031:
+    case 1032:
+      return window.levels.superficialRowShown;
+    default:
+      return true;
+  }
+}
+
+bool IsEnabled(const WindowState& window, int id) {
+  if (id == kLoadButton) return window.loadEnabled;
+  if (id == kPrintButton) return window.printEnabled;
+  return true;
+}
+
+QFont ControlFont(ControlKind kind, WidthClass widthClass) {
+  const bool title = kind == ControlKind::CommandButton && widthClass != WidthClass::Narrow;
+  return QtCanvas::GraphFont(title ? FontRole::Title : FontRole::Bold);
+}
+
+void ShowText(QLineEdit* edit, const std::u16string& text) {
+  const QString shown = ToQString(text);
+  if (edit->text() != shown) edit->setText(shown);
+}
+
+void ShowLines(QListWidget* list, const std::vector<std::u16string>& lines, int32_t selection) {
+  bool same = list->count() == static_cast<int>(lines.size());
+  for (int row = 0; same && row < list->count(); ++row) {
+    same = list->item(row)->text() == ToQString(lines[static_cast<size_t>(row)]);
+  }
+  if (!same) {
+    list->clear();
+    for (const std::u16string& line : lines) list->addItem(ToQString(line));
+  }
+  list->setCurrentRow(selection);
+  if (selection < 0) list->clearSelection();
+}
+
+}  // namespace
+
+CPallvaneDlg::CPallvaneDlg(ScreenMetrics screen, const std::filesystem::path& dataFolder,
+                           std::unique_ptr<Prompts> prompts)
+    : QDialog(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      screen_(screen),
+      model_(std::make_unique<MainModel>()),
+      prompts_(std::make_unique<StateShowingPrompts>(
+          prompts ? std::move(prompts) : std::make_unique<QtPrompts>(this),
+          [this] { ShowState(); })),
+      context_(std::make_unique<WindowContext>(
+          WindowContext{*model_, *prompts_, [this](int32_t index) { Redraw(index); }})) {
+  setWindowTitle(ToQString(kWindowCaption));
+  setWindowIcon(PallvaneIcon());
+  InitMainModel(*model_, screen.width, screen.height);
+  setFixedSize(model_->geometry.screenWidth, screen.height);
+
+  graph_ = new GraphSurfaceWidget(this, model_->geometry.graphWidth, model_->geometry.graphHeight);
+  graph_->move(kGraphLeft, kGraphTop);
+  connect(graph_, &GraphSurfaceWidget::LeftButtonDown, this, &CPallvaneDlg::OnGraphButtonDown);
+  connect(graph_, &GraphSurfaceWidget::MouseMoved, this, &CPallvaneDlg::OnGraphMouseMove);
+  connect(graph_, &GraphSurfaceWidget::LeftButtonUp, this, &CPallvaneDlg::OnGraphButtonUp);
+  CreateControls();
+  AddAboutItem();
+  installEventFilter(this);
+
+  model_->settings.folder = PrepareSettingsFolder(dataFolder);
+  Settings settings = CurrentSettings(model_->window);
+  ReadSettings(model_->settings.folder, settings);
+  ApplySettings(settings, *model_);
+  ShowState();
+}
+
+CPallvaneDlg::~CPallvaneDlg() = default;
+
+void CPallvaneDlg::CreateControls() {
+  const WidthClass widthClass = WidthClassOf(model_->geometry.screenWidth);
+  const int bottom = kGraphTop + model_->geometry.graphHeight;
+  for (const ControlSpec& spec : MainWindowControls()) {
+    QWidget* control = CreateControl(spec);
+    control->setObjectName(QString::number(spec.id));
+    control->setFont(ControlFont(spec.kind, widthClass));
+    const ControlRect place = *ControlPlacement(spec.id, widthClass);
+    // A drop-down combo box is as tall as its font needs; the height of its place is the list's.
+    const int height =
+        spec.kind == ControlKind::Combo ? control->sizeHint().height() : place.height;
+    control->setGeometry(kGraphLeft + place.x, bottom + place.y, place.width, height);
+    control->installEventFilter(this);
+    controls_[spec.id] = control;
+  }
+}
+
+QWidget* CPallvaneDlg::CreateControl(const ControlSpec& spec) {
+  const int id = spec.id;
+  switch (spec.kind) {
+    case ControlKind::CommandButton:
+    case ControlKind::Button: {
+      auto* button = new QPushButton(ToQString(spec.text), this);
+      button->setAutoDefault(false);
+      connect(button, &QPushButton::clicked, this, [this, id] { OnButton(id); });
+      return button;
+    }
+    case ControlKind::List: {
+      auto* list = new QListWidget(this);
+      connect(list, &QListWidget::currentRowChanged, this, &CPallvaneDlg::OnListSelection);
+      return list;
+    }
+    case ControlKind::Combo: {
+      auto* combo = new QComboBox(this);
+      combo->addItems(ComboItems(id));
+      combo->setMaxVisibleItems(combo->count());
+      connect(combo, &QComboBox::currentIndexChanged, this,
+              [this, id](int selection) { OnComboChanged(id, selection); });
+      return combo;
+    }
+    case ControlKind::Label:
+      return new QLabel(ToQString(spec.text), this);
+    case ControlKind::Edit:
+    case ControlKind::DigitEdit: {
+      auto* edit = new QLineEdit(this);
+      edit->setTextMargins(0, 0, 0, 0);
+      if (spec.kind == ControlKind::DigitEdit) {
+        edit->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+      }
+      connect(edit, &QLineEdit::textEdited, this,
+              [this, id](const QString& text) { OnEditTyped(id, text); });
+      return edit;
+    }
+  }
+  return nullptr;
+}
+
+// The platform has no system menu to extend: the about item is on the window's context menu.
+void CPallvaneDlg::AddAboutItem() {
+  auto* about = new QAction(ToQString(kAboutMenuText), this);
+  about->setObjectName(QStringLiteral("about"));
+  connect(about, &QAction::triggered, this, &CPallvaneDlg::ShowAboutBox);
+  addAction(about);
+  setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+template <typename Widget>
+Widget* CPallvaneDlg::Control(int id) const {
+  return qobject_cast<Widget*>(controls_.at(id));
+}
+
+void CPallvaneDlg::ShowState() {
+  const WindowState& window = model_->window;
+  for (const ControlSpec& spec : MainWindowControls()) {
+    QWidget* control = controls_.at(spec.id);
+    const QSignalBlocker blocker(control);
+    if (spec.kind == ControlKind::Edit || spec.kind == ControlKind::DigitEdit) {
+      ShowText(Control<QLineEdit>(spec.id), EditState(model_->window, spec.id));
+    } else if (spec.kind == ControlKind::Combo) {
+      Control<QComboBox>(spec.id)->setCurrentIndex(ComboState(window, spec.id));
+    }
+    control->setVisible(IsShown(window, spec.id));
+    control->setEnabled(IsEnabled(window, spec.id));
+  }
+  {
+    auto* list = Control<QListWidget>(kDatasetList);
+    const QSignalBlocker blocker(list);
+    ShowLines(list, model_->store.tables.listLines, window.listSelection);
+  }
+  Control<QLabel>(1023)->setText(ToQString(window.levels.instrumentWord));
+}
+
+void CPallvaneDlg::Redraw(int32_t index) {
+  // A redraw inside a redraw draws nothing, and the surface takes one painter at a time.
+  if (model_->render.renderBusy) return;
+  QtCanvas canvas(graph_->Surface(), [this] { graph_->update(); });
+  // During a drag the graphs show what releasing the button now would commit.
+  const ViewState shown = DragPreview(model_->drag, model_->view, CurrentDragInputs());
+  const GraphScene scene{model_->store, model_->result, shown, model_->geometry};
+  RenderGraphs(index, scene, CurrentGraphInputs(model_->window), model_->render, canvas);
+}
+
+void CPallvaneDlg::RedrawSelection() {
+  Redraw(std::max(model_->window.listSelection, 0));
+}
+
+void CPallvaneDlg::accept() {}
+
+void CPallvaneDlg::reject() {
+  if (ConfirmQuit(*context_)) QDialog::reject();
+}
+
+void CPallvaneDlg::ShowAboutBox() {
+  CAboutDlg about(this);
+  about.exec();
+}
+
+bool CPallvaneDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      // Taken here, in whichever control has the focus, so it neither presses a button nor
+      // reaches the dialog's default handling.
+      HandleEnter(*context_);
+      ShowState();
+      return true;
+    }
+    if (key == Qt::Key_Shift || key == Qt::Key_Control) OnModifierDown(key);
+  } else if (event->type() == QEvent::KeyRelease &&
+             !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
+    OnKeyUp();
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void CPallvaneDlg::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  move(screen()->availableGeometry().topLeft());
+}
+
+void CPallvaneDlg::paintEvent(QPaintEvent* event) {
+  QDialog::paintEvent(event);
+  RedrawSelection();
+}
+
+void CPallvaneDlg::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  const bool restored =
+      event->type() == QEvent::WindowStateChange && !(windowState() & Qt::WindowMinimized);
+  if (event->type() == QEvent::ActivationChange || restored) RedrawSelection();
+}
+
+void CPallvaneDlg::closeEvent(QCloseEvent* event) {
+  SaveSettingsOnce(*model_);
+  QDialog::closeEvent(event);  // asks the quit question through reject()
+}
+
+void CPallvaneDlg::OnButton(int id) {
+  switch (id) {
+    case kLoadButton:
+      LoadFiles(*context_);
+      break;
+    case kRemoveButton:
+      RemoveSelectedDataset(*context_);
+      break;
+    case kExportButton:
+      ExportCsvCommand(*context_);
+      break;
+    case kHelpButton:
+      ShowHelpWindow(this, help_, model_->geometry.screenWidth, screen_.height);
+      break;
+    default:
+      break;
+  }
+  ShowState();
+}
+
+void CPallvaneDlg::OnComboChanged(int id, int selection) {
+  HandlerOfCombo(id)(*context_, selection);
+  ShowState();
+}
+
+void CPallvaneDlg::OnListSelection(int row) {
+  if (row >= 0) SelectDataset(*context_, row);
+  ShowState();
+}
+
+void CPallvaneDlg::OnEditTyped(int id, const QString& text) {
+  EditState(model_->window, id) = text.toStdU16String();
+}
+
+// Mouse and modifier keys of the graph area: the drag procedures change the view and the curve
+// marks; the window redraws when they ask for it.
+
+DragInputs CPallvaneDlg::CurrentDragInputs() const {
+  return MakeDragInputs(model_->store, model_->result, model_->geometry);
+}
+
+void CPallvaneDlg::OnGraphButtonDown(QPoint at) {
+  MainModel& m = *model_;
+  if (DragButtonDown(m.drag, m.view, CurrentDragInputs(), {at.x(), at.y()})) {
+    Redraw(m.store.selectedIndex);
+  }
+}
+
+void CPallvaneDlg::OnGraphMouseMove(QPoint at) {
+  MainModel& m = *model_;
+  if (DragMouseMove(m.drag, m.view, CurrentDragInputs(), {at.x(), at.y()})) {
+    Redraw(m.store.selectedIndex);
+  }
+}
+
+void CPallvaneDlg::OnGraphButtonUp() {
+  MainModel& m = *model_;
+  if (DragButtonUp(m.drag, m.view, CurrentDragInputs())) Redraw(m.store.selectedIndex);
+}
+
+void CPallvaneDlg::OnModifierDown(int key) {
+  const ModifierKey modifier = key == Qt::Key_Shift ? ModifierKey::Shift : ModifierKey::Ctrl;
+  DragKeyDown(model_->drag, modifier, model_->store.datasetCount);
+}
+
+void CPallvaneDlg::OnKeyUp() {
+  DragKeyUp(model_->drag, model_->view, CurrentDragInputs());
+}
+
+}  // namespace pallvane

@@ -1,0 +1,94 @@
+// The main window: the graph area and the controls below it. It forwards every widget event to
+// its handler and then shows the window state in the widgets; the widgets keep nothing the
+// handlers do not see.
+#pragma once
+
+#include <QDialog>
+#include <QPoint>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <unordered_map>
+
+#include "platform/prompts.h"
+
+namespace pallvane {
+
+// The core stays out of this header: the store has a member named like a Qt keyword macro.
+struct MainModel;
+struct WindowContext;
+struct DragInputs;
+class CDialog2;
+class GraphSurfaceWidget;
+struct ControlSpec;
+
+// What the window is sized from: the screen's available width (clamped by the geometry) and the
+// full-screen client height, that is the available height less a window caption.
+struct ScreenMetrics {
+  int width = 0;
+  int height = 0;
+};
+
+class CPallvaneDlg : public QDialog {
+  Q_OBJECT
+
+ public:
+  // The settings folder is found or made under `dataFolder`. `prompts` replaces the window's own
+  // message boxes and file dialogs when given.
+  CPallvaneDlg(ScreenMetrics screen, const std::filesystem::path& dataFolder,
+               std::unique_ptr<Prompts> prompts = nullptr);
+  ~CPallvaneDlg() override;
+
+  MainModel& Model() { return *model_; }
+  GraphSurfaceWidget& GraphArea() { return *graph_; }
+
+  // Copies list lines, edit texts, combo selections and the shown and enabled flags of the
+  // window state into the widgets, without reporting them back as user changes.
+  void ShowState();
+  // Draws both graphs for dataset `index` into the surface and shows the surface.
+  void Redraw(int32_t index);
+
+ public Q_SLOTS:
+  // ENTER reaches the handlers through the message filter; it never closes the window.
+  void accept() override;
+  // Esc and the close box: the quit question.
+  void reject() override;
+  void ShowAboutBox();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void CreateControls();
+  QWidget* CreateControl(const ControlSpec& spec);
+  void AddAboutItem();
+  void RedrawSelection();
+  void OnButton(int id);
+  void OnComboChanged(int id, int selection);
+  void OnListSelection(int row);
+  void OnEditTyped(int id, const QString& text);
+  template <typename Widget>
+  Widget* Control(int id) const;
+
+  // Mouse and modifier keys of the graph area: the drag and the curve marks.
+  DragInputs CurrentDragInputs() const;
+  void OnGraphButtonDown(QPoint at);
+  void OnGraphMouseMove(QPoint at);
+  void OnGraphButtonUp();
+  void OnModifierDown(int key);
+  void OnKeyUp();
+
+  ScreenMetrics screen_;
+  std::unique_ptr<MainModel> model_;
+  std::unique_ptr<Prompts> prompts_;
+  std::unique_ptr<WindowContext> context_;
+  GraphSurfaceWidget* graph_ = nullptr;
+  std::unordered_map<int, QWidget*> controls_;  // by control id
+  std::unique_ptr<CDialog2> help_;
+};
+
+}  // namespace pallvane

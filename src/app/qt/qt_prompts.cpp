@@ -1,0 +1,97 @@
+#include "app/qt/qt_prompts.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace pallvane {
+namespace {
+
+QString ToQString(std::u16string_view text) {
+  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Paths go to the core in the file system's own encoding.
+std::string ToPath(const QString& path) {
+  return QFile::encodeName(path).toStdString();
+}
+
+QMessageBox::StandardButtons ButtonsOf(MessageButtons buttons) {
+  switch (buttons) {
+    case MessageButtons::Ok:
+      return QMessageBox::Ok;
+    case MessageButtons::OkCancel:
+      return QMessageBox::Ok | QMessageBox::Cancel;
+    case MessageButtons::YesNo:
+      return QMessageBox::Yes | QMessageBox::No;
+  }
+  return QMessageBox::Ok;
+}
+
+// A box closed without a button (Esc, the close box) answers as its last button would.
+MessageResult ResultOf(QMessageBox::StandardButton clicked, MessageButtons buttons) {
+  switch (clicked) {
+    case QMessageBox::Ok:
+      return MessageResult::Ok;
+    case QMessageBox::Cancel:
+      return MessageResult::Cancel;
+    case QMessageBox::Yes:
+      return MessageResult::Yes;
+    case QMessageBox::No:
+      return MessageResult::No;
+    default:
+      break;
+  }
+  switch (buttons) {
+    case MessageButtons::Ok:
+      return MessageResult::Ok;
+    case MessageButtons::OkCancel:
+      return MessageResult::Cancel;
+    case MessageButtons::YesNo:
+      return MessageResult::No;
+  }
+  return MessageResult::Cancel;
+}
+
+}  // namespace
+
+QString FileDialogFilter(std::u16string_view filterName, std::u16string_view pattern) {
+  QString filter = ToQString(filterName);
+  if (!filter.contains(ToQString(pattern)))
+    filter += QStringLiteral("(%1)").arg(ToQString(pattern));
+  return filter;
+}
+
+MessageResult QtPrompts::ShowMessage(std::u16string_view text, std::u16string_view caption,
+                                     MessageButtons buttons) {
+  QMessageBox box(QMessageBox::NoIcon, ToQString(caption), ToQString(text), ButtonsOf(buttons),
+                  owner_);
+  const auto clicked = static_cast<QMessageBox::StandardButton>(box.exec());
+  return ResultOf(clicked, buttons);
+}
+
+std::optional<std::string> QtPrompts::ChooseSaveFile(std::u16string_view filterName,
+                                                     std::u16string_view pattern) {
+  // QFileDialog asks before it overwrites an existing file.
+  const QString path = QFileDialog::getSaveFileName(owner_, QString(), QString(),
+                                                    FileDialogFilter(filterName, pattern));
+  if (path.isEmpty()) return std::nullopt;
+  return ToPath(path);
+}
+
+std::vector<std::string> QtPrompts::ChooseOpenFiles(std::u16string_view filterName,
+                                                    std::u16string_view pattern) {
+  const QStringList paths = QFileDialog::getOpenFileNames(owner_, QString(), QString(),
+                                                          FileDialogFilter(filterName, pattern));
+  std::vector<std::string> chosen;
+  chosen.reserve(static_cast<size_t>(paths.size()));
+  for (const QString& path : paths) chosen.push_back(ToPath(path));
+  return chosen;
+}
+
+void QtPrompts::PumpOnce() {
+  QCoreApplication::processEvents();
+}
+
+}  // namespace pallvane

@@ -1,0 +1,31 @@
+// Prompts of the main window: message boxes and file dialogs owned by it, and pumping one round of
+// pending events.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "platform/prompts.h"
+
+namespace pallvane {
+
+class QtPrompts : public Prompts {
+ public:
+  explicit QtPrompts(QWidget* owner) : owner_(owner) {}
+
+  MessageResult ShowMessage(std::u16string_view text, std::u16string_view caption,
+                            MessageButtons buttons) override;
+  std::optional<std::string> ChooseSaveFile(std::u16string_view filterName,
+                                            std::u16string_view pattern) override;
+  std::vector<std::string> ChooseOpenFiles(std::u16string_view filterName,
+                                           std::u16string_view pattern) override;
+  void PumpOnce() override;
+
+ private:
+  QPointer<QWidget> owner_;
+};
+
+// The file-dialog filter of a filter name and its pattern: "CSVファイル(*.csv)".
+QString FileDialogFilter(std::u16string_view filterName, std::u16string_view pattern);
+
+}  // namespace pallvane

@@ -1,0 +1,13 @@
+#include "app/snirf_command.h"
+
+#include "output/snirf_export.h"
+
+namespace pallvane {
+
+std::string ExportSnirfCommand(WindowContext& context) {
+  MainModel& model = context.model;
+  return ExportSnirf(context.prompts, model.store, model.result,
+                     {model.window.movingAverage, model.window.analysisMode, 0});
+}
+
+}  // namespace pallvane

@@ -1,0 +1,473 @@
+// The main window on the offscreen platform: layout by width class, combos, settings at start-up,
+// keys, the quit question, the about box and the graph surface.
+// The store has a member named like one of Qt's keyword macros.
+#define QT_NO_KEYWORDS
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <deque>
+#include <functional>
+#include <memory>
+
+#include "app/handlers.h"
+#include "app/qt/about_dialog.h"
+#include "app/qt/graph_surface.h"
+#include "app/qt/main_window.h"
+#include "make_fixture/fixture_writer.h"
+
+namespace pallvane {
+namespace {
+
+constexpr int kScreenHeight = 800;
+constexpr int kGraphBottom = 10 + kScreenHeight - 240;
+
+void Settle() {
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+}
+
+// What the user was asked and what the scripted user answers.
+struct Script {
+  std::vector<std::u16string> messages;
+  std::deque<MessageResult> answers;  // when empty: Cancel, or Ok for a box with only OK
+  std::vector<std::string> openFiles;
+  int openDialogs = 0;
+  std::function<void()> onPump;
+};
+
+class ScriptedPrompts : public Prompts {
+ public:
+  explicit ScriptedPrompts(Script& script) : script_(script) {}
+
+  MessageResult ShowMessage(std::u16string_view text, std::u16string_view,
+                            MessageButtons buttons) override {
+    script_.messages.emplace_back(text);
+    if (script_.answers.empty()) {
+      return buttons == MessageButtons::Ok ? MessageResult::Ok : MessageResult::Cancel;
+    }
+    const MessageResult answer = script_.answers.front();
+    script_.answers.pop_front();
+    return answer;
+  }
+  std::vector<std::string> ChooseOpenFiles(std::u16string_view, std::u16string_view) override {
+    ++script_.openDialogs;
+    return script_.openFiles;
+  }
+  void PumpOnce() override {
+    if (script_.onPump) script_.onPump();
+  }
+
+ private:
+  Script& script_;
+};
+
+class MainWindow : public ::testing::Test {
+ protected:
+  void Open(int screenWidth = 1280) {
+    window = std::make_unique<CPallvaneDlg>(ScreenMetrics{screenWidth, kScreenHeight},
+                                            folder.path().toStdU16String(),
+                                            std::make_unique<ScriptedPrompts>(script));
+    window->show();
+    Settle();
+  }
+  template <typename Widget = QWidget>
+  Widget* Control(int id) const {
+    return window->findChild<Widget*>(QString::number(id));
+  }
+  QString SettingsPath() const {
+    return folder.filePath(QStringLiteral("TAVIK/Pallvane/Setting/Setting.txt"));
+  }
+  // Instrument files of different days, chosen in the open dialog when the load button is clicked.
+  void WriteRecordings(int count) {
+    fixture::FixtureOptions options;
+    options.rows = 3000;
+    options.marks = {{10, "START"}, {2000, "END"}};
+    for (int i = 0; i < count; ++i) {
+      options.startMonthDay = QStringLiteral("05/%1").arg(12 + i).toStdString();
+      const QString path = folder.filePath(QStringLiteral("day%1.csv").arg(i));
+      ASSERT_TRUE(fixture::WriteFixture(path.toStdString(), options));
+      script.openFiles.push_back(path.toStdString());
+    }
+  }
+  QByteArray SettingsFile() const {
+    QFile file(SettingsPath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+
+  QTemporaryDir folder;
+  Script script;
+  std::unique_ptr<CPallvaneDlg> window;
+};
+
+void SendKey(QWidget* target, int key) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+  QApplication::sendEvent(target, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+  QApplication::sendEvent(target, &release);
+}
+
+// The settings file as written: UTF-16LE with a byte order mark, fields ended by U+0003.
+QByteArray SettingsBytes(const std::u16string& text) {
+  QByteArray bytes("\xFF\xFE", 2);
+  for (const char16_t unit : text) {
+    bytes.append(static_cast<char>(unit & 0xFF));
+    bytes.append(static_cast<char>(unit >> 8));
+  }
+  return bytes;
+}
+
+// Places relative to the graph's left and bottom edges: x, y, width, height (combo boxes: the
+// height is their own).
+struct Place {
+  int id;
+  QRect rect;
+};
+
+struct LayoutCase {
+  int screenWidth;
+  int clampedWidth;
+  int buttonFontPixels;  // the command buttons
+  std::vector<Place> places;
+};
+
+const std::vector<Place> kNarrowPlaces{
+    {1055, {0, 40, 180, 40}},    {1019, {0, 140, 180, 40}},  {1038, {0, 190, 180, 30}},
+    {1003, {190, 40, 558, 126}}, {1010, {622, 172, 54, 18}}, {1020, {758, 40, 162, 30}},
+    {1015, {834, 82, 90, 0}},    {1021, {758, 146, 108, 0}}, {1037, {758, 176, 108, 0}},
+    {1028, {268, 10, 36, 18}},   {1032, {833, 7, 66, 22}}};
+const std::vector<Place> kMiddlePlaces{
+    {1055, {0, 40, 240, 40}},    {1019, {0, 140, 240, 40}},  {1038, {0, 190, 240, 30}},
+    {1003, {250, 40, 558, 126}}, {1010, {682, 172, 54, 18}}, {1020, {818, 40, 180, 30}},
+    {1015, {908, 82, 90, 0}},    {1021, {818, 146, 108, 0}}, {1037, {818, 176, 108, 0}},
+    {1028, {276, 10, 36, 18}},   {1032, {881, 7, 66, 22}}};
+const std::vector<Place> kWidePlaces{
+    {1055, {0, 40, 320, 40}},    {1019, {0, 140, 155, 40}},  {1038, {165, 140, 155, 40}},
+    {1003, {330, 40, 558, 126}}, {1010, {762, 172, 54, 18}}, {1020, {908, 40, 180, 30}},
+    {1015, {998, 82, 90, 0}},    {1021, {908, 146, 144, 0}}, {1037, {908, 176, 144, 0}},
+    {1028, {276, 10, 36, 18}},   {1032, {881, 7, 66, 22}}};
+
+class MainWindowLayout : public MainWindow, public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(MainWindowLayout, WindowGraphAndControlsStandWhereTheWidthClassSays) {
+  const LayoutCase& c = GetParam();
+  Open(c.screenWidth);
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("TAVIK NIRS 解析プログラム"));
+  EXPECT_EQ(window->size(), QSize(c.clampedWidth, kScreenHeight));
+  QWidget* graph = Control(1000);
+  ASSERT_NE(graph, nullptr);
+  EXPECT_EQ(graph->geometry(), QRect(10, 10, c.clampedWidth - 30, kScreenHeight - 240));
+  EXPECT_EQ(window->GraphArea().Surface().size(), graph->size());
+
+  for (const Place& place : c.places) {
+    SCOPED_TRACE(place.id);
+    QWidget* control = Control(place.id);
+    ASSERT_NE(control, nullptr);
+    const QRect expected = place.rect.translated(10, kGraphBottom);
+    if (qobject_cast<QComboBox*>(control)) {
+      EXPECT_EQ(control->pos(), expected.topLeft());
+      EXPECT_EQ(control->width(), expected.width());
+    } else {
+      EXPECT_EQ(control->geometry(), expected);
+    }
+  }
+  // Everything fits in the window, also the places of help and the curve mode.
+  for (QWidget* control : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    SCOPED_TRACE(control->objectName().toStdString());
+    EXPECT_TRUE(window->rect().contains(control->geometry()));
+  }
+
+  for (const int id : {1055, 1002, 1019, 1038}) {
+    EXPECT_EQ(Control(id)->font().pixelSize(), c.buttonFontPixels);
+    EXPECT_EQ(Control(id)->font().weight(), QFont::Bold);
+  }
+  for (const int id : {1020, 1003, 1007, 1008, 1015, 1022, 1025}) {
+    EXPECT_EQ(Control(id)->font().pixelSize(), 16);
+    EXPECT_EQ(Control(id)->font().weight(), QFont::Bold);
+    EXPECT_EQ(Control(id)->font().family(), QStringLiteral("MS Gothic"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(WidthClasses, MainWindowLayout,
+                         ::testing::Values(LayoutCase{800, 960, 16, kNarrowPlaces},
+                                           LayoutCase{1023, 1023, 16, kNarrowPlaces},
+                                           LayoutCase{1024, 1024, 20, kMiddlePlaces},
+                                           LayoutCase{1151, 1151, 20, kMiddlePlaces},
+                                           LayoutCase{1152, 1152, 20, kWidePlaces},
+                                           LayoutCase{2560, 2048, 20, kWidePlaces}));
+
+QStringList Items(const QComboBox* combo) {
+  QStringList items;
+  for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
+  return items;
+}
+
+TEST_F(MainWindow, CombosHoldTheirEntriesAndStartSelections) {
+  Open();
+  const auto* smoothing = Control<QComboBox>(1015);
+  ASSERT_EQ(smoothing->count(), 31);
+  EXPECT_EQ(smoothing->itemText(0), QStringLiteral("なし"));
+  EXPECT_EQ(smoothing->itemText(1), QStringLiteral(" 1"));
+  EXPECT_EQ(smoothing->itemText(30), QStringLiteral(" 30"));
+  EXPECT_EQ(smoothing->currentIndex(), 0);
+
+  const auto* zoom = Control<QComboBox>(1018);
+  EXPECT_EQ(Items(zoom), QStringList({"  1/2倍", "    1倍", "    2倍", "    4倍", "    8倍",
+                                      "   16倍", "   32倍", "   64倍", "  128倍", "  256倍",
+                                      "  512倍", " 1024倍", " 2048倍"}));
+  EXPECT_EQ(zoom->currentIndex(), 1);
+  EXPECT_EQ(Items(Control<QComboBox>(1021)), QStringList({"加算平均", "比較"}));
+  EXPECT_EQ(Control<QComboBox>(1021)->currentIndex(), 0);
+  EXPECT_EQ(Items(Control<QComboBox>(1037)), QStringList({"標準", "微分"}));
+  EXPECT_EQ(Control<QComboBox>(1037)->currentIndex(), 0);
+
+  // At start-up nothing is loaded: the second level row and the StO2 edit are hidden.
+  EXPECT_EQ(Control<QLabel>(1023)->text(), QStringLiteral("脳"));
+  for (const int id : {1033, 1030, 1034, 1035, 1036, 1031, 1032}) {
+    EXPECT_FALSE(Control(id)->isVisible()) << id;
+  }
+  EXPECT_TRUE(Control(1025)->isVisible());
+}
+
+struct SettingsCase {
+  std::u16string file;
+  std::array<int, 4> selections;  // 1015, 1018, 1021, 1037
+};
+
+class MainWindowSettings : public MainWindow, public ::testing::WithParamInterface<SettingsCase> {};
+
+TEST_P(MainWindowSettings, TheSettingsFileSetsTheCombosAtStartUp) {
+  ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("TAVIK/Pallvane/Setting")));
+  QFile file(SettingsPath());
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(SettingsBytes(GetParam().file));
+  file.close();
+  Open();
+  const std::array<int, 4> ids{1015, 1018, 1021, 1037};
+  for (size_t i = 0; i < ids.size(); ++i) {
+    EXPECT_EQ(Control<QComboBox>(ids[i])->currentIndex(), GetParam().selections[i]) << ids[i];
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, MainWindowSettings,
+                         ::testing::Values(SettingsCase{u"12\u000312\u00031\u00031\u0003",
+                                                        {12, 12, 1, 1}},
+                                           // A combo given an index it lacks shows no selection.
+                                           SettingsCase{u"99\u0003", {-1, 1, 0, 0}},
+                                           SettingsCase{u"3\u0003\u00031\u0003", {3, 1, 1, 0}}));
+
+TEST_F(MainWindow, WidgetChangesReachTheStateAndTheStateReachesTheWidgets) {
+  Open();
+  Control<QComboBox>(1037)->setCurrentIndex(1);
+  Control<QComboBox>(1015)->setCurrentIndex(7);
+  EXPECT_EQ(window->Model().window.curveMode, 1);
+  EXPECT_EQ(window->Model().window.movingAverage, 7);
+
+  auto* hours = Control<QLineEdit>(1008);
+  hours->setFocus();
+  QKeyEvent one(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"));
+  QApplication::sendEvent(hours, &one);
+  QKeyEvent letter(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+  QApplication::sendEvent(hours, &letter);  // the task-start edits take digits only
+  EXPECT_EQ(window->Model().window.taskStartEdits[0], u"1");
+
+  window->Model().window.levels.text[0] = u"-0.5";
+  window->Model().window.zoomIndex = 4;
+  window->Model().window.loadEnabled = false;
+  window->ShowState();
+  EXPECT_EQ(Control<QLineEdit>(1025)->text(), QStringLiteral("-0.5"));
+  EXPECT_EQ(Control<QComboBox>(1018)->currentIndex(), 4);
+  EXPECT_FALSE(Control(1055)->isEnabled());
+  // Showing the state is not a user change: no handler ran for the zoom.
+  EXPECT_EQ(window->Model().window.zoomIndex, 4);
+}
+
+TEST_F(MainWindow, EnterNeverClosesTheWindowNorPressesAButton) {
+  Open();
+  for (const int id : {0, 1008, 1025, 1003, 1015, 1055}) {
+    QWidget* target = id == 0 ? window.get() : Control(id);
+    target->setFocus();
+    SendKey(target, Qt::Key_Return);
+    SendKey(target, Qt::Key_Enter);
+    Settle();
+    EXPECT_TRUE(window->isVisible()) << id;
+  }
+  EXPECT_EQ(window->result(), QDialog::Rejected);  // never accepted
+  EXPECT_TRUE(script.messages.empty());
+  EXPECT_EQ(script.openDialogs, 0);
+}
+
+TEST_F(MainWindow, EscAsksBeforeQuittingAndSavesTheSettingsOnce) {
+  Open();
+  SendKey(Control(1008), Qt::Key_Escape);  // from an edit it reaches the window
+  Settle();
+  ASSERT_EQ(script.messages, std::vector<std::u16string>{u"終了しますか？"});
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(SettingsFile().isEmpty());  // a cancelled Esc saves nothing
+
+  script.answers = {MessageResult::Ok};
+  SendKey(window.get(), Qt::Key_Escape);
+  Settle();
+  EXPECT_EQ(script.messages.size(), 2u);
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(SettingsFile(), SettingsBytes(u"0\u00031\u00030\u00030\u0003"));
+}
+
+TEST_F(MainWindow, TheCloseBoxSavesBeforeTheQuestionAndOnlyOnce) {
+  Open();
+  window->close();  // cancelled
+  Settle();
+  EXPECT_EQ(script.messages, std::vector<std::u16string>{u"終了しますか？"});
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(SettingsFile(), SettingsBytes(u"0\u00031\u00030\u00030\u0003"));
+
+  Control<QComboBox>(1015)->setCurrentIndex(5);
+  script.answers = {MessageResult::Ok};
+  window->close();
+  Settle();
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(SettingsFile(), SettingsBytes(u"0\u00031\u00030\u00030\u0003"));
+}
+
+TEST_F(MainWindow, TheContextMenuOpensTheAboutBox) {
+  Open();
+  EXPECT_EQ(window->contextMenuPolicy(), Qt::ActionsContextMenu);
+  QAction* about = window->findChild<QAction*>(QStringLiteral("about"));
+  ASSERT_NE(about, nullptr);
+  EXPECT_TRUE(window->actions().contains(about));
+  EXPECT_EQ(about->text(), QStringLiteral("バージョン情報 Pallvane(&A)..."));
+
+  QString caption, text;
+  bool hasIcon = false;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<CAboutDlg*>(QApplication::activeModalWidget());
+    if (!box) return;
+    caption = box->windowTitle();
+    text = box->findChild<QLabel*>(QStringLiteral("version"))->text();
+    hasIcon = !box->findChild<QLabel*>(QStringLiteral("icon"))->pixmap().isNull();
+    box->accept();
+  });
+  about->trigger();  // returns when the box is closed
+  EXPECT_EQ(caption, QStringLiteral("バージョン情報 Pallvane"));
+  EXPECT_EQ(text, QStringLiteral("Pallvane Version 1.02"));
+  EXPECT_TRUE(hasIcon);
+  EXPECT_TRUE(window->isVisible());
+}
+
+int CountPixels(const QImage& image, QRgb colour) {
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) count += image.pixel(x, y) == colour;
+  }
+  return count;
+}
+
+TEST_F(MainWindow, ActivationAndRestoreRedrawTheGraphSurface) {
+  Open(1024);
+  QImage& surface = window->GraphArea().Surface();
+  const QRgb frame = qRgb(64, 64, 64);
+  EXPECT_GT(CountPixels(surface, frame), 0);  // drawn when first shown
+
+  for (const QEvent::Type type : {QEvent::ActivationChange, QEvent::WindowStateChange}) {
+    surface.fill(Qt::black);
+    QEvent event(type);
+    QApplication::sendEvent(window.get(), &event);
+    EXPECT_GT(CountPixels(surface, frame), 1000) << type;
+  }
+  // The widget shows the surface as it is.
+  Settle();
+  const QImage shown = Control(1000)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(shown, surface.convertToFormat(QImage::Format_RGB32));
+}
+
+TEST_F(MainWindow, LoadingShowsTheListFileByFileAndEnterReachesTheLevelEdits) {
+  WriteRecordings(2);
+  std::vector<std::pair<bool, int>> duringPumps;  // load button enabled, list lines shown
+  script.onPump = [&] {
+    duringPumps.emplace_back(Control(1055)->isEnabled(), Control<QListWidget>(1003)->count());
+  };
+  Open();
+  Control<QPushButton>(1055)->click();
+  Settle();
+
+  EXPECT_EQ(script.openDialogs, 1);
+  ASSERT_FALSE(duringPumps.empty());
+  for (const auto& [enabled, lines] : duringPumps) EXPECT_FALSE(enabled);
+  EXPECT_TRUE(Control(1055)->isEnabled());
+  auto* list = Control<QListWidget>(1003);
+  ASSERT_EQ(list->count(), 2);
+  EXPECT_TRUE(list->item(0)->text().startsWith(QStringLiteral("[1]  day0.csv")));
+  EXPECT_EQ(list->currentRow(), 1);  // the last loaded
+  EXPECT_FALSE(Control<QLineEdit>(1010)->text().isEmpty());
+
+  auto* level = Control<QLineEdit>(1025);
+  level->setFocus();
+  level->setText(QString());
+  QKeyEvent x(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+  QApplication::sendEvent(level, &x);
+  SendKey(level, Qt::Key_Return);
+  Settle();
+  ASSERT_FALSE(script.messages.empty());
+  EXPECT_EQ(script.messages.back(), u"入力は半角数字のみ使用して下さい");
+  EXPECT_TRUE(window->isVisible());
+}
+
+void SendMouse(QWidget* target, QEvent::Type type, QPoint at) {
+  const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+  QMouseEvent event(type, QPointF(at), target->mapToGlobal(QPointF(at)), Qt::LeftButton, held,
+                    Qt::NoModifier);
+  QApplication::sendEvent(target, &event);
+}
+
+void SendModifier(QWidget* target, QEvent::Type type, int key) {
+  QKeyEvent event(type, key, Qt::NoModifier);
+  QApplication::sendEvent(target, &event);
+}
+
+TEST_F(MainWindow, MarksToggleOncePerDoubleClickAndDragsMoveTheView) {
+  WriteRecordings(1);
+  Open(1280);  // wide: the DXHb mark of the brain instrument spans x 380 .. 479
+  Control<QPushButton>(1055)->click();
+  Settle();
+  ASSERT_EQ(Control<QListWidget>(1003)->count(), 1);
+  const MainModel& model = window->Model();
+  QWidget* graph = Control(1000);
+  const size_t dxHb = CurveIndex(Curve::DxHb35);
+  ASSERT_EQ(model.view.curveVisible[dxHb], 0);
+
+  // The second press of a double click is no click of its own.
+  const QPoint mark(400, 10);
+  SendMouse(graph, QEvent::MouseButtonPress, mark);
+  SendMouse(graph, QEvent::MouseButtonRelease, mark);
+  SendMouse(graph, QEvent::MouseButtonDblClick, mark);
+  SendMouse(graph, QEvent::MouseButtonRelease, mark);
+  EXPECT_EQ(model.view.curveVisible[dxHb], 1);
+
+  // A horizontal drag of 100 pixels to the left shows 100 positions later once released.
+  const int32_t start = model.view.viewStart;
+  const QImage before = window->GraphArea().Surface().copy();
+  SendMouse(graph, QEvent::MouseButtonPress, {600, 200});
+  SendMouse(graph, QEvent::MouseMove, {500, 201});
+  EXPECT_EQ(model.view.viewStart, start);  // only previewed while the button is held
+  EXPECT_NE(window->GraphArea().Surface(), before);
+  SendMouse(graph, QEvent::MouseButtonRelease, {500, 201});
+  EXPECT_EQ(model.view.viewStart, start + 100);
+  EXPECT_EQ(model.drag.dragActive, 0);
+
+  // Shift in any control starts the range mode; its release ends it.
+  SendModifier(Control(1008), QEvent::KeyPress, Qt::Key_Shift);
+  EXPECT_EQ(model.drag.rangeKeyMode, 1);
+  SendModifier(Control(1008), QEvent::KeyRelease, Qt::Key_Shift);
+  EXPECT_EQ(model.drag.rangeKeyMode, 0);
+}
+
+}  // namespace
+}  // namespace pallvane

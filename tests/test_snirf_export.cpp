@@ -1,0 +1,637 @@
+#include <gtest/gtest.h>
+#include <hdf5.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "analysis/recompute.h"
+#include "make_fixture/fixture_writer.h"
+#include "output/csv_export.h"
+#include "output/number_format.h"
+#include "output/snirf_export.h"
+#include "test_analysis_support.h"
+
+namespace pallvane {
+namespace {
+
+using testing::AddDataset;
+using testing::SetCurve;
+
+// ---- Reading the file back with the HDF5 C library ----------------------------------------
+
+class H5File {
+ public:
+  explicit H5File(const std::string& path)
+      : id_(H5Fopen(path.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT)) {}
+  ~H5File() {
+    if (id_ >= 0) H5Fclose(id_);
+  }
+  H5File(const H5File&) = delete;
+  H5File& operator=(const H5File&) = delete;
+  hid_t id() const { return id_; }
+
+  bool Has(const std::string& path) const {
+    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+      if (H5Lexists(id_, path.substr(0, slash).c_str(), H5P_DEFAULT) <= 0) return false;
+      if (slash == std::string::npos) return true;
+    }
+  }
+
+  // A variable-length string in a scalar dataspace, or "<bad>".
+  std::string String(const std::string& path) const {
+    const hid_t set = H5Dopen2(id_, path.c_str(), H5P_DEFAULT);
+    const hid_t type = H5Dget_type(set);
+    const hid_t space = H5Dget_space(set);
+    std::string value = "<bad>";
+    char* text = nullptr;
+    if (H5Tget_class(type) == H5T_STRING && H5Tis_variable_str(type) > 0 && IsScalar(space) &&
+        H5Dread(set, type, H5S_ALL, H5S_ALL, H5P_DEFAULT, &text) >= 0 && text != nullptr) {
+      value = text;
+      H5free_memory(text);
+    }
+    H5Sclose(space), H5Tclose(type), H5Dclose(set);
+    return value;
+  }
+
+  // A 32-bit integer in a scalar dataspace, or -1.
+  int32_t Int(const std::string& path) const {
+    const hid_t set = H5Dopen2(id_, path.c_str(), H5P_DEFAULT);
+    const hid_t type = H5Dget_type(set);
+    const hid_t space = H5Dget_space(set);
+    int32_t value = -1;
+    if (H5Tget_class(type) != H5T_INTEGER || H5Tget_size(type) != 4 || !IsScalar(space) ||
+        H5Dread(set, H5T_NATIVE_INT32, H5S_ALL, H5S_ALL, H5P_DEFAULT, &value) < 0) {
+      value = -1;
+    }
+    H5Sclose(space), H5Tclose(type), H5Dclose(set);
+    return value;
+  }
+
+  // float64 values with their dimensions (empty dimensions when the dataset is not float64).
+  std::vector<double> Doubles(const std::string& path, std::vector<hsize_t>& dims) const {
+    const hid_t set = H5Dopen2(id_, path.c_str(), H5P_DEFAULT);
+    const hid_t type = H5Dget_type(set);
+    const hid_t space = H5Dget_space(set);
+    dims.assign(static_cast<size_t>(std::max(H5Sget_simple_extent_ndims(space), 0)), 0);
+    H5Sget_simple_extent_dims(space, dims.data(), nullptr);
+    std::vector<double> values(static_cast<size_t>(H5Sget_simple_extent_npoints(space)));
+    if (H5Tget_class(type) != H5T_FLOAT || H5Tget_size(type) != 8 ||
+        (!values.empty() &&
+         H5Dread(set, H5T_NATIVE_DOUBLE, H5S_ALL, H5S_ALL, H5P_DEFAULT, values.data()) < 0)) {
+      dims.clear();
+    }
+    H5Sclose(space), H5Tclose(type), H5Dclose(set);
+    return values;
+  }
+  std::vector<double> Doubles(const std::string& path) const {
+    std::vector<hsize_t> dims;
+    return Doubles(path, dims);
+  }
+
+ private:
+  static bool IsScalar(hid_t space) { return H5Sget_simple_extent_type(space) == H5S_SCALAR; }
+  hid_t id_;
+};
+
+struct ReadChannel {
+  std::string label;
+  int32_t detector = 0;
+  std::vector<double> values;
+};
+
+struct ReadGroup {
+  std::vector<double> time;
+  std::vector<ReadChannel> channels;  // data1, then data2
+};
+
+ReadGroup ReadNirs(const H5File& file, const std::string& nirs) {
+  ReadGroup group;
+  for (const char* block : {"/data1", "/data2"}) {
+    const std::string data = nirs + block;
+    if (!file.Has(data)) continue;
+    std::vector<hsize_t> dims;
+    const std::vector<double> table = file.Doubles(data + "/dataTimeSeries", dims);
+    group.time = file.Doubles(data + "/time");
+    if (dims.size() != 2 || dims[0] != group.time.size()) {
+      ADD_FAILURE() << data << ": dataTimeSeries is not time x channels";
+      return group;
+    }
+    for (size_t c = 0; c < dims[1]; ++c) {
+      const std::string entry = data + "/measurementList" + std::to_string(c + 1);
+      ReadChannel channel{
+          file.String(entry + "/dataTypeLabel"), file.Int(entry + "/detectorIndex"), {}};
+      for (size_t r = 0; r < dims[0]; ++r) channel.values.push_back(table[r * dims[1] + c]);
+      group.channels.push_back(std::move(channel));
+    }
+  }
+  return group;
+}
+
+// ---- The result file to compare with --------------------------------------------------------
+
+struct CsvTable {
+  std::map<std::string, size_t> column;  // header name -> first column
+  std::vector<std::vector<std::string>> rows;
+};
+
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> fields;
+  std::stringstream stream(line);
+  for (std::string field; std::getline(stream, field, ',');) fields.push_back(field);
+  return fields;
+}
+
+CsvTable DataRows(const std::string& csv) {
+  CsvTable table;
+  bool data = false;
+  for (size_t at = 0, end; (end = csv.find("\r\n", at)) != std::string::npos; at = end + 2) {
+    const std::string line = csv.substr(at, end - at);
+    if (data) table.rows.push_back(Fields(line));
+    if (line.starts_with("START/END,")) {
+      const auto header = Fields(line);
+      for (size_t i = 0; i < header.size(); ++i) table.column.emplace(header[i], i);
+      data = true;
+    }
+  }
+  return table;
+}
+
+// The result file's column name of a SNIRF channel.
+std::string CsvName(const ReadChannel& channel, bool brain) {
+  if (channel.label == "StO2") return "StO2";
+  const std::string base = channel.label == "HbO"   ? "oxhb"
+                           : channel.label == "HbR" ? "dxhb"
+                                                    : "tohb";
+  return brain ? base + (channel.detector == 2 ? "-4" : "-35") : base;
+}
+
+std::string ReadText(const std::string& path) {
+  std::stringstream text;
+  text << std::ifstream(path, std::ios::binary).rdbuf();
+  return text.str();
+}
+
+std::string AsCsvValue(double value) {
+  std::string text;
+  AppendScientific(text, value);
+  return text;
+}
+
+// ---- Fixture ---------------------------------------------------------------------------------
+
+// Three brain datasets at 500 ms: A (task start 2, end 5, both channels, a negative StO2), B
+// (task start 0, level offsets, a negative StO2), C (task start 1, deep channel only).
+class SnirfExportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    store.deviceKind = DeviceKind::Brain;
+    store.sharedIntervalMs() = 500;
+    Dataset& a = Add(u"a.csv", 6, 2);
+    SetCurve(a, Curve::OxHb35, {0.11f, 0.12f, 0.13f, 0.14f, 0.15f, 0.16f});
+    SetCurve(a, Curve::DxHb35, {-0.01f, -0.02f, -0.03f, -0.04f, -0.05f, -0.06f});
+    SetCurve(a, Curve::ToHb35, {0.10f, 0.10f, 0.10f, 0.10f, 0.10f, 0.10f});
+    SetCurve(a, Curve::OxHb4, {0.2f, 0.3f, 0.1f, 0.4f, 0.5f, 0.9f});
+    SetCurve(a, Curve::DxHb4, {0.02f, 0.03f, 0.01f, 0.04f, 0.05f, 0.09f});
+    SetCurve(a, Curve::StO2, {61, 62, -1, 64, 65, 66});
+    a.taskEndIndex = 5;
+    a.numberedMarkCount[0] = 1;
+    a.numberedMarkIndex[0][0] = 3;
+    a.subjectName = u"被験者A";
+    a.startDateTime = u"2026年05月12日 10時30分15秒";
+    Dataset& b = Add(u"b.csv", 4, 0);
+    SetCurve(b, Curve::OxHb35, {1.5f, 1.25f, 1.125f, 1.0625f});
+    SetCurve(b, Curve::DxHb35, {-0.5f, -0.25f, 0.125f, 0.3f});
+    SetCurve(b, Curve::ToHb35, {1.0f, 1.0f, 1.25f, 1.3625f});
+    SetCurve(b, Curve::OxHb4, {0.7f, 0.7f, 0.7f, 0.7f});
+    SetCurve(b, Curve::DxHb4, {0.1f, 0.1f, 0.1f, 0.1f});
+    SetCurve(b, Curve::StO2, {70, -3, 72, 73});
+    b.levelOffset[CurveIndex(Curve::OxHb35)] = 0.25f;
+    b.levelOffset[CurveIndex(Curve::StO2)] = 1.5f;
+    b.numberedMarkCount[0] = 1;
+    b.numberedMarkIndex[0][0] = 2;
+    b.numberedMarkCount[2] = 1;
+    b.numberedMarkIndex[2][0] = 1;
+    b.subjectName = u"B";
+    Dataset& c = Add(u"c.csv", 5, 1);
+    SetCurve(c, Curve::OxHb35, {2.0f, 2.5f, 3.0f, 3.5f, 4.0f});
+    SetCurve(c, Curve::DxHb35, {0.3f, 0.2f, 0.1f, 0.0f, -0.1f});
+    SetCurve(c, Curve::ToHb35, {2.3f, 2.7f, 3.1f, 3.5f, 3.9f});
+    SetCurve(c, Curve::StO2, {50, 51, 52, 53, 54});
+    c.subjectName = u"被験者A";
+    Recompute(0);
+  }
+
+  Dataset& Add(const std::u16string& name, int32_t n, int32_t start) {
+    store.tables.displayName.push_back(name);
+    return AddDataset(store, testing::Seconds(n), start);
+  }
+  void Recompute(int32_t halfWidth) {
+    RecomputeAnalysis(store, result, 0, true, halfWidth);
+    ComputeMeanCurves(store, result);
+  }
+  std::string Write(const testing::TempDir& dir, const ExportChoices& choices) const {
+    const std::string path = dir.Path("out.snirf");
+    EXPECT_TRUE(WriteSnirfFile(path, BuildSnirfSeries(store, result, choices)));
+    return path;
+  }
+
+  DatasetStore store;
+  AnalysisResult result;
+};
+
+TEST(SnirfDateAndTime, ReadsTheStartTextWhereItCan) {
+  const std::tuple<std::u16string, std::string, std::string> cases[] = {
+      {u"2026年05月12日 10時30分15秒", "2026-05-12", "10:30:15"},
+      {u"202605/1210:30:15", "2026-05-12", "10:30:15"},  // the instrument's fields joined
+      {u"202612/319:05", "2026-12-31", "09:05:00"},
+      {u"2026年5月2日", "2026-05-02", "unknown"},
+      {u"2026/13/01 10:00", "unknown", "unknown"},
+      {u"2026/01/01 24:00", "2026-01-01", "unknown"},
+      {u"", "unknown", "unknown"},
+      {u"May 12", "unknown", "unknown"}};
+  for (const auto& [text, date, time] : cases) {
+    const auto read = SnirfDateAndTime(text);
+    EXPECT_EQ(read[0], date) << ToUtf8(text);
+    EXPECT_EQ(read[1], time) << ToUtf8(text);
+  }
+}
+
+TEST_F(SnirfExportTest, MeanFileHasTheRequiredGroupsAndTypes) {
+  testing::TempDir dir;
+  const H5File file(Write(dir, {0, 0, 0}));
+  ASSERT_GE(file.id(), 0);
+  EXPECT_EQ(file.String("/formatVersion"), "1.1");
+  EXPECT_FALSE(file.Has("/nirs1"));
+  const std::pair<const char*, const char*> tags[] = {{"SubjectID", "被験者A, B"},
+                                                      {"MeasurementDate", "2026-05-12"},
+                                                      {"MeasurementTime", "10:30:15"},
+                                                      {"LengthUnit", "mm"},
+                                                      {"TimeUnit", "s"},
+                                                      {"FrequencyUnit", "Hz"}};
+  for (const auto& [tag, value] : tags) {
+    EXPECT_EQ(file.String(std::string("/nirs/metaDataTags/") + tag), value) << tag;
+  }
+  EXPECT_NE(file.String("/nirs/metaDataTags/ProbeGeometry").find("placeholder"), std::string::npos);
+  // Time from the task start (aligned position 2), one value per position.
+  EXPECT_EQ(file.Doubles("/nirs/data1/time"), (std::vector<double>{-1, -0.5, 0, 0.5, 1, 1.5}));
+  const std::tuple<const char*, const char*, const char*, int32_t> lists[] = {
+      {"data1/measurementList1", "HbO", "mM", 1}, {"data1/measurementList2", "HbR", "mM", 1},
+      {"data1/measurementList3", "HbO", "mM", 2}, {"data1/measurementList4", "HbR", "mM", 2},
+      {"data2/measurementList1", "HbT", "mM", 1}, {"data2/measurementList2", "StO2", "%", 1}};
+  for (const auto& [list, label, unit, detector] : lists) {
+    const std::string entry = std::string("/nirs/") + list;
+    EXPECT_EQ(file.String(entry + "/dataTypeLabel"), label) << list;
+    EXPECT_EQ(file.String(entry + "/dataUnit"), unit) << list;
+    EXPECT_EQ(file.Int(entry + "/dataType"), 99999) << list;
+    EXPECT_EQ(file.Int(entry + "/sourceIndex"), 1) << list;
+    EXPECT_EQ(file.Int(entry + "/detectorIndex"), detector) << list;
+    EXPECT_EQ(file.Int(entry + "/wavelengthIndex"), 1) << list;
+  }
+  EXPECT_FALSE(file.Has("/nirs/data1/measurementList5"));
+  std::vector<hsize_t> dims;
+  file.Doubles("/nirs/data2/dataTimeSeries", dims);
+  EXPECT_EQ(dims, (std::vector<hsize_t>{6, 2}));
+  file.Doubles("/nirs/probe/sourcePos2D", dims);
+  EXPECT_EQ(dims, (std::vector<hsize_t>{1, 2}));
+  file.Doubles("/nirs/probe/detectorPos2D", dims);
+  EXPECT_EQ(dims, (std::vector<hsize_t>{2, 2}));
+  EXPECT_EQ(file.Doubles("/nirs/probe/wavelengths").size(), 2u);
+  // The task over the longest task (A: 3 samples), then the digits present, marks of every
+  // dataset at their aligned times.
+  const std::tuple<const char*, const char*, std::vector<double>> stims[] = {
+      {"stim1", "task", {0, 1.5, 1}},
+      {"stim2", "1", {0.5, 0, 1, 1.0, 0, 1}},
+      {"stim3", "3", {0.5, 0, 1}}};
+  for (const auto& [stim, name, data] : stims) {
+    EXPECT_EQ(file.String(std::string("/nirs/") + stim + "/name"), name);
+    EXPECT_EQ(file.Doubles(std::string("/nirs/") + stim + "/data", dims), data) << stim;
+    EXPECT_EQ(dims, (std::vector<hsize_t>{data.size() / 3, 3})) << stim;
+  }
+  EXPECT_FALSE(file.Has("/nirs/stim4"));
+}
+
+TEST_F(SnirfExportTest, ComparisonFileHasOneGroupPerDatasetOverItsOwnSamples) {
+  testing::TempDir dir;
+  const H5File file(Write(dir, {1, 0, 0}));
+  EXPECT_FALSE(file.Has("/nirs"));
+  EXPECT_EQ(file.String("/nirs2/metaDataTags/SubjectID"), "B");
+  EXPECT_EQ(file.String("/nirs2/metaDataTags/MeasurementDate"), "unknown");
+  EXPECT_EQ(file.String("/nirs2/metaDataTags/MeasurementTime"), "unknown");
+  EXPECT_EQ(file.Doubles("/nirs2/data1/time"), (std::vector<double>{0, 0.5, 1, 1.5}));
+  EXPECT_EQ(file.Doubles("/nirs3/data1/time"), (std::vector<double>{-0.5, 0, 0.5, 1, 1.5}));
+  // C has no superficial channel: only its deep HbO and HbR in data1.
+  const ReadGroup c = ReadNirs(file, "/nirs3");
+  ASSERT_EQ(c.channels.size(), 4u);
+  EXPECT_EQ(c.channels[1].label + c.channels[2].label, "HbRHbT");
+  // Each dataset's own task and marks; B has no task end.
+  EXPECT_EQ(file.Doubles("/nirs1/stim1/data"), (std::vector<double>{0, 1.5, 1}));
+  EXPECT_EQ(file.Doubles("/nirs2/stim1/data"), (std::vector<double>{0, 0, 1}));
+  EXPECT_EQ(file.String("/nirs2/stim3/name"), "3");
+  EXPECT_EQ(file.Doubles("/nirs2/stim3/data"), (std::vector<double>{0.5, 0, 1}));
+  EXPECT_FALSE(file.Has("/nirs3/stim2"));
+  EXPECT_FALSE(file.Has("/nirs4"));
+}
+
+// Every value of the SNIRF file is the number of the result file's cell for the same choices.
+void ExpectValuesOfTheCsv(const DatasetStore& store, const AnalysisResult& result,
+                          const ExportChoices& choices, const std::string& path) {
+  const CsvTable csv = DataRows(FormatResultCsv(store, result, choices));
+  const H5File file(path);
+  const bool comparison = choices.analysisMode == 1;
+  const int32_t groups = comparison ? store.datasetCount : 1;
+  size_t compared = 0;
+  for (int32_t d = 0; d < groups; ++d) {
+    const ReadGroup group = ReadNirs(file, groups == 1 ? "/nirs" : "/nirs" + std::to_string(d + 1));
+    const Dataset& ds = store.slots[d];
+    const int32_t first = comparison ? result.alignIndex - ds.taskStartIndex : 0;
+    ASSERT_EQ(group.time.size(),
+              static_cast<size_t>(comparison ? ds.sampleCount : result.resultLength));
+    for (const ReadChannel& channel : group.channels) {
+      const auto column = csv.column.find(CsvName(channel, store.deviceKind == DeviceKind::Brain));
+      ASSERT_NE(column, csv.column.end()) << channel.label;
+      for (size_t r = 0; r < channel.values.size(); ++r) {
+        const auto& row = csv.rows.at(first + r);
+        ASSERT_EQ(AsCsvValue(channel.values[r]), row.at(column->second + (comparison ? d : 0)))
+            << "group " << d << " " << channel.label << " row " << first + r;
+        ++compared;
+      }
+    }
+  }
+  EXPECT_GT(compared, 0u);
+}
+
+TEST_F(SnirfExportTest, ValuesAreTheResultFilesStandardValues) {
+  // Derivative choices still give standard values: the derivative is not exported.
+  const std::tuple<int, int, int32_t> cases[] = {{0, 0, 0}, {0, 1, 0}, {0, 0, 2},
+                                                 {1, 0, 0}, {1, 1, 0}, {1, 0, 2}};
+  for (const auto& [mode, curve, halfWidth] : cases) {
+    SCOPED_TRACE(::testing::Message() << "mode " << mode << " half width " << halfWidth);
+    testing::TempDir dir;
+    Recompute(halfWidth);
+    const std::string path = Write(dir, {mode, curve, halfWidth});
+    ExpectValuesOfTheCsv(store, result, {mode, 0, halfWidth}, path);
+  }
+}
+
+TEST_F(SnirfExportTest, MuscleValuesAndTheStO2Rule) {
+  store.deviceKind = DeviceKind::Muscle;
+  for (int d = 0; d < store.datasetCount; ++d) {
+    Dataset& ds = store.slots[d];
+    for (Curve from : {Curve::OxHb35, Curve::DxHb35, Curve::ToHb35}) {
+      const Curve to = static_cast<Curve>(CurveIndex(from) + CurveIndex(Curve::OxHb));
+      ds.curve[CurveIndex(to)] = ds.curve[CurveIndex(from)];
+      ds.levelOffset[CurveIndex(to)] = ds.levelOffset[CurveIndex(from)];
+    }
+    ds.curvePresent = {0, 0, 0, 0, 0, 1, 1, 1, 1};
+  }
+  Recompute(0);
+  testing::TempDir dir;
+  const std::string path = Write(dir, {1, 0, 0});
+  ExpectValuesOfTheCsv(store, result, {1, 0, 0}, path);
+  // B's StO2 sample -3 is written as -3 + 1.5 for the muscle instrument, as in the result file.
+  const ReadGroup b = ReadNirs(H5File(path), "/nirs2");
+  ASSERT_EQ(b.channels.size(), 4u);
+  EXPECT_EQ(b.channels[3].label, "StO2");
+  EXPECT_EQ(b.channels[3].values[1], -1.5);
+}
+
+// ---- The command ----------------------------------------------------------------------------
+
+class SavePrompts : public testing::RecordingPrompts {
+ public:
+  std::optional<std::string> ChooseSaveFile(std::u16string_view filter,
+                                            std::u16string_view) override {
+    filters.push_back(ToUtf8(filter));
+    return chosen;
+  }
+  std::optional<std::string> chosen;
+  std::vector<std::string> filters;
+};
+
+TEST_F(SnirfExportTest, CommandWritesTheChosenPathAndNeverOverwrites) {
+  testing::TempDir dir;
+  SavePrompts prompts;
+  prompts.chosen = dir.Path("out");  // written as chosen: no extension added
+  Recompute(2);                      // as the window does for combo 1015 at width 2
+  EXPECT_EQ(ExportSnirf(prompts, store, result, {2, 0, 0}), dir.Path("out"));
+  EXPECT_EQ(prompts.filters, std::vector<std::string>{"SNIRFファイル(*.snirf)"});
+  EXPECT_EQ(prompts.messages, std::vector<std::string>{"移動平均を出力データに反映しますか？"});
+  // Smoothed as answered: the values of the result file with half width 2.
+  ExpectValuesOfTheCsv(store, result, {0, 0, 2}, dir.Path("out"));
+  const auto before = std::filesystem::last_write_time(dir.Path("out"));
+  const auto size = std::filesystem::file_size(dir.Path("out"));
+  prompts.messages.clear();
+  EXPECT_EQ(ExportSnirf(prompts, store, result, {0, 1, 0}), "");
+  EXPECT_EQ(prompts.messages, std::vector<std::string>{
+                                  dir.Path("out") + " は存在します。ファイル名を変更して下さい。"});
+  EXPECT_EQ(std::filesystem::last_write_time(dir.Path("out")), before);
+  EXPECT_EQ(std::filesystem::file_size(dir.Path("out")), size);
+  prompts.chosen.reset();
+  prompts.messages.clear();
+  EXPECT_EQ(ExportSnirf(prompts, store, result, {2, 0, 0}), "");
+  EXPECT_TRUE(prompts.messages.empty());
+}
+
+TEST_F(SnirfExportTest, FailedWriteLeavesNoFileAndSaysSo) {
+  testing::TempDir dir;
+  SavePrompts prompts;
+  // A size limit stands in for a full disk.
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old;
+  getrlimit(RLIMIT_FSIZE, &old);
+  rlimit small = old;
+  small.rlim_cur = 1000;
+  setrlimit(RLIMIT_FSIZE, &small);
+  prompts.chosen = dir.Path("full.snirf");
+  const std::string written = ExportSnirf(prompts, store, result, {0, 0, 0});
+  setrlimit(RLIMIT_FSIZE, &old);
+  EXPECT_EQ(written, "");
+  EXPECT_EQ(prompts.messages, std::vector<std::string>{"ファイルの書き込みに失敗しました。" +
+                                                       dir.Path("full.snirf")});
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path("")));
+  prompts.chosen = dir.Path("missing/x.snirf");
+  EXPECT_EQ(ExportSnirf(prompts, store, result, {0, 0, 0}), "");
+  EXPECT_EQ(prompts.messages.back(),
+            "ファイルの書き込みに失敗しました。" + dir.Path("missing/x.snirf"));
+}
+
+// ---- The community's readers and the batch tool ---------------------------------------------
+
+struct CommandRun {
+  int status = -1;
+  std::string out;
+};
+
+CommandRun RunCommand(const std::string& command) {
+  CommandRun run;
+  FILE* pipe = popen(command.c_str(), "r");
+  char buffer[4096];
+  for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, got);
+  const int status = pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+// Debian's interpreter first: its packages (python3-h5py, python3-mne) live there.
+std::string PythonWith(const std::string& module) {
+  for (const char* python : {"/usr/bin/python3", "python3"}) {
+    const std::string candidate = python;
+    if (RunCommand(candidate + " -c 'import " + module + "' >/dev/null 2>&1").status == 0) {
+      return candidate;
+    }
+  }
+  return {};
+}
+
+std::vector<double> Numbers(const std::string& text) {
+  std::vector<double> numbers;
+  std::stringstream stream(text);
+  for (std::string word; stream >> word;) numbers.push_back(std::strtod(word.c_str(), nullptr));
+  return numbers;
+}
+
+TEST_F(SnirfExportTest, H5dumpReadsTheFile) {
+  if (RunCommand("command -v h5dump >/dev/null 2>&1").status != 0) {
+    GTEST_SKIP() << "h5dump not found: install hdf5-tools (scripts/install-deps)";
+  }
+  testing::TempDir dir;
+  const std::string path = Write(dir, {0, 0, 0});
+  const CommandRun run = RunCommand(
+      "h5dump -d /formatVersion -d /nirs/data2/measurementList2/dataTypeLabel " + path + " 2>&1");
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("(0): \"1.1\""), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("(0): \"StO2\""), std::string::npos) << run.out;
+}
+
+TEST_F(SnirfExportTest, H5pyReadsTheFile) {
+  const std::string python = PythonWith("h5py");
+  if (python.empty()) GTEST_SKIP() << "python3 with h5py not found: install python3-h5py";
+  testing::TempDir dir;
+  const std::string path = Write(dir, {0, 0, 0});
+  const std::string script =
+      "import h5py, sys\n"
+      "f = h5py.File(sys.argv[1], 'r')\n"
+      "print(f['formatVersion'][()].decode(), f['nirs/metaDataTags/SubjectID'][()].decode())\n"
+      "d = f['nirs/data1']\n"
+      "print(*[d['measurementList%d/dataTypeLabel' % (k + 1)][()].decode() for k in range(4)])\n"
+      "print(*[repr(float(v)) for v in d['dataTimeSeries'][:, 0]])\n";
+  const std::string scriptPath = dir.Write("read.py", script);
+  const CommandRun run = RunCommand(python + " " + scriptPath + " " + path + " 2>&1");
+  ASSERT_EQ(run.status, 0) << run.out;
+  std::stringstream lines(run.out);
+  std::string version, labels, values;
+  std::getline(lines, version), std::getline(lines, labels), std::getline(lines, values);
+  EXPECT_EQ(version, "1.1 被験者A, B");
+  EXPECT_EQ(labels, "HbO HbR HbO HbR");
+  EXPECT_EQ(Numbers(values), ReadNirs(H5File(path), "/nirs").channels[0].values);
+}
+
+std::string ExportBin() {
+  return PALLVANE_EXPORT_BIN;
+}
+
+// Two brain recordings written by the fixture generator, with marks.
+std::vector<std::string> BrainRecordings(const testing::TempDir& dir) {
+  std::vector<std::string> paths;
+  for (int i = 0; i < 2; ++i) {
+    fixture::FixtureOptions options;
+    options.rows = 40 + 10 * i;
+    options.seed = static_cast<uint32_t>(7 + i);
+    options.startTime = i == 0 ? "10:30:15" : "11:00:00";
+    options.marks = {{5 + i, "START"}, {25, "END"}, {12, "START1"}};
+    paths.push_back(dir.Path("rec" + std::to_string(i) + ".csv"));
+    EXPECT_TRUE(fixture::WriteFixture(paths.back(), options));
+  }
+  return paths;
+}
+
+TEST(SnirfBatch, SnirfVerbWritesTheFileLikeExport) {
+  testing::TempDir dir;
+  const auto files = BrainRecordings(dir);
+  const std::string inputs = files[0] + " " + files[1];
+  const std::string edits = " --task-start 2=0:0:2 --level 1:OxHb35=0.5 ";
+  EXPECT_EQ(RunCommand(ExportBin() + " snirf --mode comparison --smooth 3 --export-smoothed no" +
+                       edits + "-o " + dir.Path("c.snirf") + " " + inputs + " 2>/dev/null")
+                .status,
+            0);
+  EXPECT_EQ(RunCommand(ExportBin() + " export --mode comparison --smooth 3 --export-smoothed no" +
+                       edits + "-o " + dir.Path("c.csv") + " " + inputs + " 2>/dev/null")
+                .status,
+            0);
+  const H5File file(dir.Path("c.snirf"));
+  const CsvTable csv = DataRows(ReadText(dir.Path("c.csv")));
+  // Entry 1's HbO, with its typed level offset, is its column of the result file (the cells
+  // that are not empty, in order).
+  std::vector<std::string> cells, values;
+  for (const auto& row : csv.rows) {
+    if (!row.at(csv.column.at("oxhb-35")).empty()) cells.push_back(row[csv.column.at("oxhb-35")]);
+  }
+  const ReadGroup first = ReadNirs(file, "/nirs1");
+  ASSERT_FALSE(first.channels.empty());
+  for (double value : first.channels[0].values) values.push_back(AsCsvValue(value));
+  EXPECT_EQ(values, cells);
+  EXPECT_EQ(ReadNirs(file, "/nirs2").time.size(), 50u);
+  // The same messages as export: an existing output is refused.
+  const CommandRun again = RunCommand(ExportBin() + " snirf -o " + dir.Path("c.snirf") + " " +
+                                      inputs + " 2>&1 >/dev/null");
+  EXPECT_EQ(again.status, 1);
+  EXPECT_EQ(again.out,
+            "MSG: " + dir.Path("c.snirf") + " は存在します。ファイル名を変更して下さい。\n");
+  // No derivative for SNIRF, and an output is required.
+  EXPECT_EQ(
+      RunCommand(ExportBin() + " snirf --curve derivative -o x.snirf " + inputs + " 2>/dev/null")
+          .status,
+      2);
+  EXPECT_EQ(RunCommand(ExportBin() + " snirf " + inputs + " 2>/dev/null").status, 2);
+}
+
+TEST(SnirfBatch, MneReadsTheMeanOfBrainRecordings) {
+  const std::string python = PythonWith("mne");
+  if (python.empty()) {
+    GTEST_SKIP() << "MNE-Python not found: install python3-mne to check that MNE reads the file";
+  }
+  testing::TempDir dir;
+  const auto files = BrainRecordings(dir);
+  const std::string inputs = " " + files[0] + " " + files[1] + " 2>/dev/null";
+  ASSERT_EQ(RunCommand(ExportBin() + " snirf -o " + dir.Path("m.snirf") + inputs).status, 0);
+  ASSERT_EQ(RunCommand(ExportBin() + " export -o " + dir.Path("m.csv") + inputs).status, 0);
+  const std::string script =
+      "import sys, warnings, mne\n"
+      "warnings.simplefilter('ignore')\n"
+      "raw = mne.io.read_raw_snirf(sys.argv[1], verbose='error')\n"
+      "print(*raw.ch_names, sep=',')\n"
+      "print(*raw.get_channel_types(), sep=',')\n"
+      "for row in raw.get_data():\n"
+      "    print(*[repr(float(v)) for v in row])\n";
+  const CommandRun run = RunCommand(python + " " + dir.Write("read_mne.py", script) + " " +
+                                    dir.Path("m.snirf") + " 2>&1");
+  ASSERT_EQ(run.status, 0) << run.out;
+  std::stringstream lines(run.out);
+  std::string names, types;
+  std::getline(lines, names), std::getline(lines, types);
+  EXPECT_EQ(names, "S1_D1 hbo,S1_D1 hbr,S1_D2 hbo,S1_D2 hbr");
+  EXPECT_EQ(types, "hbo,hbr,hbo,hbr");
+  const CsvTable csv = DataRows(ReadText(dir.Path("m.csv")));
+  size_t compared = 0;
+  for (const char* name : {"oxhb-35", "dxhb-35", "oxhb-4", "dxhb-4"}) {
+    std::string line;
+    std::getline(lines, line);
+    const std::vector<double> values = Numbers(line);
+    ASSERT_EQ(values.size(), csv.rows.size()) << name;
+    for (size_t r = 0; r < values.size(); ++r) {
+      EXPECT_EQ(AsCsvValue(values[r]), csv.rows[r].at(csv.column.at(name))) << name << " " << r;
+      ++compared;
+    }
+  }
+  EXPECT_EQ(compared, 4 * csv.rows.size());
+}
+
+}  // namespace
+}  // namespace pallvane
