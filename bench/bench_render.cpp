@@ -2,9 +2,8 @@
 // recordings of 36,000 samples, the window over the whole result: the mean, and comparison mode
 // with every curve shown, standard and derivative; each with and without the column thinning.
 //
-// Built by CMake against the core only, the frames go to a canvas that just takes the points: that
-// measures the geometry work. Built with -DPALLVANE_BENCH_QT and linked with Qt Widgets and
-// pallvane_qt, the frames are painted into a QImage by QtCanvas.
+// With Qt (PALLVANE_BENCH_QT, set by CMake) the frames are painted into a QImage by QtCanvas; every
+// case also runs on a canvas that only takes the points, which measures the geometry work alone.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -16,7 +15,6 @@
 #include "view/graph_view.h"
 
 #ifdef PALLVANE_BENCH_QT
-#define QT_NO_KEYWORDS
 #include <QGuiApplication>
 #include <QImage>
 
@@ -86,22 +84,26 @@ class PointSinkCanvas : public Canvas {
   int64_t checksum = 0;
 };
 
-void RenderFrame(BenchScene& scene, const GraphInputs& inputs) {
+enum class Target { Points, Image };
+
+void RenderFrame(BenchScene& scene, const GraphInputs& inputs, Target target) {
   const GraphScene graph{scene.store, scene.result, scene.view, scene.geometry};
 #ifdef PALLVANE_BENCH_QT
-  static QImage surface =
-      QtCanvas::MakeGraphSurface(scene.geometry.graphWidth, scene.geometry.graphHeight);
-  QtCanvas canvas(surface);
-  RenderGraphs(0, graph, inputs, scene.state, canvas);
-  benchmark::DoNotOptimize(surface.constBits());
-#else
+  if (target == Target::Image) {
+    static QImage surface =
+        QtCanvas::MakeGraphSurface(scene.geometry.graphWidth, scene.geometry.graphHeight);
+    QtCanvas canvas(surface);
+    RenderGraphs(0, graph, inputs, scene.state, canvas);
+    benchmark::DoNotOptimize(surface.constBits());
+    return;
+  }
+#endif
   PointSinkCanvas canvas;
   RenderGraphs(0, graph, inputs, scene.state, canvas);
   benchmark::DoNotOptimize(canvas.checksum);
-#endif
 }
 
-// Arguments: analysis mode, curve mode, thinning on (1) or off (0).
+// Arguments: analysis mode, curve mode, thinning on (1) or off (0), target (0 points, 1 image).
 void BM_RenderGraphs(benchmark::State& state) {
   static const std::unique_ptr<BenchScene> scene = MakeScene();
   GraphInputs inputs;
@@ -109,34 +111,29 @@ void BM_RenderGraphs(benchmark::State& state) {
   inputs.curveMode = static_cast<int32_t>(state.range(1));
   inputs.movingAverageHalfWidth = 5;
   inputs.decimate = state.range(2) != 0;
-  for (auto _ : state) RenderFrame(*scene, inputs);
+  const auto target = static_cast<Target>(state.range(3));
+  for (auto _ : state) RenderFrame(*scene, inputs, target);
 }
 
 #ifdef PALLVANE_BENCH_QT
-// Without thinning QPainter strokes every point; one frame takes seconds to minutes.
-constexpr int kUnthinnedRepetitions = 1;
+constexpr int kImage = 1;
 #else
-constexpr int kUnthinnedRepetitions = 5;
+constexpr int kImage = 0;
 #endif
 
-BENCHMARK(BM_RenderGraphs)
-    ->ArgNames({"comparison", "derivative", "thinned"})
-    ->Args({0, 0, 1})
-    ->Args({1, 0, 1})
-    ->Args({1, 1, 1})
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+void Cases(benchmark::internal::Benchmark* bench, int thinned) {
+  bench->ArgNames({"comparison", "derivative", "thinned", "image"});
+  for (int image = kImage; image >= 0; --image) {
+    bench->Args({0, 0, thinned, image})->Args({1, 0, thinned, image})->Args({1, 1, thinned, image});
+  }
+  bench->Unit(benchmark::kMillisecond)->ReportAggregatesOnly(true);
+}
 
+BENCHMARK(BM_RenderGraphs)->Apply([](auto* bench) { Cases(bench, 1); }) -> Repetitions(7);
+
+// Without thinning every sample is stroked: one frame is slow, so few are timed.
 BENCHMARK(BM_RenderGraphs)
-    ->ArgNames({"comparison", "derivative", "thinned"})
-    ->Args({0, 0, 0})
-    ->Args({1, 0, 0})
-    ->Args({1, 1, 0})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(kUnthinnedRepetitions)
-    ->ReportAggregatesOnly(true);
+    ->Apply([](auto* bench) { Cases(bench, 0); }) -> Iterations(1) -> Repetitions(3);
 
 }  // namespace
 }  // namespace pallvane

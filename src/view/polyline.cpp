@@ -1,6 +1,7 @@
 #include "view/polyline.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "analysis/smoothing.h"
 
@@ -28,12 +29,75 @@ float ValueAt(const SeriesSource& source, int32_t j) {
   return DerivativeAt(source.values, j, source.halfWidth, source.first, source.last);
 }
 
-// The first j in [begin, end) with values[j] == value; begin when there is none (NaN).
-int32_t FirstIndexOf(const float* values, int32_t begin, int32_t end, float value) {
-  for (int32_t j = begin; j < end; ++j) {
+// The derivative loop works on groups of four lanes in vector registers (GCC and Clang vector
+// extensions; each lane rounds exactly as the scalar code); the rest of a block runs one by one.
+constexpr int32_t kLanes = 4;
+using FloatLanes = float __attribute__((vector_size(4 * kLanes)));
+
+FloatLanes LoadLanes(const float* values) {
+  FloatLanes lanes;
+  std::memcpy(&lanes, values, sizeof lanes);
+  return lanes;
+}
+
+// Whether any position of [begin, end) may be a gap. In derivative form this is conservative:
+// it looks at every sample between the first and the last one the derivatives subtract.
+bool MayHaveGap(const SeriesSource& source, int32_t begin, int32_t end) {
+  if (!source.gaps) return false;
+  int32_t lo = begin, hi = end - 1;
+  if (source.derivative) {
+    lo = DerivativeSpanAt(begin, source.halfWidth, source.first, source.last).lo;
+    hi = DerivativeSpanAt(end - 1, source.halfWidth, source.first, source.last).hi;
+  }
+  const float* values = source.values.data();
+  return std::any_of(values + lo, values + hi + 1, [](float v) { return v <= 0.0f; });
+}
+
+// The derivative at [begin, end) into out. At the inner positions the span is the whole window,
+// so one expression serves them; it gives exactly what DerivativeAt gives.
+void DeriveInto(const SeriesSource& source, int32_t begin, int32_t end, float* out) {
+  const int32_t n = source.halfWidth;
+  const int32_t innerBegin = std::clamp(source.first + n, begin, end);
+  const int32_t innerEnd = std::clamp(source.last - n, innerBegin, end);
+  const float* y = source.values.data();
+  const auto divisor = static_cast<float>(2 * n + 1);
+  const auto inner = [&](int32_t j) { out[j - begin] = (y[j + n + 1] - y[j - n]) / divisor; };
+  const auto edge = [&](int32_t j) {
+    out[j - begin] = DerivativeAt(source.values, j, n, source.first, source.last);
+  };
+  for (int32_t j = begin; j < innerBegin; ++j) edge(j);
+  int32_t j = innerBegin;
+  for (; j + kLanes <= innerEnd; j += kLanes) {
+    const FloatLanes derived = (LoadLanes(y + j + n + 1) - LoadLanes(y + j - n)) / divisor;
+    std::memcpy(out + (j - begin), &derived, sizeof derived);
+  }
+  for (; j < innerEnd; ++j) inner(j);
+  for (j = innerEnd; j < end; ++j) edge(j);
+}
+
+// The first j in [0, count) with values[j] == value; 0 when there is none (NaN).
+int32_t FirstIndexOf(const float* values, int32_t count, float value) {
+  for (int32_t j = 0; j < count; ++j) {
     if (values[j] == value) return j;
   }
-  return begin;
+  return 0;
+}
+
+// The lowest and the highest value of a block with the first index of each, as feeding the values
+// to ColumnExtremes one by one finds them: the values by a scan without branches, then their
+// first places.
+struct BlockExtremes {
+  float low = 0.0f, high = 0.0f;
+  int32_t lowAt = 0, highAt = 0;
+};
+
+BlockExtremes FindExtremes(const float* values, int32_t count) {
+  float low = values[0], high = values[0];
+  for (int32_t j = 1; j < count; ++j) {
+    low = std::min(low, values[j]);
+    high = std::max(high, values[j]);
+  }
+  return {low, high, FirstIndexOf(values, count, low), FirstIndexOf(values, count, high)};
 }
 
 // One unbroken run of a series being collected into the sink.
@@ -75,9 +139,32 @@ struct SeriesRun {
 
   // Positions [begin, end) all lie in pixel column x.
   void AddColumn(int32_t x, int32_t begin, int32_t end) {
-    if (!source.gaps && !source.derivative) return AddPlainColumn(x, begin, end);
+    if (MayHaveGap(source, begin, end)) return AddColumnWithGaps(x, begin, end);
+    if (runFirst < 0) runFirst = begin;
+    // Derivatives are computed a block at a time into a buffer on the stack.
+    constexpr int32_t kBlock = 256;
+    std::array<float, kBlock> derived;
+    for (int32_t block = begin; block < end; block += kBlock) {
+      const int32_t count = std::min(kBlock, end - block);
+      const float* values = source.values.data() + block;
+      if (source.derivative) {
+        DeriveInto(source, block, block + count, derived.data());
+        values = derived.data();
+      }
+      const BlockExtremes found = FindExtremes(values, count);
+      if (block == begin) column.Start(x, begin, values[0]);
+      column.Add(block + found.lowAt, found.low);
+      column.Add(block + found.highAt, found.high);
+    }
+    column.last = end - 1;
+    columnOpen = true;
+    CloseColumn();
+  }
+
+  // Every position checked on its own: a gap ends the run.
+  void AddColumnWithGaps(int32_t x, int32_t begin, int32_t end) {
     for (int32_t j = begin; j < end; ++j) {
-      if (source.gaps && IsGap(source, j)) {
+      if (IsGap(source, j)) {
         End();
         continue;
       }
@@ -90,23 +177,6 @@ struct SeriesRun {
         columnOpen = true;
       }
     }
-    CloseColumn();
-  }
-
-  // Stored values without gaps: the extremes by a scan without branches.
-  void AddPlainColumn(int32_t x, int32_t begin, int32_t end) {
-    if (runFirst < 0) runFirst = begin;
-    const float* values = source.values.data();
-    float low = values[begin], high = values[begin];
-    for (int32_t j = begin + 1; j < end; ++j) {
-      low = std::min(low, values[j]);
-      high = std::max(high, values[j]);
-    }
-    column.Start(x, begin, values[begin]);
-    column.last = end - 1;
-    column.low = FirstIndexOf(values, begin, end, low);
-    column.high = FirstIndexOf(values, begin, end, high);
-    columnOpen = true;
     CloseColumn();
   }
 

@@ -1,11 +1,13 @@
 // QtCanvas on a real QImage: the thinned polyline rasterises like the full one, and pixel probes
 // of a whole redraw.
-// The store's `slots` member clashes with Qt's keyword macro.
-#define QT_NO_KEYWORDS
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
+#include <QPen>
+#include <cstdio>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "analysis/recompute.h"
@@ -73,6 +75,91 @@ TEST(QtCanvasRaster, ThinnedPolylineDrawsTheSamePicture) {
   int red = 0;
   for (int y = 0; y < fullImage.height(); ++y) red += fullImage.pixel(500, y) == qRgb(255, 0, 0);
   EXPECT_GT(red, 20);
+}
+
+// The same polyline stroked by QtCanvas's own rasteriser and by QPainter with the pen QtCanvas
+// would give it.
+struct StrokePair {
+  QImage own;
+  QImage painter;
+};
+
+StrokePair StrokeBoth(const std::vector<Point>& points, int32_t width, QImage::Format format) {
+  StrokePair pair{QImage(240, 240, format), QImage(240, 240, format)};
+  pair.own.fill(Qt::white);
+  pair.painter.fill(Qt::white);
+  {
+    QtCanvas canvas(pair.own);
+    canvas.SetPen({0, 0, 224}, width);
+    canvas.Polyline(points);
+  }
+  QPainter painter(&pair.painter);
+  painter.setPen(QPen(QColor(0, 0, 224), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  std::vector<QPoint> qpoints;
+  for (const Point& p : points) qpoints.emplace_back(p.x, p.y);
+  painter.drawPolyline(qpoints.data(), static_cast<int>(qpoints.size()));
+  return pair;
+}
+
+int PaintedPixels(const QImage& image) {
+  int painted = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) painted += image.pixel(x, y) != qRgb(255, 255, 255);
+  }
+  return painted;
+}
+
+// Random polylines: free segments in every direction (reaching past the image edges), and thinned
+// curves whose runs share columns, the shape the graphs draw.
+std::vector<Point> RandomPolyline(std::mt19937& rng, bool columns) {
+  std::uniform_int_distribution<int32_t> coordinate(-20, 260), count(2, 8), step(0, 1);
+  std::vector<Point> points;
+  int32_t x = 20;
+  for (int32_t i = count(rng); i > 0; --i) {
+    x += step(rng);
+    points.push_back({columns ? x : coordinate(rng), coordinate(rng)});
+  }
+  return points;
+}
+
+TEST(QtCanvasRaster, OwnStrokesMatchQPainter) {
+  // QPainter stores outline corners in 1/64 pixel and decides pixels on the outline edge in fixed
+  // point; the own rasteriser keeps those corners but may decide a centre that lies within about
+  // 1/128 pixel of an oblique edge the other way. That leaves single pixels along oblique edges
+  // (Qt 6.4: under 0.1 %): at most 0.2 % of the painted pixels may differ. Axis-parallel and
+  // thinned vertical strokes have no such edges and must match exactly.
+  for (const bool columns : {false, true}) {
+    std::mt19937 rng(11);
+    int differing = 0, painted = 0;
+    for (int i = 0; i < 300; ++i) {
+      const std::vector<Point> points = RandomPolyline(rng, columns);
+      const StrokePair pair = StrokeBoth(points, 2, QImage::Format_RGB32);
+      differing += DifferingPixels(pair.own, pair.painter);
+      painted += PaintedPixels(pair.painter);
+    }
+    std::printf("2-pixel pen%s: %d of %d painted pixels differ\n", columns ? " (columns)" : "",
+                differing, painted);
+    EXPECT_GT(painted, 10000);
+    EXPECT_LE(differing, painted / 500) << columns;
+  }
+  const std::vector<std::vector<Point>> exact{
+      {{50, 10}, {50, 200}, {50, 120}, {51, 130}, {51, 20}, {200, 20}, {200, 230}},
+      {{-5, 100}, {300, 100}}};
+  for (const auto& points : exact) {
+    const StrokePair pair = StrokeBoth(points, 2, QImage::Format_RGB32);
+    EXPECT_EQ(DifferingPixels(pair.own, pair.painter), 0);
+    EXPECT_GE(PaintedPixels(pair.own), 480);
+  }
+}
+
+TEST(QtCanvasRaster, OtherImageFormatsAndWidthsAreLeftToQPainter) {
+  const std::vector<Point> points{{10, 10}, {200, 150}, {30, 220}};
+  for (const auto& [format, width] :
+       {std::pair{QImage::Format_RGB888, 2}, std::pair{QImage::Format_RGB32, 3}}) {
+    const StrokePair pair = StrokeBoth(points, width, format);
+    EXPECT_EQ(DifferingPixels(pair.own, pair.painter), 0);
+    EXPECT_GT(PaintedPixels(pair.own), 400);
+  }
 }
 
 TEST(QtCanvasRaster, RedrawPixelProbes) {

@@ -8,11 +8,36 @@
 #include <QPoint>
 #include <array>
 #include <functional>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "platform/canvas.h"
 
 namespace pallvane {
+
+// Polylines of the 2-pixel curve pens written straight into the pixels of a 32-bit image, the
+// pixels QPainter's raster engine sets without antialiasing (round caps and joins) but without its
+// outline fill, which is slow for thinned curves: the pixels whose centres lie inside the union of
+// the segments' outlines (rectangles of width 2 whose corners are rounded to 1/64 pixel, as the
+// raster engine stores them) and the 2 x 2 pixels around each vertex (the round caps and joins).
+class PixelStroker {
+ public:
+  PixelStroker(uchar* bits, qsizetype bytesPerLine, int width, int height);
+  void Stroke(std::span<const Point> points, QRgb colour);
+
+ private:
+  void Span(int32_t y, int32_t left, int32_t right);  // both inclusive, clipped to the image
+  void Block(int32_t left, int32_t top, int32_t right, int32_t bottom);
+  void WideSegment(Point a, Point b);
+  void WideOblique(Point a, Point b);
+
+  uchar* bits_;
+  qsizetype bytesPerLine_;
+  int width_;
+  int height_;
+  QRgb colour_ = 0;
+};
 
 class QtCanvas : public Canvas {
  public:
@@ -47,7 +72,10 @@ class QtCanvas : public Canvas {
   std::array<QFont, 3> fonts_;  // by FontRole
   std::function<void()> present_;
   QPoint current_;
-  std::vector<QPoint> points_;  // reused by every polyline
+  std::vector<QPoint> points_;           // reused by every polyline
+  std::optional<PixelStroker> stroker_;  // on 32-bit images
+  QRgb penColour_ = 0;
+  int32_t penWidth_ = 1;
 };
 
 }  // namespace pallvane
