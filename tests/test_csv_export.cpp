@@ -184,16 +184,10 @@ TEST_F(CsvExportTest, ExportCommandWritesANewFileOnly) {
 TEST_F(CsvExportTest, FailedWriteLeavesNoFileAndSaysSo) {
   testing::TempDir dir;
   RecordingSavePrompts prompts;
-  // A size limit stands in for a full disk: the write stops after 100 bytes.
-  std::signal(SIGXFSZ, SIG_IGN);
-  rlimit old;
-  getrlimit(RLIMIT_FSIZE, &old);
-  rlimit small = old;
-  small.rlim_cur = 100;
-  setrlimit(RLIMIT_FSIZE, &small);
   prompts.chosen = dir.Path("full.csv");
-  const std::string written = ExportCsv(prompts, store, result, {0, 0, 0});
-  setrlimit(RLIMIT_FSIZE, &old);
+  const std::string written = testing::UnderFileSizeLimit(100, [&] {
+    return ExportCsv(prompts, store, result, {0, 0, 0});
+  });
   EXPECT_EQ(written, "");
   EXPECT_EQ(prompts.messages,
             std::vector<std::string>{"ファイルの書き込みに失敗しました。" + dir.Path("full.csv")});

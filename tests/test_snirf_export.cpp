@@ -442,16 +442,10 @@ TEST_F(SnirfExportTest, CommandWritesTheChosenPathAndNeverOverwrites) {
 TEST_F(SnirfExportTest, FailedWriteLeavesNoFileAndSaysSo) {
   testing::TempDir dir;
   SavePrompts prompts;
-  // A size limit stands in for a full disk.
-  std::signal(SIGXFSZ, SIG_IGN);
-  rlimit old;
-  getrlimit(RLIMIT_FSIZE, &old);
-  rlimit small = old;
-  small.rlim_cur = 1000;
-  setrlimit(RLIMIT_FSIZE, &small);
   prompts.chosen = dir.Path("full.snirf");
-  const std::string written = ExportSnirf(prompts, store, result, {0, 0, 0});
-  setrlimit(RLIMIT_FSIZE, &old);
+  const std::string written = testing::UnderFileSizeLimit(1000, [&] {
+    return ExportSnirf(prompts, store, result, {0, 0, 0});
+  });
   EXPECT_EQ(written, "");
   EXPECT_EQ(prompts.messages, std::vector<std::string>{"ファイルの書き込みに失敗しました。" +
                                                        dir.Path("full.snirf")});

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <iconv.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -61,6 +63,21 @@ inline std::string Utf16LeWithBom(const std::string& utf8) {
 
 inline std::string Utf8WithBom(const std::string& utf8) {
   return "\xEF\xBB\xBF" + utf8;
+}
+
+// Runs `write` with files limited to `bytes`, standing in for a full disk; the writes past the
+// limit fail instead of raising SIGXFSZ.
+template <class Write>
+auto UnderFileSizeLimit(rlim_t bytes, Write&& write) {
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old;
+  getrlimit(RLIMIT_FSIZE, &old);
+  rlimit small = old;
+  small.rlim_cur = bytes;
+  setrlimit(RLIMIT_FSIZE, &small);
+  auto result = write();
+  setrlimit(RLIMIT_FSIZE, &old);
+  return result;
 }
 
 // UTF-8 text in code page 932.
