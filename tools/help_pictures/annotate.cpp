@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QSet>
 #include <QtMath>
+#include <cmath>
 
 namespace pallvane::help_pictures {
 namespace {
@@ -37,12 +38,15 @@ void Place(QImage& picture, const QImage& part, QPoint at) {
   painter.drawImage(at, part);
 }
 
-void Ring(QImage& picture, QRect around) {
+void Ring(QImage& picture, QRect around, int margin) {
   QPainter painter(&picture);
   UseMarker(painter, 3);
-  // An ellipse through the corners of a rectangle is sqrt(2) times as wide and high.
-  const QPointF centre = QRectF(around).center();
-  painter.drawEllipse(centre, around.width() * 0.72 + 4, around.height() * 0.72 + 4);
+  // The vertical radius leaves `margin`; the horizontal one is what passes through the corners.
+  const double halfWidth = around.width() / 2.0;
+  const double halfHeight = around.height() / 2.0;
+  const double ry = halfHeight + margin;
+  const double rx = halfWidth / std::sqrt(1 - (halfHeight * halfHeight) / (ry * ry)) + margin / 2.0;
+  painter.drawEllipse(QRectF(around).center(), rx, ry);
 }
 
 void Arrow(QImage& picture, QPoint from, QPoint to) {
@@ -92,8 +96,11 @@ QImage DropDownList(const QStringList& items, int current, int width, int maxHei
   list.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   const int rows = static_cast<int>(items.size());
   const int frame = 2 * list.frameWidth();
-  const int needed = rows * list.sizeHintForRow(0) + frame;
-  list.resize(width, std::min(needed, maxHeight));
+  // Rows are squeezed to their text's height before a scroll bar is needed.
+  const int rowHeight = std::clamp((maxHeight - frame) / std::max(rows, 1),
+                                   QFontMetrics(font).height(), list.sizeHintForRow(0));
+  for (int row = 0; row < rows; ++row) list.item(row)->setSizeHint(QSize(width, rowHeight));
+  list.resize(width, std::min(rows * rowHeight + frame, maxHeight));
   list.show();
   return list.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }

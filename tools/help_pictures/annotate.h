@@ -20,8 +20,8 @@ QImage Cut(const QImage& image, QRect region, QSize size);
 // Draws `part` into `picture` with its top-left corner at `at`.
 void Place(QImage& picture, const QImage& part, QPoint at);
 
-// A red ellipse around `around`.
-void Ring(QImage& picture, QRect around);
+// A red ellipse around `around`, `margin` above and below it.
+void Ring(QImage& picture, QRect around, int margin = 10);
 // A red arrow from `from` to `to`, the head at `to`.
 void Arrow(QImage& picture, QPoint from, QPoint to);
 // Text centred in `box`, in the help font of `pixels`, in `colour`.

@@ -104,8 +104,7 @@ std::string ShapedRecording(const Recording& recording) {
 
 MessageResult SilentPrompts::ShowMessage(std::u16string_view text, std::u16string_view,
                                          MessageButtons) {
-  std::cerr << "message: " << QString::fromStdU16String(std::u16string(text)).toStdString()
-            << "\n";
+  std::cerr << "message: " << QString::fromStdU16String(std::u16string(text)).toStdString() << "\n";
   return MessageResult::Ok;
 }
 
