@@ -93,6 +93,7 @@ QImage DropDownList(const QStringList& items, int current, int width, int maxHei
   list.addItems(items);
   list.setCurrentRow(current);
   list.setFrameShape(QFrame::Box);
+  list.setLineWidth(1);
   list.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   const int rows = static_cast<int>(items.size());
   const int frame = 2 * list.frameWidth();
@@ -100,7 +101,9 @@ QImage DropDownList(const QStringList& items, int current, int width, int maxHei
   const int rowHeight = std::clamp((maxHeight - frame) / std::max(rows, 1),
                                    QFontMetrics(font).height(), list.sizeHintForRow(0));
   for (int row = 0; row < rows; ++row) list.item(row)->setSizeHint(QSize(width, rowHeight));
-  list.resize(width, std::min(rows * rowHeight + frame, maxHeight));
+  const int height = rows * rowHeight + frame;
+  if (height <= maxHeight) list.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list.resize(width, std::min(height, maxHeight));
   list.show();
   return list.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }

@@ -99,7 +99,8 @@ QImage OpenedCombo(Studio& studio, int id, std::string_view name, QPoint at) {
   auto* box = studio.Window().findChild<QComboBox*>(QString::number(id));
   QStringList items;
   for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
-  const int listTop = at.y() + combo.height();
+  // The list hangs from the combo's lower border.
+  const int listTop = at.y() + combo.height() - 1;
   Place(picture,
         DropDownList(items, box->currentIndex(), combo.width(), size.height() - listTop - 2,
                      box->font()),
