@@ -1,9 +1,10 @@
 # make run: install what is missing, build, start the program.
+# make help-pictures: build, then make the help pictures again from the window (src/res/help).
 # make test: install what is missing, build, run the test suite and a short fuzz run.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build run test bench fuzz
+.PHONY: deps build run test bench fuzz help-pictures
 
 deps:
 	./scripts/install-deps
@@ -24,3 +25,6 @@ bench: build
 
 fuzz: deps
 	./fuzz/run $(BUILD)-fuzz 600
+
+help-pictures: build
+	./$(BUILD)/make_help_pictures src/res/help

@@ -57,8 +57,10 @@ int VerticalLimit(const HelpView& view) {
   return view.documentHeight - view.clientHeight;
 }
 
-bool IsPlaceholderGrey(QRgb pixel) {
-  return pixel == qRgb(192, 192, 192);
+// The compiled-in picture, as the canvas holds it.
+QImage PictureImage(const HelpPicture& picture) {
+  return QImage(QStringLiteral(":/help/%1.png").arg(QString::fromUtf8(picture.name)))
+      .convertToFormat(QImage::Format_RGB32);
 }
 
 TEST_F(HelpWindow, OneWindowIsCreatedAndShownAgainByLaterClicks) {
@@ -153,16 +155,13 @@ TEST_F(HelpWindow, HorizontalBarOnlyBelow880Pixels) {
   EXPECT_EQ(help->View().scrollX, 0);
 }
 
-// Checks that the picture at `index` of the layout for the window's width is drawn as a grey
-// placeholder box of the picture's size (the pictures are not compiled in yet).
-void ExpectPlaceholderAt(const QImage& canvas, const HelpPicturePlacement& placement) {
+// Checks that the picture of `placement` is drawn 1:1 with its top-left corner at its place.
+void ExpectPictureAt(const QImage& canvas, const HelpPicturePlacement& placement) {
   const HelpPicture& picture = HelpPictures()[placement.picture];
-  const int right = placement.x + picture.width - 1;
-  const int bottom = placement.y + picture.height - 1;
-  EXPECT_TRUE(IsPlaceholderGrey(canvas.pixel(placement.x, placement.y))) << picture.id;
-  EXPECT_TRUE(IsPlaceholderGrey(canvas.pixel(right, bottom))) << picture.id;
-  EXPECT_FALSE(IsPlaceholderGrey(canvas.pixel(placement.x, placement.y - 1))) << picture.id;
-  EXPECT_FALSE(IsPlaceholderGrey(canvas.pixel(right, bottom + 1))) << picture.id;
+  const QImage image = PictureImage(picture);
+  ASSERT_EQ(image.size(), QSize(picture.width, picture.height)) << picture.id;
+  EXPECT_EQ(canvas.copy(QRect(QPoint(placement.x, placement.y), image.size())), image)
+      << picture.id;
 }
 
 TEST_F(HelpWindow, DrawsTheDocumentAndRedrawsItWithTheNewLineLength) {
@@ -177,7 +176,7 @@ TEST_F(HelpWindow, DrawsTheDocumentAndRedrawsItWithTheNewLineLength) {
   EXPECT_TRUE(titleInk);
   const HelpLayout wide = LayoutHelpDocument(help->View().clientWidth);
   for (const HelpPicturePlacement& placement : wide.pictures) {
-    ExpectPlaceholderAt(canvas, placement);
+    ExpectPictureAt(canvas, placement);
   }
 
   ResizeClient(600, 800);
@@ -185,7 +184,7 @@ TEST_F(HelpWindow, DrawsTheDocumentAndRedrawsItWithTheNewLineLength) {
   const HelpLayout narrow = LayoutHelpDocument(600);
   ASSERT_NE(narrow.pictures.back().y, wide.pictures.back().y);
   for (const HelpPicturePlacement& placement : narrow.pictures) {
-    ExpectPlaceholderAt(help->Canvas(), placement);
+    ExpectPictureAt(help->Canvas(), placement);
   }
 }
 
@@ -200,9 +199,11 @@ TEST_F(HelpWindow, ScrollingShowsTheCanvasAtTheOffsets) {
   Bar("horizontalScrollBar")->triggerAction(QAbstractSlider::SliderPageStepAdd);
   ASSERT_EQ(help->View().scrollY, first.y);
   ASSERT_EQ(help->View().scrollX, 18);
-  const QImage shown = ClientArea()->grab().toImage();
-  EXPECT_TRUE(IsPlaceholderGrey(shown.pixel(first.x - 18, 0)));
-  EXPECT_FALSE(IsPlaceholderGrey(shown.pixel(first.x - 19, 0)));
+  const QImage shown = ClientArea()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  // The picture's top rows, as far as the client area shows them.
+  const QRect visible(0, 0, shown.width() - (first.x - 18), 100);
+  const QImage picture = PictureImage(HelpPictures()[first.picture]);
+  EXPECT_EQ(shown.copy(visible.translated(first.x - 18, 0)), picture.copy(visible));
 }
 
 }  // namespace

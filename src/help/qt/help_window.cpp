@@ -12,6 +12,12 @@
 
 #include "help/help_document.h"
 
+// The pictures are compiled into the static Qt library, whose resources are not registered by
+// themselves; the macro may not stand inside a namespace.
+static void RegisterHelpPictures() {
+  Q_INIT_RESOURCE(help);
+}
+
 namespace pallvane {
 namespace {
 
@@ -126,6 +132,7 @@ void CDialog2::CreateDrawingTools() {
   titleFont_ = HelpFontOfSize(32);
   bodyFont_ = HelpFontOfSize(20);
   canvas_ = QImage(kHelpCanvasWidth, kHelpCanvasHeight, QImage::Format_RGB32);
+  RegisterHelpPictures();
   for (const HelpPicture& picture : HelpPictures()) {
     const QString name =
         QString::fromLatin1(picture.name.data(), static_cast<qsizetype>(picture.name.size()));
