@@ -384,17 +384,32 @@ std::vector<SnirfSeries> BuildSnirfSeries(const DatasetStore& store, const Analy
   return series;
 }
 
-bool WriteSnirfFile(const std::string& path, const std::vector<SnirfSeries>& series) {
+std::optional<std::string> SnirfFileImage(const std::vector<SnirfSeries>& series) {
   const QuietHdf5Errors quiet;
-  H5Handle file(H5Fcreate(path.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, H5P_DEFAULT), H5Fclose);
-  if (!file.ok()) return false;
+  // The file is built in memory, so no disk error can leave HDF5 with a file it cannot close;
+  // the finished bytes are written like any other new file.
+  H5Handle access(H5Pcreate(H5P_FILE_ACCESS), H5Pclose);
+  if (!access.ok() || H5Pset_fapl_core(access.get(), 1 << 20, 0) < 0) return std::nullopt;
+  H5Handle file(H5Fcreate("pallvane.snirf", H5F_ACC_TRUNC, H5P_DEFAULT, access.get()), H5Fclose);
+  if (!file.ok()) return std::nullopt;
   bool written = WriteString(file.get(), "formatVersion", "1.1");
   for (size_t i = 0; written && i < series.size(); ++i) {
     // A single group may go without its index.
     const std::string name = series.size() == 1 ? "nirs" : "nirs" + std::to_string(i + 1);
     written = WriteNirs(file.get(), name, series[i]);
   }
-  return file.Close() && written;
+  if (!written || H5Fflush(file.get(), H5F_SCOPE_GLOBAL) < 0) return std::nullopt;
+  const ssize_t size = H5Fget_file_image(file.get(), nullptr, 0);
+  if (size < 0) return std::nullopt;
+  std::string image(static_cast<size_t>(size), '\0');
+  if (H5Fget_file_image(file.get(), image.data(), image.size()) != size) return std::nullopt;
+  if (!file.Close()) return std::nullopt;
+  return image;
+}
+
+bool WriteSnirfFile(const std::string& path, const std::vector<SnirfSeries>& series) {
+  const auto image = SnirfFileImage(series);
+  return image && WriteNewFile(path, *image);
 }
 
 std::string ExportSnirf(Prompts& prompts, const DatasetStore& store, AnalysisResult& result,
@@ -406,10 +421,7 @@ std::string ExportSnirf(Prompts& prompts, const DatasetStore& store, AnalysisRes
   const ExportChoices choices{combos.analysisMode == 1 ? 1 : 0, 0, target->halfWidth};
   ComputeMeanCurves(store, result);
   const std::vector<SnirfSeries> series = BuildSnirfSeries(store, result, choices);
-  const bool written = WriteNewFileWith(target->path, [&series](int, const std::string& temp) {
-    return WriteSnirfFile(temp, series);
-  });
-  return ReportExportWrite(prompts, target->path, written);
+  return ReportExportWrite(prompts, target->path, WriteSnirfFile(target->path, series));
 }
 
 }  // namespace pallvane

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,8 +50,10 @@ std::array<std::string, 2> SnirfDateAndTime(std::u16string_view startText);
 std::vector<SnirfSeries> BuildSnirfSeries(const DatasetStore& store, const AnalysisResult& result,
                                           const ExportChoices& choices);
 
-// Writes the series as a new HDF5 file at `path` (created, never opened for append). False, with
-// the file possibly partial, on any HDF5 failure; callers write to a temporary name.
+// The bytes of the HDF5 file of the series, built in memory; nothing on an HDF5 failure.
+std::optional<std::string> SnirfFileImage(const std::vector<SnirfSeries>& series);
+
+// Writes the series as a new file at `path`, complete or not at all; never replaces a file.
 bool WriteSnirfFile(const std::string& path, const std::vector<SnirfSeries>& series);
 
 // The export command: the save dialog, the moving-average question and the refusal of an existing
