@@ -477,7 +477,7 @@ std::vector<std::vector<Point>> DrawnPolylines(const HorizontalScale& scale, con
   RecordingCanvas canvas;
   std::vector<Point> buffer;
   PolylineSink sink{canvas, buffer, true};
-  DrawSeries(sink, scale, map, source, from, to);
+  DrawSeries(sink, PixelColumns(scale), map, source, from, to);
   std::vector<std::vector<Point>> polylines;
   for (const CanvasOp* op : canvas.OfKind(CanvasOpKind::Polyline)) polylines.push_back(op->points);
   return polylines;

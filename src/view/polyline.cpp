@@ -257,21 +257,34 @@ void FlushPolyline(PolylineSink& sink) {
   sink.buffer.clear();
 }
 
-void DrawSeries(PolylineSink& sink, const HorizontalScale& scale, const VerticalMap& map,
+PixelColumns::PixelColumns(const HorizontalScale& horizontal) : scale(horizontal) {
+  for (int32_t j = scale.viewStart; j < scale.end;) {
+    const int32_t x = scale.XOf(j);
+    starts.push_back(j);
+    xs.push_back(x);
+    j = ColumnEnd(scale, j, x, scale.end);
+  }
+  starts.push_back(std::max(scale.viewStart, scale.end));
+}
+
+void DrawSeries(PolylineSink& sink, const PixelColumns& columns, const VerticalMap& map,
                 const SeriesSource& source, int32_t from, int32_t to) {
   const auto size = static_cast<int32_t>(source.values.size());
   if (source.derivative && (source.first < 0 || source.last >= size)) return;
-  from = std::max(from, 0);
-  to = std::min(to, size);
+  from = std::max({from, 0, columns.scale.viewStart});
+  to = std::min({to, size, columns.scale.end});
   sink.buffer.clear();
-  SeriesRun run{sink, scale, map, source, -1, false, {}};
+  SeriesRun run{sink, columns.scale, map, source, -1, false, {}};
   if (!sink.decimate) {
     run.AddPoints(from, to);
-  } else {
-    for (int32_t j = from; j < to;) {
-      const int32_t x = scale.XOf(j);
-      const int32_t end = ColumnEnd(scale, j, x, to);
-      run.AddColumn(x, j, end);
+  } else if (from < to) {
+    // The column that holds `from`, then column by column up to `to`.
+    const auto lastStart = columns.starts.end() - 1;
+    auto k = static_cast<size_t>(std::upper_bound(columns.starts.begin(), lastStart, from) -
+                                 columns.starts.begin() - 1);
+    for (int32_t j = from; j < to; ++k) {
+      const int32_t end = std::min(columns.starts[k + 1], to);
+      run.AddColumn(columns.xs[k], j, end);
       j = end;
     }
   }
