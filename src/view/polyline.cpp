@@ -75,29 +75,24 @@ void DeriveInto(const SeriesSource& source, int32_t begin, int32_t end, float* o
   for (j = innerEnd; j < end; ++j) edge(j);
 }
 
-// The first j in [0, count) with values[j] == value; 0 when there is none (NaN).
-int32_t FirstIndexOf(const float* values, int32_t count, float value) {
-  for (int32_t j = 0; j < count; ++j) {
-    if (values[j] == value) return j;
-  }
-  return 0;
-}
-
 // The lowest and the highest value of a block with the first index of each, as feeding the values
-// to ColumnExtremes one by one finds them: the values by a scan without branches, then their
-// first places.
+// to ColumnExtremes one by one finds them, in one pass of selects rather than branches.
 struct BlockExtremes {
   float low = 0.0f, high = 0.0f;
   int32_t lowAt = 0, highAt = 0;
 };
 
 BlockExtremes FindExtremes(const float* values, int32_t count) {
-  float low = values[0], high = values[0];
+  BlockExtremes found{values[0], values[0], 0, 0};
   for (int32_t j = 1; j < count; ++j) {
-    low = std::min(low, values[j]);
-    high = std::max(high, values[j]);
+    const float v = values[j];
+    const bool lower = v<found.low, higher = v> found.high;
+    found.low = lower ? v : found.low;
+    found.lowAt = lower ? j : found.lowAt;
+    found.high = higher ? v : found.high;
+    found.highAt = higher ? j : found.highAt;
   }
-  return {low, high, FirstIndexOf(values, count, low), FirstIndexOf(values, count, high)};
+  return found;
 }
 
 // One unbroken run of a series being collected into the sink.
