@@ -29,9 +29,14 @@ struct FinePoint {
   int64_t y = 0;
 };
 
-int64_t FloorDiv(int64_t n, int64_t d) {  // d > 0
-  const int64_t q = n / d;
-  return q - ((n % d) < 0 ? 1 : 0);
+// floor(n / d) for d > 0. The quotient of doubles is off by at most one for outline coordinates
+// (far below 2^53) and costs less than an integer division.
+int64_t FloorDiv(int64_t n, int64_t d) {
+  auto q = static_cast<int64_t>(std::floor(static_cast<double>(n) / static_cast<double>(d)));
+  const int64_t r = n - q * d;
+  if (r < 0) --q;
+  if (r >= d) ++q;
+  return q;
 }
 
 // floor(n / d) for a numerator that grows by a fixed step per row, kept as quotient and remainder
@@ -52,7 +57,8 @@ class FloorStepper {
   }
 
  private:
-  int64_t d_ = 1, q_ = 0, r_ = 0, dq_ = 0, dr_ = 0;
+  // Left uninitialised by default: a segment sets up only the steppers it uses.
+  int64_t d_, q_, r_, dq_, dr_;
 };
 
 // The outline of one 2-pixel segment without its round ends, as the raster engine fills it: a
@@ -62,7 +68,8 @@ class FloorStepper {
 class SegmentOutline {
  public:
   SegmentOutline(Point a, Point b, int32_t firstRow) {
-    const double dx = b.x - a.x, dy = b.y - a.y, length = std::hypot(dx, dy);
+    // The sum of squares of integers is exact, so its square root is the correctly rounded length.
+    const double dx = b.x - a.x, dy = b.y - a.y, length = std::sqrt(dx * dx + dy * dy);
     const int64_t nx = std::llround(-dy * 64.0 / length), ny = std::llround(dx * 64.0 / length);
     const FinePoint fa{64 * a.x, 64 * a.y}, fb{64 * b.x, 64 * b.y};
     const std::array<FinePoint, 4> corners{{{fa.x + nx, fa.y + ny},
