@@ -323,6 +323,39 @@ TEST(QtCanvasRaster, SteppedEdgesGiveThePixelsOfTheExactOutlineTest) {
   EXPECT_GT(painted, 20000);
 }
 
+// Columns that already hold the pen's colour are skipped; a change of pen colour and anything
+// QPainter draws make the stroker forget them, so the picture is that of painting everything.
+TEST(QtCanvasRaster, SkippedColumnsLeaveThePictureOfPaintingEverything) {
+  std::mt19937 rng(31);
+  std::uniform_int_distribution<int32_t> pick(0, 9), left(0, 30), top(0, 200);
+  const std::array<Rgb, 2> pens{Rgb{0, 0, 224}, Rgb{224, 0, 0}};
+  QImage own(240, 240, QImage::Format_RGB32), expected(240, 240, QImage::Format_RGB32);
+  own.fill(Qt::white);
+  expected.fill(Qt::white);
+  const QImage& painted = own;  // read without detaching from the painter
+  int differingSteps = 0;
+  {
+    QtCanvas canvas(own);
+    for (int i = 0; i < 600; ++i) {
+      const int choice = pick(rng);
+      if (choice == 0) {  // a fill over the columns of the strokes
+        const int32_t x = left(rng), y = top(rng);
+        canvas.FillRect(x, y, x + 30, y + 30, kWhite);
+        reference::Fill(expected, x, y, x + 29, y + 29, qRgb(255, 255, 255));
+      } else {  // runs of strokes in one colour, mostly thinned curves
+        const Rgb pen = pens[(i / 50) % 2];
+        const std::vector<Point> points = RandomPolyline(rng, choice != 9);
+        canvas.SetPen(pen, 2);
+        canvas.Polyline(points);
+        reference::Stroke(expected, points, ToQRgb(pen));
+      }
+      differingSteps += painted == expected ? 0 : 1;
+    }
+  }
+  EXPECT_EQ(differingSteps, 0);
+  EXPECT_GT(PaintedPixels(own), 2000);
+}
+
 TEST(QtCanvasRaster, RedrawPixelProbes) {
   DatasetStore store;
   Dataset& slot = testing::AddDataset(store, testing::Seconds(2000), 100);

@@ -134,7 +134,11 @@ class SegmentOutline {
 }  // namespace
 
 PixelStroker::PixelStroker(uchar* bits, qsizetype bytesPerLine, int width, int height)
-    : bits_(bits), bytesPerLine_(bytesPerLine), width_(width), height_(height) {}
+    : bits_(bits),
+      bytesPerLine_(bytesPerLine),
+      width_(width),
+      height_(height),
+      painted_(static_cast<size_t>(std::max(width, 0))) {}
 
 void PixelStroker::Span(int32_t y, int32_t left, int32_t right) {
   if (y < 0 || y >= height_) return;
@@ -145,15 +149,28 @@ void PixelStroker::Span(int32_t y, int32_t left, int32_t right) {
   std::fill(row + left, row + right + 1, colour_);
 }
 
+// Column by column, skipping the columns whose rows already hold the colour, and growing the
+// painted run of each column.
 void PixelStroker::Block(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   left = std::max(left, 0);
   right = std::min(right, width_ - 1);
   top = std::max(top, 0);
   bottom = std::min(bottom, height_ - 1);
-  if (left > right) return;
-  for (int32_t y = top; y <= bottom; ++y) {
-    auto* row = reinterpret_cast<QRgb*>(bits_ + y * bytesPerLine_);
-    for (int32_t x = left; x <= right; ++x) row[x] = colour_;
+  if (top > bottom) return;
+  for (int32_t x = left; x <= right; ++x) {
+    PaintedRun& run = painted_[static_cast<size_t>(x)];
+    const bool known = run.generation == generation_;
+    if (known && run.top <= top && bottom <= run.bottom) continue;
+    uchar* pixel = bits_ + top * bytesPerLine_ + x * qsizetype{sizeof(QRgb)};
+    for (int32_t y = top; y <= bottom; ++y, pixel += bytesPerLine_) {
+      *reinterpret_cast<QRgb*>(pixel) = colour_;
+    }
+    if (known && top <= run.bottom + 1 && bottom >= run.top - 1) {
+      run.top = std::min(run.top, top);
+      run.bottom = std::max(run.bottom, bottom);
+    } else {
+      run = {generation_, top, bottom};
+    }
   }
 }
 
@@ -180,6 +197,7 @@ void PixelStroker::WideOblique(Point a, Point b) {
 // Consecutive 2-pixel segments on one vertical cover together the rectangle from the lowest to the
 // highest of their points, so a thinned column is filled once.
 void PixelStroker::Stroke(std::span<const Point> points, QRgb colour) {
+  if (colour != colour_) Forget();
   colour_ = colour;
   for (size_t i = 0; i + 1 < points.size();) {
     const int32_t x = points[i].x;
@@ -236,6 +254,7 @@ QtCanvas::~QtCanvas() = default;
 
 void QtCanvas::FillRect(int32_t left, int32_t top, int32_t right, int32_t bottom, Rgb colour) {
   painter_.fillRect(QRect(left, top, right - left, bottom - top), ToQColor(colour));
+  ForgetStrokes();
 }
 
 void QtCanvas::SetPen(Rgb colour, int32_t width) {
@@ -255,6 +274,7 @@ void QtCanvas::MoveTo(int32_t x, int32_t y) {
 void QtCanvas::LineTo(int32_t x, int32_t y) {
   const QPoint to(x, y);
   painter_.drawLine(current_, to);
+  ForgetStrokes();
   current_ = to;
 }
 
@@ -276,6 +296,7 @@ void QtCanvas::Polyline(std::span<const Point> points) {
     painter_.drawPolyline(points_.data() + begin, static_cast<int>(count));
   }
   current_ = points_.back();
+  ForgetStrokes();
 }
 
 void QtCanvas::DrawText(int32_t x, int32_t y, std::u16string_view text, Rgb colour) {
@@ -286,6 +307,11 @@ void QtCanvas::DrawText(int32_t x, int32_t y, std::u16string_view text, Rgb colo
   painter_.setPen(ToQColor(colour));
   painter_.drawText(QPoint(x, y + metrics.ascent()), string);
   painter_.setPen(pen);
+  ForgetStrokes();
+}
+
+void QtCanvas::ForgetStrokes() {
+  if (stroker_) stroker_->Forget();
 }
 
 void QtCanvas::Present() {
