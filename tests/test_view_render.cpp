@@ -2,11 +2,16 @@
 // comparison mode, the column thinning and the re-entry guard.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <functional>
+#include <random>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "analysis/recompute.h"
+#include "analysis/smoothing.h"
 #include "test_analysis_support.h"
 #include "view/drawing_tools.h"
 #include "view/graph_view.h"
@@ -409,6 +414,109 @@ TEST(ViewDecimation, KeepsFirstExtremesAndLastPerColumnInOrder) {
   EXPECT_EQ(ends, (std::vector<Point>{{1, 0}, {1, 9}, {1, 3}}));
   std::vector<Point> none;
   EXPECT_EQ(DecimatePolyline(none), 0u);
+}
+
+// Polylines of a series found by computing, checking and thinning every sample on its own.
+std::vector<std::vector<Point>> PerSamplePolylines(const HorizontalScale& scale,
+                                                   const VerticalMap& map,
+                                                   const SeriesSource& source, int32_t from,
+                                                   int32_t to) {
+  const auto value = [&](int64_t j) {
+    const auto at = static_cast<int32_t>(j);
+    return source.derivative
+               ? DerivativeAt(source.values, at, source.halfWidth, source.first, source.last)
+               : source.values[at];
+  };
+  const auto gap = [&](int32_t j) {
+    if (!source.gaps) return false;
+    if (!source.derivative) return source.values[j] <= 0.0f;
+    const int32_t lo = std::max(j - source.halfWidth, source.first);
+    const int32_t hi = std::min(j + source.halfWidth + 1, source.last);
+    return source.values[lo] <= 0.0f || source.values[hi] <= 0.0f;
+  };
+  std::vector<std::vector<Point>> polylines;
+  std::vector<Point> run;
+  ColumnExtremes column;
+  bool open = false;
+  int64_t runFirst = -1;
+  const auto closeColumn = [&] {
+    std::array<int64_t, 4> kept{};
+    for (int i = 0, n = open ? column.Kept(kept) : 0; i < n; ++i) {
+      run.push_back({column.x, map.Y(value(kept[i]), kept[i] == runFirst)});
+    }
+    open = false;
+  };
+  const auto endRun = [&] {
+    closeColumn();
+    if (run.size() >= 2) polylines.push_back(run);
+    run.clear();
+    runFirst = -1;
+  };
+  for (int32_t j = from; j < to; ++j) {
+    if (gap(j)) {
+      endRun();
+      continue;
+    }
+    if (runFirst < 0) runFirst = j;
+    const int32_t x = scale.XOf(j);
+    if (open && column.x != x) closeColumn();
+    if (open) {
+      column.Add(j, value(j));
+    } else {
+      column.Start(x, j, value(j));
+      open = true;
+    }
+  }
+  endRun();
+  return polylines;
+}
+
+std::vector<std::vector<Point>> DrawnPolylines(const HorizontalScale& scale, const VerticalMap& map,
+                                               const SeriesSource& source, int32_t from,
+                                               int32_t to) {
+  RecordingCanvas canvas;
+  std::vector<Point> buffer;
+  PolylineSink sink{canvas, buffer, true};
+  DrawSeries(sink, PixelColumns(scale), map, source, from, to);
+  std::vector<std::vector<Point>> polylines;
+  for (const CanvasOp* op : canvas.OfKind(CanvasOpKind::Polyline)) polylines.push_back(op->points);
+  return polylines;
+}
+
+// The block-wise derivative in vector lanes and the columns checked for gaps as a whole give
+// exactly the polylines of computing every sample separately: at the series' edges where the
+// derivative window is cut, in columns wider than a block, and with StO2 gaps inside columns, at
+// column edges and within a derivative window of a column.
+TEST(ViewDecimation, ColumnPathsGiveThePolylinesOfPerSampleComputing) {
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> level(0.5f, 1.5f);
+  std::vector<float> values(4000);
+  for (float& v : values) v = level(rng);
+  std::vector<float> withGaps = values;
+  for (const int32_t at : {40, 41, 700, 1333, 1334, 1335, 2200, 3990}) withGaps[at] = 0.0f;
+  std::fill(withGaps.begin() + 2500, withGaps.begin() + 2620, -1.0f);
+  const VerticalMap map{0.0, 1.0, 150.0, 50, 60, 500};
+  const int32_t first = 3, last = 3996;
+  for (const float pixelsPerPosition : {0.0025f, 0.13f, 1.5f}) {
+    const HorizontalScale scale{0, 4000, pixelsPerPosition, 52.0};
+    for (const bool gaps : {false, true}) {
+      const std::span<const float> series = gaps ? withGaps : values;
+      for (const int32_t halfWidth : {0, 1, 5, 30}) {
+        for (const bool derivative : {false, true}) {
+          if (!derivative && halfWidth > 0) continue;
+          const SeriesSource source{series, derivative, halfWidth, first, last, gaps};
+          const int32_t from = derivative ? first : 0, to = derivative ? last : 4000;
+          const auto expected = PerSamplePolylines(scale, map, source, from, to);
+          EXPECT_EQ(DrawnPolylines(scale, map, source, from, to), expected)
+              << pixelsPerPosition << " gaps " << gaps << " half width " << halfWidth
+              << " derivative " << derivative;
+          // Seven runs between the gaps; a derivative window reaching a gap splits a run further.
+          EXPECT_GE(expected.size(), gaps ? 7u : 1u);
+          EXPECT_TRUE(gaps || expected.size() == 1u);
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -17,7 +17,8 @@ struct GraphFrame {
   int32_t halfWidth = 0;
   HorizontalScale scale;
   int32_t tickStep = 5;
-  Placement placement;  // of the upper graph
+  Placement placement;   // of the upper graph
+  PixelColumns columns;  // of scale
 };
 
 // The curves of an instrument in drawing order (oxygenated haemoglobin last, on top), limited to

@@ -143,7 +143,7 @@ void DrawComparisonCurve(PolylineSink& sink, const GraphFrame& frame, Curve curv
         dataset.comparisonCurve[CurveIndex(curve)], frame.derivative, frame.halfWidth, first, last,
         StO2HasGaps(curve, frame.kind, store)};
     const int32_t end = frame.derivative ? std::min(ranges[ds].end, last) : ranges[ds].end;
-    DrawSeries(sink, frame.scale, map, source, ranges[ds].first, end);
+    DrawSeries(sink, frame.columns, map, source, ranges[ds].first, end);
   }
 }
 
@@ -157,7 +157,7 @@ void DrawMeanCurve(PolylineSink& sink, const GraphFrame& frame, Curve curve,
                             0,
                             result.resultLength - 1,
                             StO2HasGaps(curve, frame.kind, frame.scene.store)};
-  DrawSeries(sink, frame.scale, map, source, frame.scale.viewStart, frame.scale.end);
+  DrawSeries(sink, frame.columns, map, source, frame.scale.viewStart, frame.scale.end);
 }
 
 void DrawUpperCurves(PolylineSink& sink, const GraphFrame& frame) {
@@ -208,7 +208,8 @@ GraphFrame MakeGraphFrame(const GraphScene& scene, const GraphInputs& inputs,
           std::clamp(inputs.movingAverageHalfWidth, 0, kMaxHalfWidth),
           scale,
           TickStep(scale, scene.result.resultTime, PlotWidth(scene.geometry)),
-          placement};
+          placement,
+          PixelColumns(scale)};
 }
 
 void DrawData(Canvas& canvas, const GraphScene& scene, const GraphInputs& inputs, int32_t index,

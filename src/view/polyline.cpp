@@ -75,29 +75,24 @@ void DeriveInto(const SeriesSource& source, int32_t begin, int32_t end, float* o
   for (j = innerEnd; j < end; ++j) edge(j);
 }
 
-// The first j in [0, count) with values[j] == value; 0 when there is none (NaN).
-int32_t FirstIndexOf(const float* values, int32_t count, float value) {
-  for (int32_t j = 0; j < count; ++j) {
-    if (values[j] == value) return j;
-  }
-  return 0;
-}
-
 // The lowest and the highest value of a block with the first index of each, as feeding the values
-// to ColumnExtremes one by one finds them: the values by a scan without branches, then their
-// first places.
+// to ColumnExtremes one by one finds them, in one pass of selects rather than branches.
 struct BlockExtremes {
   float low = 0.0f, high = 0.0f;
   int32_t lowAt = 0, highAt = 0;
 };
 
 BlockExtremes FindExtremes(const float* values, int32_t count) {
-  float low = values[0], high = values[0];
+  BlockExtremes found{values[0], values[0], 0, 0};
   for (int32_t j = 1; j < count; ++j) {
-    low = std::min(low, values[j]);
-    high = std::max(high, values[j]);
+    const float v = values[j];
+    const bool lower = v<found.low, higher = v> found.high;
+    found.low = lower ? v : found.low;
+    found.lowAt = lower ? j : found.lowAt;
+    found.high = higher ? v : found.high;
+    found.highAt = higher ? j : found.highAt;
   }
-  return {low, high, FirstIndexOf(values, count, low), FirstIndexOf(values, count, high)};
+  return found;
 }
 
 // One unbroken run of a series being collected into the sink.
@@ -257,21 +252,34 @@ void FlushPolyline(PolylineSink& sink) {
   sink.buffer.clear();
 }
 
-void DrawSeries(PolylineSink& sink, const HorizontalScale& scale, const VerticalMap& map,
+PixelColumns::PixelColumns(const HorizontalScale& horizontal) : scale(horizontal) {
+  for (int32_t j = scale.viewStart; j < scale.end;) {
+    const int32_t x = scale.XOf(j);
+    starts.push_back(j);
+    xs.push_back(x);
+    j = ColumnEnd(scale, j, x, scale.end);
+  }
+  starts.push_back(std::max(scale.viewStart, scale.end));
+}
+
+void DrawSeries(PolylineSink& sink, const PixelColumns& columns, const VerticalMap& map,
                 const SeriesSource& source, int32_t from, int32_t to) {
   const auto size = static_cast<int32_t>(source.values.size());
   if (source.derivative && (source.first < 0 || source.last >= size)) return;
-  from = std::max(from, 0);
-  to = std::min(to, size);
+  from = std::max({from, 0, columns.scale.viewStart});
+  to = std::min({to, size, columns.scale.end});
   sink.buffer.clear();
-  SeriesRun run{sink, scale, map, source, -1, false, {}};
+  SeriesRun run{sink, columns.scale, map, source, -1, false, {}};
   if (!sink.decimate) {
     run.AddPoints(from, to);
-  } else {
-    for (int32_t j = from; j < to;) {
-      const int32_t x = scale.XOf(j);
-      const int32_t end = ColumnEnd(scale, j, x, to);
-      run.AddColumn(x, j, end);
+  } else if (from < to) {
+    // The column that holds `from`, then column by column up to `to`.
+    const auto lastStart = columns.starts.end() - 1;
+    auto k = static_cast<size_t>(std::upper_bound(columns.starts.begin(), lastStart, from) -
+                                 columns.starts.begin() - 1);
+    for (int32_t j = from; j < to; ++k) {
+      const int32_t end = std::min(columns.starts[k + 1], to);
+      run.AddColumn(columns.xs[k], j, end);
       j = end;
     }
   }

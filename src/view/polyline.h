@@ -51,10 +51,22 @@ struct SeriesSource {
   bool gaps = false;  // values <= 0 mean no measurement
 };
 
+// The pixel columns of a horizontal scale over [viewStart, end): the first position of each column
+// and its x. They are the same for every series drawn on the scale, so a picture finds them once.
+struct PixelColumns {
+  HorizontalScale scale;
+  std::vector<int32_t> starts;  // ascending, and one more entry: end
+  std::vector<int32_t> xs;
+
+  PixelColumns() = default;
+  explicit PixelColumns(const HorizontalScale& horizontal);
+};
+
 // Draws the series over positions [from, to) at x = XOf(position), breaking the polyline at every
-// gap. Positions outside the stored series are not drawn. With thinning, the column extremes are
-// found on the values (the vertical mapping keeps their order), so only the kept points are mapped.
-void DrawSeries(PolylineSink& sink, const HorizontalScale& scale, const VerticalMap& map,
+// gap. Positions outside the stored series or the scale's window are not drawn. With thinning, the
+// column extremes are found on the values (the vertical mapping keeps their order), so only the
+// kept points are mapped.
+void DrawSeries(PolylineSink& sink, const PixelColumns& columns, const VerticalMap& map,
                 const SeriesSource& source, int32_t from, int32_t to);
 
 }  // namespace pallvane

@@ -118,7 +118,7 @@ void DrawSelectedCurves(PolylineSink& sink, const GraphFrame& frame) {
                               StO2HasGaps(curve, frame.kind, store)};
     const VerticalMap map =
         LowerCurveMap(curve, frame.kind, store.derivativeData, frame.scene.geometry);
-    DrawSeries(sink, scale, map, source, first, end);
+    DrawSeries(sink, frame.columns, map, source, first, end);
   }
 }
 

@@ -5,6 +5,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QPen>
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <random>
 #include <utility>
@@ -160,6 +163,197 @@ TEST(QtCanvasRaster, OtherImageFormatsAndWidthsAreLeftToQPainter) {
     EXPECT_EQ(DifferingPixels(pair.own, pair.painter), 0);
     EXPECT_GT(PaintedPixels(pair.own), 400);
   }
+}
+
+// The stroker as it was first written, kept as the reference: per row a floating-point estimate
+// of the span, settled pixel by pixel against the exact outline.
+namespace reference {
+
+// A point in 1/64 pixel, the raster engine's precision for outlines.
+struct FinePoint {
+  int64_t x = 0;
+  int64_t y = 0;
+};
+
+// The outline of one 2-pixel segment without its round ends, as the raster engine fills it: a
+// pixel is inside when its centre is strictly inside, or on a left edge (or a top edge).
+class SegmentOutline {
+ public:
+  SegmentOutline(Point a, Point b) {
+    const double dx = b.x - a.x, dy = b.y - a.y, length = std::hypot(dx, dy);
+    const int64_t nx = std::llround(-dy * 64.0 / length), ny = std::llround(dx * 64.0 / length);
+    const FinePoint fa{64 * a.x, 64 * a.y}, fb{64 * b.x, 64 * b.y};
+    corners_ = {{{fa.x + nx, fa.y + ny},
+                 {fb.x + nx, fb.y + ny},
+                 {fb.x - nx, fb.y - ny},
+                 {fa.x - nx, fa.y - ny}}};
+    // The corners run clockwise or counter-clockwise depending on the direction of the segment.
+    orientation_ = Cross(0, corners_[2]) > 0 ? 1 : -1;
+  }
+
+  bool Covers(int32_t px, int32_t py) const {
+    const FinePoint centre{64 * int64_t{px} + 32, 64 * int64_t{py} + 32};
+    for (int i = 0; i < 4; ++i) {
+      const int64_t side = orientation_ * Cross(i, centre);
+      if (side > 0) continue;
+      if (side < 0 || !OnIncludedEdge(i)) return false;
+    }
+    return true;
+  }
+
+  // The pixel columns whose centres lie inside on row py, estimated in floating point.
+  std::pair<int32_t, int32_t> EstimatedSpan(int32_t py) const {
+    const double cy = 64.0 * py + 32.0;
+    double left = 1e18, right = -1e18;
+    for (int i = 0; i < 4; ++i) {
+      const FinePoint& p = corners_[i];
+      const FinePoint& q = corners_[(i + 1) % 4];
+      if ((cy < p.y && cy < q.y) || (cy > p.y && cy > q.y) || p.y == q.y) continue;
+      const double x = p.x + (q.x - p.x) * (cy - p.y) / static_cast<double>(q.y - p.y);
+      left = std::min(left, x);
+      right = std::max(right, x);
+    }
+    if (left > right) return {1, 0};
+    return {static_cast<int32_t>(std::ceil(left / 64.0 - 0.5)),
+            static_cast<int32_t>(std::floor(right / 64.0 - 0.5))};
+  }
+
+  int32_t Top() const {
+    return RowOf(std::min({corners_[0].y, corners_[1].y, corners_[2].y, corners_[3].y}));
+  }
+  int32_t Bottom() const {
+    return RowOf(std::max({corners_[0].y, corners_[1].y, corners_[2].y, corners_[3].y}));
+  }
+
+ private:
+  static int32_t RowOf(int64_t fineY) { return static_cast<int32_t>((fineY - 32) >> 6); }
+
+  int64_t Cross(int i, FinePoint p) const {
+    const FinePoint& c = corners_[i];
+    const FinePoint& d = corners_[(i + 1) % 4];
+    return (d.x - c.x) * (p.y - c.y) - (d.y - c.y) * (p.x - c.x);
+  }
+
+  // The inside lies to the right of a left edge, and below a top edge.
+  bool OnIncludedEdge(int i) const {
+    const FinePoint& c = corners_[i];
+    const FinePoint& d = corners_[(i + 1) % 4];
+    const int64_t inwardX = orientation_ * -(d.y - c.y), inwardY = orientation_ * (d.x - c.x);
+    return inwardX > 0 || (inwardX == 0 && inwardY > 0);
+  }
+
+  std::array<FinePoint, 4> corners_;
+  int64_t orientation_ = 1;
+};
+
+void Fill(QImage& image, int32_t left, int32_t top, int32_t right, int32_t bottom, QRgb colour) {
+  for (int32_t y = std::max(top, 0); y <= std::min(bottom, image.height() - 1); ++y) {
+    for (int32_t x = std::max(left, 0); x <= std::min(right, image.width() - 1); ++x) {
+      image.setPixel(x, y, colour);
+    }
+  }
+}
+
+void Oblique(QImage& image, Point a, Point b, QRgb colour) {
+  const SegmentOutline outline(a, b);
+  for (int32_t y = outline.Top(); y <= outline.Bottom(); ++y) {
+    auto [left, right] = outline.EstimatedSpan(y);
+    if (left > right) continue;
+    while (outline.Covers(left - 1, y)) --left;
+    while (left <= right && !outline.Covers(left, y)) ++left;
+    while (outline.Covers(right + 1, y)) ++right;
+    while (right >= left && !outline.Covers(right, y)) --right;
+    Fill(image, left, y, right, y, colour);
+  }
+}
+
+void Stroke(QImage& image, const std::vector<Point>& points, QRgb colour) {
+  for (size_t i = 0; i + 1 < points.size();) {
+    const int32_t x = points[i].x;
+    size_t end = i + 1;
+    int32_t top = points[i].y, bottom = points[i].y;
+    for (; end < points.size() && points[end].x == x; ++end) {
+      top = std::min(top, points[end].y);
+      bottom = std::max(bottom, points[end].y);
+    }
+    const Point a = points[i], b = points[i + 1];
+    if (end > i + 1) {
+      Fill(image, x - 1, top - 1, x, bottom, colour);
+      i = end - 1;
+    } else if (a.y == b.y) {
+      Fill(image, std::min(a.x, b.x) - 1, a.y - 1, std::max(a.x, b.x), a.y, colour);
+      ++i;
+    } else {
+      Fill(image, a.x - 1, a.y - 1, a.x, a.y, colour);
+      Fill(image, b.x - 1, b.y - 1, b.x, b.y, colour);
+      Oblique(image, a, b, colour);
+      ++i;
+    }
+  }
+}
+
+}  // namespace reference
+
+// The stepped edges of the stroker give exactly the pixels of the per-pixel outline test, for
+// segments of every slope, including the long shallow and steep ones the graphs draw and segments
+// that leave the image.
+TEST(QtCanvasRaster, SteppedEdgesGiveThePixelsOfTheExactOutlineTest) {
+  std::mt19937 rng(23);
+  std::uniform_int_distribution<int32_t> far(-400, 640), near(-3, 3);
+  int painted = 0;
+  for (int i = 0; i < 600; ++i) {
+    std::vector<Point> points = RandomPolyline(rng, i % 2 == 1);
+    if (i % 3 == 0) {  // long segments, and short ones of slopes near the axes
+      for (Point& p : points) p = {far(rng), far(rng)};
+      points.push_back({points.back().x + near(rng), points.back().y + far(rng) / 4});
+      points.push_back({points.back().x + far(rng) / 4, points.back().y + near(rng)});
+    }
+    QImage own(240, 240, QImage::Format_RGB32), expected(240, 240, QImage::Format_RGB32);
+    own.fill(Qt::white);
+    expected.fill(Qt::white);
+    {
+      QtCanvas canvas(own);
+      canvas.SetPen({0, 0, 224}, 2);
+      canvas.Polyline(points);
+    }
+    reference::Stroke(expected, points, qRgb(0, 0, 224));
+    ASSERT_EQ(DifferingPixels(own, expected), 0) << i;
+    painted += PaintedPixels(own);
+  }
+  EXPECT_GT(painted, 20000);
+}
+
+// Columns that already hold the pen's colour are skipped; a change of pen colour and anything
+// QPainter draws make the stroker forget them, so the picture is that of painting everything.
+TEST(QtCanvasRaster, SkippedColumnsLeaveThePictureOfPaintingEverything) {
+  std::mt19937 rng(31);
+  std::uniform_int_distribution<int32_t> pick(0, 9), left(0, 30), top(0, 200);
+  const std::array<Rgb, 2> pens{Rgb{0, 0, 224}, Rgb{224, 0, 0}};
+  QImage own(240, 240, QImage::Format_RGB32), expected(240, 240, QImage::Format_RGB32);
+  own.fill(Qt::white);
+  expected.fill(Qt::white);
+  const QImage& painted = own;  // read without detaching from the painter
+  int differingSteps = 0;
+  {
+    QtCanvas canvas(own);
+    for (int i = 0; i < 600; ++i) {
+      const int choice = pick(rng);
+      if (choice == 0) {  // a fill over the columns of the strokes
+        const int32_t x = left(rng), y = top(rng);
+        canvas.FillRect(x, y, x + 30, y + 30, kWhite);
+        reference::Fill(expected, x, y, x + 29, y + 29, qRgb(255, 255, 255));
+      } else {  // runs of strokes in one colour, mostly thinned curves
+        const Rgb pen = pens[(i / 50) % 2];
+        const std::vector<Point> points = RandomPolyline(rng, choice != 9);
+        canvas.SetPen(pen, 2);
+        canvas.Polyline(points);
+        reference::Stroke(expected, points, ToQRgb(pen));
+      }
+      differingSteps += painted == expected ? 0 : 1;
+    }
+  }
+  EXPECT_EQ(differingSteps, 0);
+  EXPECT_GT(PaintedPixels(own), 2000);
 }
 
 TEST(QtCanvasRaster, RedrawPixelProbes) {

@@ -29,81 +29,116 @@ struct FinePoint {
   int64_t y = 0;
 };
 
-// The outline of one 2-pixel segment without its round ends, as the raster engine fills it: a
-// pixel is inside when its centre is strictly inside, or on a left edge (or a top edge).
-class SegmentOutline {
+// floor(n / d) for d > 0. The quotient of doubles is off by at most one for outline coordinates
+// (far below 2^53) and costs less than an integer division.
+int64_t FloorDiv(int64_t n, int64_t d) {
+  auto q = static_cast<int64_t>(std::floor(static_cast<double>(n) / static_cast<double>(d)));
+  const int64_t r = n - q * d;
+  if (r < 0) --q;
+  if (r >= d) ++q;
+  return q;
+}
+
+// floor(n / d) for a numerator that grows by a fixed step per row, kept as quotient and remainder
+// so that a row costs additions only.
+class FloorStepper {
  public:
-  SegmentOutline(Point a, Point b) {
-    const double dx = b.x - a.x, dy = b.y - a.y, length = std::hypot(dx, dy);
-    const int64_t nx = std::llround(-dy * 64.0 / length), ny = std::llround(dx * 64.0 / length);
-    const FinePoint fa{64 * a.x, 64 * a.y}, fb{64 * b.x, 64 * b.y};
-    corners_ = {{{fa.x + nx, fa.y + ny},
-                 {fb.x + nx, fb.y + ny},
-                 {fb.x - nx, fb.y - ny},
-                 {fa.x - nx, fa.y - ny}}};
-    // The corners run clockwise or counter-clockwise depending on the direction of the segment.
-    orientation_ = Cross(0, corners_[2]) > 0 ? 1 : -1;
-  }
-
-  bool Covers(int32_t px, int32_t py) const {
-    const FinePoint centre{64 * int64_t{px} + 32, 64 * int64_t{py} + 32};
-    for (int i = 0; i < 4; ++i) {
-      const int64_t side = orientation_ * Cross(i, centre);
-      if (side > 0) continue;
-      if (side < 0 || !OnIncludedEdge(i)) return false;
+  FloorStepper() = default;
+  FloorStepper(int64_t n, int64_t d, int64_t step)
+      : d_(d), q_(FloorDiv(n, d)), r_(n - q_ * d), dq_(FloorDiv(step, d)), dr_(step - dq_ * d) {}
+  int64_t Value() const { return q_; }
+  void Next() {
+    q_ += dq_;
+    r_ += dr_;
+    if (r_ >= d_) {
+      r_ -= d_;
+      ++q_;
     }
-    return true;
-  }
-
-  // The pixel columns whose centres lie inside on row py, estimated in floating point.
-  std::pair<int32_t, int32_t> EstimatedSpan(int32_t py) const {
-    const double cy = 64.0 * py + 32.0;
-    double left = 1e18, right = -1e18;
-    for (int i = 0; i < 4; ++i) {
-      const FinePoint& p = corners_[i];
-      const FinePoint& q = corners_[(i + 1) % 4];
-      if ((cy < p.y && cy < q.y) || (cy > p.y && cy > q.y) || p.y == q.y) continue;
-      const double x = p.x + (q.x - p.x) * (cy - p.y) / static_cast<double>(q.y - p.y);
-      left = std::min(left, x);
-      right = std::max(right, x);
-    }
-    if (left > right) return {1, 0};
-    return {static_cast<int32_t>(std::ceil(left / 64.0 - 0.5)),
-            static_cast<int32_t>(std::floor(right / 64.0 - 0.5))};
-  }
-
-  int32_t Top() const {
-    return RowOf(std::min({corners_[0].y, corners_[1].y, corners_[2].y, corners_[3].y}));
-  }
-  int32_t Bottom() const {
-    return RowOf(std::max({corners_[0].y, corners_[1].y, corners_[2].y, corners_[3].y}));
   }
 
  private:
-  static int32_t RowOf(int64_t fineY) { return static_cast<int32_t>((fineY - 32) >> 6); }
+  // Left uninitialised by default: a segment sets up only the steppers it uses.
+  int64_t d_, q_, r_, dq_, dr_;
+};
 
-  int64_t Cross(int i, FinePoint p) const {
-    const FinePoint& c = corners_[i];
-    const FinePoint& d = corners_[(i + 1) % 4];
+// The outline of one 2-pixel segment without its round ends, as the raster engine fills it: a
+// pixel is inside when its centre is strictly inside, or on a left edge (or a top edge). The
+// outline is the intersection of the half-planes of its four edges; on one row each edge that is
+// not horizontal bounds the columns from one side, and a horizontal edge admits the row or not.
+class SegmentOutline {
+ public:
+  SegmentOutline(Point a, Point b, int32_t firstRow) {
+    // The sum of squares of integers is exact, so its square root is the correctly rounded length.
+    const double dx = b.x - a.x, dy = b.y - a.y, length = std::sqrt(dx * dx + dy * dy);
+    const int64_t nx = std::llround(-dy * 64.0 / length), ny = std::llround(dx * 64.0 / length);
+    const FinePoint fa{64 * a.x, 64 * a.y}, fb{64 * b.x, 64 * b.y};
+    const std::array<FinePoint, 4> corners{{{fa.x + nx, fa.y + ny},
+                                            {fb.x + nx, fb.y + ny},
+                                            {fb.x - nx, fb.y - ny},
+                                            {fa.x - nx, fa.y - ny}}};
+    const int64_t minY = std::min({corners[0].y, corners[1].y, corners[2].y, corners[3].y});
+    const int64_t maxY = std::max({corners[0].y, corners[1].y, corners[2].y, corners[3].y});
+    top_ = static_cast<int32_t>((minY - 32) >> 6);
+    bottom_ = static_cast<int32_t>((maxY - 32) >> 6);
+    row_ = std::max(top_, firstRow);
+    // The corners run clockwise or counter-clockwise depending on the direction of the segment.
+    const int64_t orientation = Cross(corners[0], corners[1], corners[2]) > 0 ? 1 : -1;
+    for (int i = 0; i < 4; ++i) AddEdge(corners[i], corners[(i + 1) % 4], orientation);
+  }
+
+  int32_t Top() const { return top_; }
+  int32_t Bottom() const { return bottom_; }
+
+  // The inclusive span of columns inside on the current row (empty when left > right); then moves
+  // to the next row.
+  std::pair<int64_t, int64_t> NextSpan() {
+    int64_t left = lower_[0].Value(), right = upper_[0].Value();
+    for (int i = 1; i < lowerCount_; ++i) left = std::max(left, lower_[i].Value());
+    for (int i = 1; i < upperCount_; ++i) right = std::min(right, upper_[i].Value());
+    for (int i = 0; i < flatCount_; ++i) {
+      if (flat_[i].Value() < 0) right = left - 1;
+    }
+    for (int i = 0; i < lowerCount_; ++i) lower_[i].Next();
+    for (int i = 0; i < upperCount_; ++i) upper_[i].Next();
+    for (int i = 0; i < flatCount_; ++i) flat_[i].Next();
+    return {left, right};
+  }
+
+ private:
+  static int64_t Cross(FinePoint c, FinePoint d, FinePoint p) {
     return (d.x - c.x) * (p.y - c.y) - (d.y - c.y) * (p.x - c.x);
   }
 
-  // The inside lies to the right of a left edge, and below a top edge.
-  bool OnIncludedEdge(int i) const {
-    const FinePoint& c = corners_[i];
-    const FinePoint& d = corners_[(i + 1) % 4];
-    const int64_t inwardX = orientation_ * -(d.y - c.y), inwardY = orientation_ * (d.x - c.x);
-    return inwardX > 0 || (inwardX == 0 && inwardY > 0);
+  // Inside the edge c -> d, the centre (64 x + 32, 64 y + 32) gives s = k + a x with a = 64 times
+  // the inward normal's x; s > 0 is inside, and s = 0 on a left edge (a > 0) or a top edge (a = 0
+  // with the inside below).
+  void AddEdge(FinePoint c, FinePoint d, int64_t orientation) {
+    const int64_t ex = orientation * (d.x - c.x), ey = orientation * (d.y - c.y);
+    const int64_t a = -64 * ey;
+    const int64_t k = ex * (64 * int64_t{row_} + 32 - c.y) + ey * (c.x - 32);
+    const int64_t kStep = 64 * ex;
+    if (a > 0) {  // x >= ceil(-k / a)
+      lower_[lowerCount_++] = FloorStepper(-k + a - 1, a, -kStep);
+    } else if (a < 0) {  // x < k / -a
+      upper_[upperCount_++] = FloorStepper(k - 1, -a, kStep);
+    } else {  // the row is inside when k > 0, or k = 0 with the inside below; the sign is the test
+      flat_[flatCount_++] = FloorStepper(ex > 0 ? k : k - 1, 1, kStep);
+    }
   }
 
-  std::array<FinePoint, 4> corners_;
-  int64_t orientation_ = 1;
+  int32_t top_ = 0, bottom_ = 0, row_ = 0;
+  std::array<FloorStepper, 4> lower_, upper_, flat_;
+  int lowerCount_ = 0, upperCount_ = 0, flatCount_ = 0;
 };
 
 }  // namespace
 
 PixelStroker::PixelStroker(uchar* bits, qsizetype bytesPerLine, int width, int height)
-    : bits_(bits), bytesPerLine_(bytesPerLine), width_(width), height_(height) {}
+    : bits_(bits),
+      bytesPerLine_(bytesPerLine),
+      width_(width),
+      height_(height),
+      painted_(static_cast<size_t>(std::max(width, 0))) {}
 
 void PixelStroker::Span(int32_t y, int32_t left, int32_t right) {
   if (y < 0 || y >= height_) return;
@@ -114,15 +149,28 @@ void PixelStroker::Span(int32_t y, int32_t left, int32_t right) {
   std::fill(row + left, row + right + 1, colour_);
 }
 
+// Column by column, skipping the columns whose rows already hold the colour, and growing the
+// painted run of each column.
 void PixelStroker::Block(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   left = std::max(left, 0);
   right = std::min(right, width_ - 1);
   top = std::max(top, 0);
   bottom = std::min(bottom, height_ - 1);
-  if (left > right) return;
-  for (int32_t y = top; y <= bottom; ++y) {
-    auto* row = reinterpret_cast<QRgb*>(bits_ + y * bytesPerLine_);
-    for (int32_t x = left; x <= right; ++x) row[x] = colour_;
+  if (top > bottom) return;
+  for (int32_t x = left; x <= right; ++x) {
+    PaintedRun& run = painted_[static_cast<size_t>(x)];
+    const bool known = run.generation == generation_;
+    if (known && run.top <= top && bottom <= run.bottom) continue;
+    uchar* pixel = bits_ + top * bytesPerLine_ + x * qsizetype{sizeof(QRgb)};
+    for (int32_t y = top; y <= bottom; ++y, pixel += bytesPerLine_) {
+      *reinterpret_cast<QRgb*>(pixel) = colour_;
+    }
+    if (known && top <= run.bottom + 1 && bottom >= run.top - 1) {
+      run.top = std::min(run.top, top);
+      run.bottom = std::max(run.bottom, bottom);
+    } else {
+      run = {generation_, top, bottom};
+    }
   }
 }
 
@@ -135,23 +183,21 @@ void PixelStroker::WideSegment(Point a, Point b) {
   WideOblique(a, b);
 }
 
-// Row by row: the estimated span, settled pixel by pixel against the exact outline.
+// Row by row, the span between the edges stepped from the row before.
 void PixelStroker::WideOblique(Point a, Point b) {
-  const SegmentOutline outline(a, b);
+  SegmentOutline outline(a, b, 0);
   for (int32_t y = std::max(outline.Top(), 0); y <= std::min(outline.Bottom(), height_ - 1); ++y) {
-    auto [left, right] = outline.EstimatedSpan(y);
+    const auto [left, right] = outline.NextSpan();
     if (left > right) continue;
-    while (outline.Covers(left - 1, y)) --left;
-    while (left <= right && !outline.Covers(left, y)) ++left;
-    while (outline.Covers(right + 1, y)) ++right;
-    while (right >= left && !outline.Covers(right, y)) --right;
-    Span(y, left, right);
+    Span(y, static_cast<int32_t>(std::max<int64_t>(left, -1)),
+         static_cast<int32_t>(std::min<int64_t>(right, width_)));
   }
 }
 
 // Consecutive 2-pixel segments on one vertical cover together the rectangle from the lowest to the
 // highest of their points, so a thinned column is filled once.
 void PixelStroker::Stroke(std::span<const Point> points, QRgb colour) {
+  if (colour != colour_) Forget();
   colour_ = colour;
   for (size_t i = 0; i + 1 < points.size();) {
     const int32_t x = points[i].x;
@@ -208,6 +254,7 @@ QtCanvas::~QtCanvas() = default;
 
 void QtCanvas::FillRect(int32_t left, int32_t top, int32_t right, int32_t bottom, Rgb colour) {
   painter_.fillRect(QRect(left, top, right - left, bottom - top), ToQColor(colour));
+  ForgetStrokes();
 }
 
 void QtCanvas::SetPen(Rgb colour, int32_t width) {
@@ -227,6 +274,7 @@ void QtCanvas::MoveTo(int32_t x, int32_t y) {
 void QtCanvas::LineTo(int32_t x, int32_t y) {
   const QPoint to(x, y);
   painter_.drawLine(current_, to);
+  ForgetStrokes();
   current_ = to;
 }
 
@@ -248,6 +296,7 @@ void QtCanvas::Polyline(std::span<const Point> points) {
     painter_.drawPolyline(points_.data() + begin, static_cast<int>(count));
   }
   current_ = points_.back();
+  ForgetStrokes();
 }
 
 void QtCanvas::DrawText(int32_t x, int32_t y, std::u16string_view text, Rgb colour) {
@@ -258,6 +307,11 @@ void QtCanvas::DrawText(int32_t x, int32_t y, std::u16string_view text, Rgb colo
   painter_.setPen(ToQColor(colour));
   painter_.drawText(QPoint(x, y + metrics.ascent()), string);
   painter_.setPen(pen);
+  ForgetStrokes();
+}
+
+void QtCanvas::ForgetStrokes() {
+  if (stroker_) stroker_->Forget();
 }
 
 void QtCanvas::Present() {

@@ -25,8 +25,19 @@ class PixelStroker {
  public:
   PixelStroker(uchar* bits, qsizetype bytesPerLine, int width, int height);
   void Stroke(std::span<const Point> points, QRgb colour);
+  // Something else has painted the image: no pixel is known to hold the pen's colour any more.
+  void Forget() { ++generation_; }
 
  private:
+  // Rows of one pixel column known to hold colour_, valid while its generation is current. The
+  // curves of a comparison cross the same columns in the same colour over and over; a thinned
+  // column that lies within the run is not painted again.
+  struct PaintedRun {
+    uint32_t generation = 0;
+    int32_t top = 0;
+    int32_t bottom = 0;
+  };
+
   void Span(int32_t y, int32_t left, int32_t right);  // both inclusive, clipped to the image
   void Block(int32_t left, int32_t top, int32_t right, int32_t bottom);
   void WideSegment(Point a, Point b);
@@ -37,6 +48,8 @@ class PixelStroker {
   int width_;
   int height_;
   QRgb colour_ = 0;
+  uint32_t generation_ = 1;
+  std::vector<PaintedRun> painted_;  // by column
 };
 
 class QtCanvas : public Canvas {
@@ -68,6 +81,8 @@ class QtCanvas : public Canvas {
   static QFont GraphFont(FontSpec spec);
 
  private:
+  void ForgetStrokes();  // after QPainter has drawn
+
   QPainter painter_;
   std::array<QFont, 3> fonts_;  // by FontRole
   std::function<void()> present_;
