@@ -47,7 +47,9 @@ void SizeSlotArrays(Dataset& slot, int32_t capacity, bool keep) {
 
 }  // namespace
 
-void ReallocateSlotArrays(Dataset& slot, int32_t capacity) { SizeSlotArrays(slot, capacity, false); }
+void ReallocateSlotArrays(Dataset& slot, int32_t capacity) {
+  SizeSlotArrays(slot, capacity, false);
+}
 
 void GrowSlotArrays(Dataset& slot, int32_t need) {
   if (slot.allocated && slot.capacity >= need) return;
