@@ -280,11 +280,6 @@ HorizontalScale MakeHorizontalScale(const ViewWindow& window, int32_t resultLeng
   return scale;
 }
 
-int32_t VerticalMap::Y(float value, bool firstOfPolyline) const {
-  const int32_t y = TruncToPixel(base - (static_cast<double>(value) - reference) * scale);
-  return std::min(std::max(y, firstOfPolyline ? top : innerTop), bottom);
-}
-
 VerticalMap UpperCurveMap(Curve curve, DeviceKind kind, bool centred, const GraphGeometry& geometry,
                           int32_t verticalOffset, float zoomFactor, const Placement& placement) {
   return CurveMap(curve, kind, centred, UpperBand(geometry), verticalOffset, zoomFactor, placement);

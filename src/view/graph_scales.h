@@ -2,6 +2,7 @@
 // curve in both graphs, the grid with its scale labels, and the time axes.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -93,7 +94,11 @@ struct VerticalMap {
   int32_t innerTop = 0;
   int32_t bottom = 0;
 
-  int32_t Y(float value, bool firstOfPolyline) const;
+  // Inline: the curve loops map every kept point.
+  int32_t Y(float value, bool firstOfPolyline) const {
+    const int32_t y = TruncToPixel(base - (static_cast<double>(value) - reference) * scale);
+    return std::min(std::max(y, firstOfPolyline ? top : innerTop), bottom);
+  }
 };
 
 // Centred: derivative curve mode or derivative data, where every curve swings around the centre

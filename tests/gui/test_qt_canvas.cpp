@@ -307,6 +307,10 @@ TEST(QtCanvasRaster, SteppedEdgesGiveThePixelsOfTheExactOutlineTest) {
       for (Point& p : points) p = {far(rng), far(rng)};
       points.push_back({points.back().x + near(rng), points.back().y + far(rng) / 4});
       points.push_back({points.back().x + far(rng) / 4, points.back().y + near(rng)});
+    } else if (i % 3 == 2) {  // steps of one column, of every height, as thinned curves have
+      for (int k = 0; k < 12; ++k) {
+        points.push_back({points.back().x + (k % 2 == 0 ? 1 : -1), far(rng) / 2});
+      }
     }
     QImage own(240, 240, QImage::Format_RGB32), expected(240, 240, QImage::Format_RGB32);
     own.fill(Qt::white);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace pallvane {
 namespace {
@@ -29,24 +30,51 @@ struct FinePoint {
   int64_t y = 0;
 };
 
-// floor(n / d) for d > 0. The quotient of doubles is off by at most one for outline coordinates
-// (far below 2^53) and costs less than an integer division.
+// floor(n / d) for d > 0. The truncated quotient of doubles is off by at most one for outline
+// coordinates (far below 2^53) and costs less than an integer division or a call of floor().
 int64_t FloorDiv(int64_t n, int64_t d) {
-  auto q = static_cast<int64_t>(std::floor(static_cast<double>(n) / static_cast<double>(d)));
+  auto q = static_cast<int64_t>(static_cast<double>(n) / static_cast<double>(d));
   const int64_t r = n - q * d;
   if (r < 0) --q;
   if (r >= d) ++q;
   return q;
 }
 
+// llround(v) for |v| far below 2^52 without a library call: the fraction left by truncation is
+// exact.
+int64_t RoundHalfAway(double v) {
+  auto r = static_cast<int64_t>(v);
+  const double fraction = v - static_cast<double>(r);
+  if (fraction >= 0.5) ++r;
+  if (fraction <= -0.5) --r;
+  return r;
+}
+
 // floor(n / d) for a numerator that grows by a fixed step per row, kept as quotient and remainder
 // so that a row costs additions only.
 class FloorStepper {
  public:
+  static constexpr int64_t kForever = int64_t{1} << 40;
+
   FloorStepper() = default;
   FloorStepper(int64_t n, int64_t d, int64_t step)
       : d_(d), q_(FloorDiv(n, d)), r_(n - q_ * d), dq_(FloorDiv(step, d)), dr_(step - dq_ * d) {}
   int64_t Value() const { return q_; }
+  // How many rows from the current one keep this value (at least 1; a large number for never).
+  int64_t SteadyRows() const {
+    if (dq_ != 0) return 1;
+    if (dr_ == 0) return kForever;
+    return FloorDiv(d_ - r_ + dr_ - 1, dr_);
+  }
+  // Moves on by `rows` rows, no more than every stepper's SteadyRows: past one change at most.
+  void Skip(int64_t rows) {
+    if (rows == 1) return Next();
+    r_ += rows * dr_;
+    if (r_ >= d_) {
+      r_ -= d_;
+      ++q_;
+    }
+  }
   void Next() {
     q_ += dq_;
     r_ += dr_;
@@ -70,7 +98,7 @@ class SegmentOutline {
   SegmentOutline(Point a, Point b, int32_t firstRow) {
     // The sum of squares of integers is exact, so its square root is the correctly rounded length.
     const double dx = b.x - a.x, dy = b.y - a.y, length = std::sqrt(dx * dx + dy * dy);
-    const int64_t nx = std::llround(-dy * 64.0 / length), ny = std::llround(dx * 64.0 / length);
+    const int64_t nx = RoundHalfAway(-dy * 64.0 / length), ny = RoundHalfAway(dx * 64.0 / length);
     const FinePoint fa{64 * a.x, 64 * a.y}, fb{64 * b.x, 64 * b.y};
     const std::array<FinePoint, 4> corners{{{fa.x + nx, fa.y + ny},
                                             {fb.x + nx, fb.y + ny},
@@ -89,19 +117,33 @@ class SegmentOutline {
   int32_t Top() const { return top_; }
   int32_t Bottom() const { return bottom_; }
 
-  // The inclusive span of columns inside on the current row (empty when left > right); then moves
-  // to the next row.
-  std::pair<int64_t, int64_t> NextSpan() {
-    int64_t left = lower_[0].Value(), right = upper_[0].Value();
-    for (int i = 1; i < lowerCount_; ++i) left = std::max(left, lower_[i].Value());
-    for (int i = 1; i < upperCount_; ++i) right = std::min(right, upper_[i].Value());
-    for (int i = 0; i < flatCount_; ++i) {
-      if (flat_[i].Value() < 0) right = left - 1;
+  // The inclusive span of columns inside (empty when left > right) on the current row and on the
+  // rows after it that have the same span, at most maxRows in all.
+  struct Run {
+    int64_t left = 0, right = -1, rows = 1;
+  };
+
+  // Returns the run that starts on the current row and moves to the row after it. Steep segments
+  // keep one span over many rows, which then cost one step.
+  Run NextRun(int64_t maxRows) {
+    Run run{lower_[0].Value(), upper_[0].Value(), maxRows};
+    for (int i = 1; i < lowerCount_; ++i) run.left = std::max(run.left, lower_[i].Value());
+    for (int i = 1; i < upperCount_; ++i) run.right = std::min(run.right, upper_[i].Value());
+    for (int i = 0; i < lowerCount_; ++i) run.rows = std::min(run.rows, lower_[i].SteadyRows());
+    for (int i = 0; i < upperCount_; ++i) run.rows = std::min(run.rows, upper_[i].SteadyRows());
+    // A horizontal edge admits the rows on one side of it.
+    if (row_ < firstInside_) {
+      run.right = run.left - 1;
+      run.rows = std::min(run.rows, firstInside_ - row_);
+    } else if (row_ > lastInside_) {
+      run.right = run.left - 1;
+    } else {
+      run.rows = std::min(run.rows, lastInside_ - row_ + 1);
     }
-    for (int i = 0; i < lowerCount_; ++i) lower_[i].Next();
-    for (int i = 0; i < upperCount_; ++i) upper_[i].Next();
-    for (int i = 0; i < flatCount_; ++i) flat_[i].Next();
-    return {left, right};
+    for (int i = 0; i < lowerCount_; ++i) lower_[i].Skip(run.rows);
+    for (int i = 0; i < upperCount_; ++i) upper_[i].Skip(run.rows);
+    row_ += run.rows;
+    return run;
   }
 
  private:
@@ -121,14 +163,28 @@ class SegmentOutline {
       lower_[lowerCount_++] = FloorStepper(-k + a - 1, a, -kStep);
     } else if (a < 0) {  // x < k / -a
       upper_[upperCount_++] = FloorStepper(k - 1, -a, kStep);
-    } else {  // the row is inside when k > 0, or k = 0 with the inside below; the sign is the test
-      flat_[flatCount_++] = FloorStepper(ex > 0 ? k : k - 1, 1, kStep);
+    } else {  // the row is inside when k > 0, or k = 0 with the inside below
+      AddFlatEdge(ex > 0 ? k : k - 1, kStep);
     }
   }
 
-  int32_t top_ = 0, bottom_ = 0, row_ = 0;
-  std::array<FloorStepper, 4> lower_, upper_, flat_;
-  int lowerCount_ = 0, upperCount_ = 0, flatCount_ = 0;
+  // Rows row_ + i with v + i * step >= 0 are inside; they lie on one side of the edge.
+  void AddFlatEdge(int64_t v, int64_t step) {
+    if (step > 0) {
+      firstInside_ = std::max(firstInside_, row_ + FloorDiv(-v + step - 1, step));
+    } else if (step < 0) {
+      lastInside_ = std::min(lastInside_, row_ + FloorDiv(v, -step));
+    } else if (v < 0) {
+      lastInside_ = std::numeric_limits<int64_t>::min() / 2;
+    }
+  }
+
+  int32_t top_ = 0, bottom_ = 0;
+  int64_t row_ = 0;
+  int64_t firstInside_ = std::numeric_limits<int64_t>::min() / 2;
+  int64_t lastInside_ = std::numeric_limits<int64_t>::max() / 2;
+  std::array<FloorStepper, 4> lower_, upper_;
+  int lowerCount_ = 0, upperCount_ = 0;
 };
 
 }  // namespace
@@ -183,14 +239,18 @@ void PixelStroker::WideSegment(Point a, Point b) {
   WideOblique(a, b);
 }
 
-// Row by row, the span between the edges stepped from the row before.
+// Run by run of rows with one span between the edges, stepped from the run before: a steep
+// segment, as between neighbouring thinned columns, keeps one span over many rows.
 void PixelStroker::WideOblique(Point a, Point b) {
   SegmentOutline outline(a, b, 0);
-  for (int32_t y = std::max(outline.Top(), 0); y <= std::min(outline.Bottom(), height_ - 1); ++y) {
-    const auto [left, right] = outline.NextSpan();
-    if (left > right) continue;
-    Span(y, static_cast<int32_t>(std::max<int64_t>(left, -1)),
-         static_cast<int32_t>(std::min<int64_t>(right, width_)));
+  const int32_t last = std::min(outline.Bottom(), height_ - 1);
+  for (int32_t y = std::max(outline.Top(), 0); y <= last;) {
+    const SegmentOutline::Run run = outline.NextRun(last - y + 1);
+    const auto left = static_cast<int32_t>(std::max<int64_t>(run.left, -1));
+    const auto right = static_cast<int32_t>(std::min<int64_t>(run.right, width_));
+    const auto rows = static_cast<int32_t>(run.rows);
+    for (int32_t row = y; row < y + rows; ++row) Span(row, left, right);
+    y += rows;
   }
 }
 
