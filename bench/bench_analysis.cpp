@@ -3,46 +3,21 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
-#include <random>
 
 #include "analysis/analysis_result.h"
 #include "analysis/comparison.h"
 #include "analysis/recompute.h"
+#include "bench_datasets.h"
 #include "import/dataset_store.h"
 
 namespace pallvane {
 namespace {
 
-constexpr int32_t kDatasets = 30;
-constexpr int32_t kSamples = 36000;
 constexpr int32_t kHalfWidth = 30;
 
 std::unique_ptr<DatasetStore> MakeFullStore() {
   auto store = std::make_unique<DatasetStore>();
-  std::mt19937 rng(2026);
-  std::normal_distribution<float> hb(0.0f, 0.05f);
-  std::uniform_real_distribution<float> saturation(55.0f, 75.0f);
-  for (int32_t d = 0; d < kDatasets; ++d) {
-    Dataset& slot = store->slots[d];
-    PrepareSlot(slot);
-    EnsureSlotArrays(slot, kSamples);
-    for (int32_t i = 0; i < kSamples; ++i) {
-      slot.time[i] = i / 10;
-      for (const Curve curve : InstrumentCurves(DeviceKind::Brain)) {
-        slot.curve[CurveIndex(curve)][i] = curve == Curve::StO2 ? saturation(rng) : hb(rng);
-      }
-      // Short gaps in the StO2 measurement.
-      if (i % 5000 < 20) slot.curve[CurveIndex(Curve::StO2)][i] = 0.0f;
-    }
-    for (const Curve curve : InstrumentCurves(DeviceKind::Brain)) {
-      slot.curvePresent[CurveIndex(curve)] = 1;
-    }
-    slot.sampleCount = kSamples;
-    slot.taskStartIndex = 3000 + 37 * d;
-    slot.taskStartTime = slot.time[slot.taskStartIndex];
-    ResetLevels(slot);
-    store->datasetCount = d + 1;
-  }
+  bench::FillBrainSet(*store);
   return store;
 }
 
@@ -63,7 +38,7 @@ void BM_PartialRecompute(benchmark::State& state) {
   RecomputeAnalysis(*store, result, 0, true, kHalfWidth);
   int32_t selected = 0;
   for (auto _ : state) {
-    selected = (selected + 1) % kDatasets;
+    selected = (selected + 1) % bench::kDatasets;
     RecomputeAnalysis(*store, result, selected, false, kHalfWidth);
     benchmark::DoNotOptimize(result.selectedSmooth[0].data());
   }

@@ -3,44 +3,20 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
-#include <random>
 
-#include "analysis/comparison.h"
 #include "analysis/recompute.h"
+#include "bench_datasets.h"
 #include "output/csv_export.h"
 
 namespace pallvane {
 namespace {
 
-constexpr int32_t kDatasets = 30;
-constexpr int32_t kSamples = 36000;
-
 std::unique_ptr<DatasetStore> MakeStore() {
   auto store = std::make_unique<DatasetStore>();
-  store->sharedIntervalMs() = 100;
-  std::mt19937 rng(7);
-  std::normal_distribution<float> hb(0.0f, 0.05f);
-  std::uniform_real_distribution<float> saturation(55.0f, 75.0f);
-  for (int32_t d = 0; d < kDatasets; ++d) {
-    Dataset& slot = store->slots[static_cast<size_t>(d)];
-    PrepareSlot(slot);
-    EnsureSlotArrays(slot, kSamples);
-    for (int32_t i = 0; i < kSamples; ++i) {
-      slot.time[static_cast<size_t>(i)] = i / 10;
-      for (const Curve curve : InstrumentCurves(DeviceKind::Brain)) {
-        slot.curve[CurveIndex(curve)][static_cast<size_t>(i)] =
-            curve == Curve::StO2 ? saturation(rng) : hb(rng);
-      }
-    }
-    for (const Curve curve : InstrumentCurves(DeviceKind::Brain)) {
-      slot.curvePresent[CurveIndex(curve)] = 1;
-    }
-    slot.sampleCount = kSamples - 50 * d;
-    slot.taskStartIndex = 3000 + 37 * d;
-    slot.taskStartTime = slot.time[static_cast<size_t>(slot.taskStartIndex)];
-    ResetLevels(slot);
-    store->tables.displayName.push_back(u"recording.csv");
-    store->datasetCount = d + 1;
+  bench::FillBrainSet(*store, 7);
+  // Recordings of different lengths, so comparison rows hold empty cells too.
+  for (int32_t d = 0; d < bench::kDatasets; ++d) {
+    store->slots[static_cast<size_t>(d)].sampleCount = bench::kSamples - 50 * d;
   }
   return store;
 }

@@ -7,10 +7,9 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
-#include <random>
 
-#include "analysis/comparison.h"
 #include "analysis/recompute.h"
+#include "bench_datasets.h"
 #include "import/dataset_store.h"
 #include "view/graph_view.h"
 
@@ -24,31 +23,6 @@
 namespace pallvane {
 namespace {
 
-constexpr int32_t kDatasets = 30;
-constexpr int32_t kSamples = 36000;
-
-// Noisy haemoglobin around 0 and StO2 of 55 .. 75 %, 10 samples a second.
-void FillDataset(Dataset& slot, int32_t d, std::mt19937& rng) {
-  std::normal_distribution<float> hb(0.0f, 0.05f);
-  std::uniform_real_distribution<float> saturation(55.0f, 75.0f);
-  PrepareSlot(slot);
-  EnsureSlotArrays(slot, kSamples);
-  for (int32_t i = 0; i < kSamples; ++i) {
-    slot.time[i] = i / 10;
-    for (const Curve curve : InstrumentCurves(DeviceKind::Brain)) {
-      slot.curve[CurveIndex(curve)][i] = curve == Curve::StO2 ? saturation(rng) : hb(rng);
-    }
-  }
-  for (const Curve curve : InstrumentCurves(DeviceKind::Brain)) {
-    slot.curvePresent[CurveIndex(curve)] = 1;
-  }
-  slot.sampleCount = kSamples;
-  slot.taskStartIndex = 3000 + 37 * d;
-  slot.taskStartTime = slot.time[slot.taskStartIndex];
-  slot.taskEndIndex = 30000;
-  ResetLevels(slot);
-}
-
 struct BenchScene {
   DatasetStore store;
   AnalysisResult result;
@@ -59,9 +33,7 @@ struct BenchScene {
 
 std::unique_ptr<BenchScene> MakeScene() {
   auto scene = std::make_unique<BenchScene>();
-  std::mt19937 rng(2026);
-  for (int32_t d = 0; d < kDatasets; ++d) FillDataset(scene->store.slots[d], d, rng);
-  scene->store.datasetCount = kDatasets;
+  bench::FillBrainSet(scene->store);
   RecomputeAnalysis(scene->store, scene->result, 0, true, 5);
   scene->view.viewEnd = scene->result.resultLength;
   scene->view.curveVisible.fill(1);

@@ -1,0 +1,53 @@
+// The benchmarks' data set: 30 brain recordings of 36,000 samples (10 a second) with the
+// superficial channel and StO2, noisy haemoglobin around 0 and StO2 of 55 .. 75 % with short gaps,
+// task starts spread over 3000 .. 4073.
+#pragma once
+
+#include <memory>
+#include <random>
+
+#include "analysis/comparison.h"
+#include "import/dataset_store.h"
+
+namespace pallvane::bench {
+
+inline constexpr int32_t kDatasets = 30;
+inline constexpr int32_t kSamples = 36000;
+
+inline void FillBrainRecording(Dataset& slot, int32_t d, std::mt19937& rng) {
+  std::normal_distribution<float> hb(0.0f, 0.05f);
+  std::uniform_real_distribution<float> saturation(55.0f, 75.0f);
+  PrepareSlot(slot);
+  EnsureSlotArrays(slot, kSamples);
+  for (int32_t i = 0; i < kSamples; ++i) {
+    slot.time[static_cast<size_t>(i)] = i / 10;
+    for (const Curve curve : InstrumentCurves(DeviceKind::Brain)) {
+      slot.curve[CurveIndex(curve)][static_cast<size_t>(i)] =
+          curve == Curve::StO2 ? saturation(rng) : hb(rng);
+    }
+    if (i % 5000 < 20) slot.curve[CurveIndex(Curve::StO2)][static_cast<size_t>(i)] = 0.0f;
+  }
+  for (const Curve curve : InstrumentCurves(DeviceKind::Brain)) {
+    slot.curvePresent[CurveIndex(curve)] = 1;
+  }
+  slot.sampleCount = kSamples;
+  slot.taskStartIndex = 3000 + 37 * d;
+  slot.taskStartTime = slot.time[static_cast<size_t>(slot.taskStartIndex)];
+  slot.taskEndIndex = 30000;
+  slot.taskEndTime = slot.time[30000];
+  ResetLevels(slot);
+}
+
+// Fills the first kDatasets slots of `store` and lists them.
+inline void FillBrainSet(DatasetStore& store, uint32_t seed = 2026) {
+  std::mt19937 rng(seed);
+  store.deviceKind = DeviceKind::Brain;
+  for (int32_t d = 0; d < kDatasets; ++d) {
+    FillBrainRecording(store.slots[static_cast<size_t>(d)], d, rng);
+    store.tables.displayName.push_back(u"recording.csv");
+  }
+  store.datasetCount = kDatasets;
+  store.sharedIntervalMs() = 100;
+}
+
+}  // namespace pallvane::bench
