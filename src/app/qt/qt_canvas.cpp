@@ -242,6 +242,8 @@ void PixelStroker::WideSegment(Point a, Point b) {
 // Run by run of rows with one span between the edges, stepped from the run before: a steep
 // segment, as between neighbouring thinned columns, keeps one span over many rows.
 void PixelStroker::WideOblique(Point a, Point b) {
+  const int32_t dx = b.x - a.x, dy = b.y - a.y;
+  if (std::abs(dx) <= kStepReach && std::abs(dy) <= height_) return PaintRuns(a, StepRuns(dx, dy));
   SegmentOutline outline(a, b, 0);
   const int32_t last = std::min(outline.Bottom(), height_ - 1);
   for (int32_t y = std::max(outline.Top(), 0); y <= last;) {
@@ -251,6 +253,36 @@ void PixelStroker::WideOblique(Point a, Point b) {
     const auto rows = static_cast<int32_t>(run.rows);
     for (int32_t row = y; row < y + rows; ++row) Span(row, left, right);
     y += rows;
+  }
+}
+
+// The outline is the same under a shift by whole pixels, so the runs of the segment from (0, 0) to
+// (dx, dy) serve every segment with that difference.
+std::span<const PixelStroker::RowRun> PixelStroker::StepRuns(int32_t dx, int32_t dy) {
+  const int32_t rowsOfKeys = 2 * height_ + 1;
+  if (steps_.empty()) steps_.resize(static_cast<size_t>((2 * kStepReach + 1) * rowsOfKeys));
+  StepEntry& entry = steps_[static_cast<size_t>((dx + kStepReach) * rowsOfKeys + dy + height_)];
+  if (entry.begin < 0) {
+    entry.begin = static_cast<int32_t>(stepRuns_.size());
+    SegmentOutline outline({0, 0}, {dx, dy}, std::numeric_limits<int32_t>::min());
+    for (int64_t y = outline.Top(); y <= outline.Bottom();) {
+      const SegmentOutline::Run run = outline.NextRun(outline.Bottom() - y + 1);
+      if (run.left <= run.right) {
+        stepRuns_.push_back({static_cast<int32_t>(y), static_cast<int32_t>(run.rows),
+                             static_cast<int32_t>(run.left), static_cast<int32_t>(run.right)});
+      }
+      y += run.rows;
+    }
+    entry.count = static_cast<int32_t>(stepRuns_.size()) - entry.begin;
+  }
+  return {stepRuns_.data() + entry.begin, static_cast<size_t>(entry.count)};
+}
+
+void PixelStroker::PaintRuns(Point a, std::span<const RowRun> runs) {
+  for (const RowRun& run : runs) {
+    const int32_t top = std::max(a.y + run.row, 0);
+    const int32_t end = std::min(a.y + run.row + run.rows, height_);
+    for (int32_t y = top; y < end; ++y) Span(y, a.x + run.left, a.x + run.right);
   }
 }
 

@@ -23,6 +23,13 @@ namespace pallvane {
 // raster engine stores them) and the 2 x 2 pixels around each vertex (the round caps and joins).
 class PixelStroker {
  public:
+  static constexpr int32_t kStepReach = 2;
+
+  // Rows [row, row + rows) with the columns [left, right], relative to the segment's first point.
+  struct RowRun {
+    int32_t row = 0, rows = 0, left = 0, right = -1;
+  };
+
   PixelStroker(uchar* bits, qsizetype bytesPerLine, int width, int height);
   void Stroke(std::span<const Point> points, QRgb colour);
   // Something else has painted the image: no pixel is known to hold the pen's colour any more.
@@ -42,6 +49,11 @@ class PixelStroker {
   void Block(int32_t left, int32_t top, int32_t right, int32_t bottom);
   void WideSegment(Point a, Point b);
   void WideOblique(Point a, Point b);
+  void PaintRuns(Point a, std::span<const RowRun> runs);
+
+  // The row runs of an oblique segment depend only on b - a, so those of the short steps between
+  // neighbouring thinned columns are worked out once per (dx, dy) and kept.
+  std::span<const RowRun> StepRuns(int32_t dx, int32_t dy);
 
   uchar* bits_;
   qsizetype bytesPerLine_;
@@ -50,6 +62,14 @@ class PixelStroker {
   QRgb colour_ = 0;
   uint32_t generation_ = 1;
   std::vector<PaintedRun> painted_;  // by column
+  // The runs of each step in stepRuns_, by (dx, dy) with |dx| <= kStepReach and |dy| <= height;
+  // begin is -1 until the step is first drawn.
+  struct StepEntry {
+    int32_t begin = -1;
+    int32_t count = 0;
+  };
+  std::vector<StepEntry> steps_;
+  std::vector<RowRun> stepRuns_;
 };
 
 class QtCanvas : public Canvas {
