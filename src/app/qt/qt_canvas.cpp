@@ -230,12 +230,11 @@ void PixelStroker::Block(int32_t left, int32_t top, int32_t right, int32_t botto
   }
 }
 
-// Axis-parallel segments are rectangles; the round ends add the 2 x 2 pixels around each end.
-void PixelStroker::WideSegment(Point a, Point b) {
-  if (a.x == b.x) return Block(a.x - 1, std::min(a.y, b.y) - 1, a.x, std::max(a.y, b.y));
+// Between the blocks of two columns: a horizontal segment is a rectangle, an oblique one is
+// stepped row by row. The round ends are the 2 x 2 pixels around each end point, which the blocks
+// of the columns hold.
+void PixelStroker::Link(Point a, Point b) {
   if (a.y == b.y) return Block(std::min(a.x, b.x) - 1, a.y - 1, std::max(a.x, b.x), a.y);
-  Block(a.x - 1, a.y - 1, a.x, a.y);
-  Block(b.x - 1, b.y - 1, b.x, b.y);
   WideOblique(a, b);
 }
 
@@ -287,11 +286,13 @@ void PixelStroker::PaintRuns(Point a, std::span<const RowRun> runs) {
 }
 
 // Consecutive 2-pixel segments on one vertical cover together the rectangle from the lowest to the
-// highest of their points, so a thinned column is filled once.
+// highest of their points, so a thinned column is filled once; a lone point's block is its round
+// ends.
 void PixelStroker::Stroke(std::span<const Point> points, QRgb colour) {
   if (colour != colour_) Forget();
   colour_ = colour;
-  for (size_t i = 0; i + 1 < points.size();) {
+  if (points.size() < 2) return;
+  for (size_t i = 0; i < points.size();) {
     const int32_t x = points[i].x;
     size_t end = i + 1;
     int32_t top = points[i].y, bottom = points[i].y;
@@ -299,13 +300,9 @@ void PixelStroker::Stroke(std::span<const Point> points, QRgb colour) {
       top = std::min(top, points[end].y);
       bottom = std::max(bottom, points[end].y);
     }
-    if (end > i + 1) {
-      Block(x - 1, top - 1, x, bottom);
-      i = end - 1;
-    } else {
-      WideSegment(points[i], points[i + 1]);
-      ++i;
-    }
+    Block(x - 1, top - 1, x, bottom);
+    if (end < points.size()) Link(points[end - 1], points[end]);
+    i = end;
   }
 }
 

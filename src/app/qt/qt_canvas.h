@@ -47,7 +47,7 @@ class PixelStroker {
 
   void Span(int32_t y, int32_t left, int32_t right);  // both inclusive, clipped to the image
   void Block(int32_t left, int32_t top, int32_t right, int32_t bottom);
-  void WideSegment(Point a, Point b);
+  void Link(Point a, Point b);
   void WideOblique(Point a, Point b);
   void PaintRuns(Point a, std::span<const RowRun> runs);
 
