@@ -485,8 +485,8 @@ std::vector<std::vector<Point>> DrawnPolylines(const HorizontalScale& scale, con
 
 // The block-wise derivative in vector lanes and the columns checked for gaps as a whole give
 // exactly the polylines of computing every sample separately: at the series' edges where the
-// derivative window is cut, in columns wider than a block, and with StO2 gaps inside columns, at
-// column edges and within a derivative window of a column.
+// derivative window is cut, in columns wider than a block, with StO2 gaps inside columns, at
+// column edges and within a derivative window of a column, and with equal values in a column.
 TEST(ViewDecimation, ColumnPathsGiveThePolylinesOfPerSampleComputing) {
   std::mt19937 rng(5);
   std::uniform_real_distribution<float> level(0.5f, 1.5f);
@@ -495,12 +495,15 @@ TEST(ViewDecimation, ColumnPathsGiveThePolylinesOfPerSampleComputing) {
   std::vector<float> withGaps = values;
   for (const int32_t at : {40, 41, 700, 1333, 1334, 1335, 2200, 3990}) withGaps[at] = 0.0f;
   std::fill(withGaps.begin() + 2500, withGaps.begin() + 2620, -1.0f);
+  // Few distinct values: columns hold ties, and the first of equal extremes must be kept.
+  std::vector<float> coarse = withGaps;
+  for (float& v : coarse) v = v > 0.0f ? std::round(v * 4.0f) / 4.0f : v;
   const VerticalMap map{0.0, 1.0, 150.0, 50, 60, 500};
   const int32_t first = 3, last = 3996;
   for (const float pixelsPerPosition : {0.0025f, 0.13f, 1.5f}) {
     const HorizontalScale scale{0, 4000, pixelsPerPosition, 52.0};
-    for (const bool gaps : {false, true}) {
-      const std::span<const float> series = gaps ? withGaps : values;
+    for (const auto& [series, gaps] :
+         {std::pair<std::span<const float>, bool>{values, false}, {withGaps, true}, {coarse, true}}) {
       for (const int32_t halfWidth : {0, 1, 5, 30}) {
         for (const bool derivative : {false, true}) {
           if (!derivative && halfWidth > 0) continue;
