@@ -232,10 +232,28 @@ void PixelStroker::Block(int32_t left, int32_t top, int32_t right, int32_t botto
 
 // Between the blocks of two columns: a horizontal segment is a rectangle, an oblique one is
 // stepped row by row. The round ends are the 2 x 2 pixels around each end point, which the blocks
-// of the columns hold.
+// of the columns hold. The pixels lie within the box of the end points widened by one pixel to the
+// left and to the top; a link whose box already holds the colour is not painted again, as most are
+// where the curves of a comparison run through each other.
 void PixelStroker::Link(Point a, Point b) {
-  if (a.y == b.y) return Block(std::min(a.x, b.x) - 1, a.y - 1, std::max(a.x, b.x), a.y);
+  const int32_t left = std::min(a.x, b.x) - 1, right = std::max(a.x, b.x);
+  const int32_t top = std::min(a.y, b.y) - 1, bottom = std::max(a.y, b.y);
+  if (Holds(left, top, right, bottom)) return;
+  if (a.y == b.y) return Block(left, top, right, bottom);
   WideOblique(a, b);
+}
+
+// Whether every pixel of the rectangle within the image is known to hold the colour.
+bool PixelStroker::Holds(int32_t left, int32_t top, int32_t right, int32_t bottom) const {
+  left = std::max(left, 0);
+  right = std::min(right, width_ - 1);
+  top = std::max(top, 0);
+  bottom = std::min(bottom, height_ - 1);
+  for (int32_t x = left; x <= right; ++x) {
+    const PaintedRun& run = painted_[static_cast<size_t>(x)];
+    if (run.generation != generation_ || top < run.top || bottom > run.bottom) return false;
+  }
+  return true;
 }
 
 // Run by run of rows with one span between the edges, stepped from the run before: a steep
@@ -300,8 +318,9 @@ void PixelStroker::Stroke(std::span<const Point> points, QRgb colour) {
       top = std::min(top, points[end].y);
       bottom = std::max(bottom, points[end].y);
     }
+    // The link to this column comes after its block, which then counts as painted.
     Block(x - 1, top - 1, x, bottom);
-    if (end < points.size()) Link(points[end - 1], points[end]);
+    if (i > 0) Link(points[i - 1], points[i]);
     i = end;
   }
 }

@@ -48,6 +48,7 @@ class PixelStroker {
   void Span(int32_t y, int32_t left, int32_t right);  // both inclusive, clipped to the image
   void Block(int32_t left, int32_t top, int32_t right, int32_t bottom);
   void Link(Point a, Point b);
+  bool Holds(int32_t left, int32_t top, int32_t right, int32_t bottom) const;
   void WideOblique(Point a, Point b);
   void PaintRuns(Point a, std::span<const RowRun> runs);
 
