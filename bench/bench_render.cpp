@@ -98,7 +98,8 @@ void Cases(benchmark::internal::Benchmark* bench, int thinned) {
   for (int image = kImage; image >= 0; --image) {
     bench->Args({0, 0, thinned, image})->Args({1, 0, thinned, image})->Args({1, 1, thinned, image});
   }
-  bench->Unit(benchmark::kMillisecond)->ReportAggregatesOnly(true);
+  // The curves of a frame are drawn on several threads: the time that counts is the wall clock's.
+  bench->Unit(benchmark::kMillisecond)->UseRealTime()->ReportAggregatesOnly(true);
 }
 
 BENCHMARK(BM_RenderGraphs)->Apply([](auto* bench) { Cases(bench, 1); }) -> Repetitions(7);

@@ -5,8 +5,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace pallvane {
 
@@ -40,15 +42,23 @@ inline constexpr FontSpec FontOf(const FontTable& fonts, FontRole role) {
   return fonts[static_cast<size_t>(role)];
 }
 
-class Canvas {
+// What drawing curves needs of a surface.
+class PolylineTarget {
  public:
-  virtual ~Canvas() = default;
-
-  // Fills left <= x < right, top <= y < bottom.
-  virtual void FillRect(int32_t left, int32_t top, int32_t right, int32_t bottom, Rgb colour) = 0;
+  virtual ~PolylineTarget() = default;
 
   // A solid pen with round caps and joins for the lines and polylines that follow.
   virtual void SetPen(Rgb colour, int32_t width) = 0;
+
+  // One connected line through all points in order, as a move to the first point followed by
+  // lines to the others; fewer than two points draw nothing.
+  virtual void Polyline(std::span<const Point> points) = 0;
+};
+
+class Canvas : public PolylineTarget {
+ public:
+  // Fills left <= x < right, top <= y < bottom.
+  virtual void FillRect(int32_t left, int32_t top, int32_t right, int32_t bottom, Rgb colour) = 0;
 
   // The font of the texts that follow.
   virtual void SetFont(FontRole role) = 0;
@@ -59,15 +69,22 @@ class Canvas {
   // A line from the current point to (x, y), which becomes the current point.
   virtual void LineTo(int32_t x, int32_t y) = 0;
 
-  // One connected line through all points in order, as a move to the first point followed by
-  // lines to the others; fewer than two points draw nothing.
-  virtual void Polyline(std::span<const Point> points) = 0;
-
   // Text with its top left corner at (x, y) on an opaque white cell that hides what lies beneath.
   virtual void DrawText(int32_t x, int32_t y, std::u16string_view text, Rgb colour) = 0;
 
   // The finished picture is complete; a screen surface shows it in one step.
   virtual void Present() = 0;
+
+  // Targets for polylines of pens `penWidth` wide in the vertical bands [bounds[k], bounds[k + 1])
+  // of the picture, which may all draw at once, each on its own thread; what a target draws is
+  // clipped to its band. Until the last target is gone nothing else is drawn on this canvas.
+  // Empty when the canvas cannot do this.
+  virtual std::vector<std::unique_ptr<PolylineTarget>> Bands(std::span<const int32_t> bounds,
+                                                             int32_t penWidth) {
+    static_cast<void>(bounds);
+    static_cast<void>(penWidth);
+    return {};
+  }
 };
 
 }  // namespace pallvane

@@ -75,7 +75,7 @@ inline constexpr Pen CurvePen(Curve curve, bool bright) {
   return {bright ? kCurveBright[family] : kCurveDim[family], kCurvePenWidth};
 }
 
-inline void SelectPen(Canvas& canvas, Pen pen) {
+inline void SelectPen(PolylineTarget& canvas, Pen pen) {
   canvas.SetPen(pen.colour, pen.width);
 }
 

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <future>
+#include <memory>
+#include <system_error>
+#include <thread>
 
 #include "analysis/smoothing.h"
 #include "view/curve_marks.h"
@@ -130,8 +134,8 @@ VisibleRange VisibleRangeOf(const Dataset& dataset, const GraphFrame& frame) {
 }
 
 void DrawComparisonCurve(PolylineSink& sink, const GraphFrame& frame, Curve curve,
-                         const VerticalMap& map,
-                         const std::array<VisibleRange, kSlotCount>& ranges) {
+                         const VerticalMap& map, const std::array<VisibleRange, kSlotCount>& ranges,
+                         PositionBand band) {
   const DatasetStore& store = frame.scene.store;
   for (int32_t ds = 0; ds < store.datasetCount; ++ds) {
     if (!ranges[ds].TakesPart()) continue;
@@ -143,12 +147,12 @@ void DrawComparisonCurve(PolylineSink& sink, const GraphFrame& frame, Curve curv
         dataset.comparisonCurve[CurveIndex(curve)], frame.derivative, frame.halfWidth, first, last,
         StO2HasGaps(curve, frame.kind, store)};
     const int32_t end = frame.derivative ? std::min(ranges[ds].end, last) : ranges[ds].end;
-    DrawSeries(sink, frame.columns, map, source, ranges[ds].first, end);
+    DrawSeries(sink, frame.columns, map, source, ranges[ds].first, end, band);
   }
 }
 
-void DrawMeanCurve(PolylineSink& sink, const GraphFrame& frame, Curve curve,
-                   const VerticalMap& map) {
+void DrawMeanCurve(PolylineSink& sink, const GraphFrame& frame, Curve curve, const VerticalMap& map,
+                   PositionBand band) {
   const AnalysisResult& result = frame.scene.result;
   SelectPen(sink.canvas, CurvePen(curve, true));
   const SeriesSource source{result.smoothMean[CurveIndex(curve)],
@@ -157,10 +161,10 @@ void DrawMeanCurve(PolylineSink& sink, const GraphFrame& frame, Curve curve,
                             0,
                             result.resultLength - 1,
                             StO2HasGaps(curve, frame.kind, frame.scene.store)};
-  DrawSeries(sink, frame.columns, map, source, frame.scale.viewStart, frame.scale.end);
+  DrawSeries(sink, frame.columns, map, source, frame.scale.viewStart, frame.scale.end, band);
 }
 
-void DrawUpperCurves(PolylineSink& sink, const GraphFrame& frame) {
+void DrawUpperCurves(PolylineSink& sink, const GraphFrame& frame, PositionBand band) {
   const GraphScene& scene = frame.scene;
   std::array<VisibleRange, kSlotCount> ranges{};
   for (int32_t ds = 0; ds < scene.store.datasetCount; ++ds) {
@@ -173,11 +177,49 @@ void DrawUpperCurves(PolylineSink& sink, const GraphFrame& frame) {
         UpperCurveMap(curve, frame.kind, centred, scene.geometry, scene.view.verticalOffset,
                       scene.view.zoomFactor, frame.placement);
     if (frame.comparison) {
-      DrawComparisonCurve(sink, frame, curve, map, ranges);
+      DrawComparisonCurve(sink, frame, curve, map, ranges, band);
     } else {
-      DrawMeanCurve(sink, frame, curve, map);
+      DrawMeanCurve(sink, frame, curve, map, band);
     }
   }
+}
+
+// Below this many columns a band is not worth a thread.
+constexpr int32_t kMinBandColumns = 128;
+
+int32_t ThreadsToUse() {
+  constexpr unsigned kMaxThreads = 8;
+  return static_cast<int32_t>(std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads));
+}
+
+// The upper curves band by band on as many threads as the machine and the canvas offer: every band
+// draws all curves in order over its own columns, so the picture is that of drawing them in one go.
+void DrawUpperCurvesInBands(Canvas& canvas, const GraphFrame& frame, bool decimate,
+                            std::vector<Point>& pointBuffer) {
+  const ColumnBands bands = SplitColumns(frame.columns, ThreadsToUse(), kMinBandColumns);
+  std::vector<std::unique_ptr<PolylineTarget>> targets;
+  if (bands.positions.size() > 1) targets = canvas.Bands(bands.pixelBounds, kCurvePenWidth);
+  if (targets.size() != bands.positions.size()) {
+    PolylineSink sink{canvas, pointBuffer, decimate};
+    return DrawUpperCurves(sink, frame, {});
+  }
+  const auto drawBand = [&](size_t k, std::vector<Point>& buffer) {
+    PolylineSink sink{*targets[k], buffer, decimate};
+    DrawUpperCurves(sink, frame, bands.positions[k]);
+  };
+  std::vector<std::future<void>> others;
+  for (size_t k = 1; k < targets.size(); ++k) {
+    try {
+      others.push_back(std::async(std::launch::async, [&drawBand, k] {
+        std::vector<Point> buffer;
+        drawBand(k, buffer);
+      }));
+    } catch (const std::system_error&) {  // no thread to be had: this one draws the band
+      drawBand(k, pointBuffer);
+    }
+  }
+  drawBand(0, pointBuffer);
+  for (std::future<void>& band : others) band.get();
 }
 
 void DrawUpperTimeAxis(Canvas& canvas, const GraphFrame& frame, const ClockOffsets& clocks) {
@@ -218,8 +260,8 @@ void DrawData(Canvas& canvas, const GraphScene& scene, const GraphInputs& inputs
   DrawTimeAxes(canvas, frame, clocks);
   DrawSelectedEventLines(canvas, frame, index);
   DrawTaskStart(canvas, frame);
+  DrawUpperCurvesInBands(canvas, frame, inputs.decimate, pointBuffer);
   PolylineSink sink{canvas, pointBuffer, inputs.decimate};
-  DrawUpperCurves(sink, frame);
   DrawSelectedCurves(sink, frame);
 }
 
@@ -283,8 +325,7 @@ void DrawUpperGraph(Canvas& canvas, const GraphScene& scene, const GraphInputs& 
       ComputeClockOffsets(scene.store, scene.result, ShownDataset(scene.store, inputs));
   DrawUpperTimeAxis(canvas, frame, clocks);
   if (TaskStartShown(frame)) DrawUpperTaskStart(canvas, frame, taskStartPen);
-  PolylineSink sink{canvas, pointBuffer, inputs.decimate};
-  DrawUpperCurves(sink, frame);
+  DrawUpperCurvesInBands(canvas, frame, inputs.decimate, pointBuffer);
 }
 
 int32_t HeaderTextWidth(std::u16string_view text) {

@@ -263,13 +263,18 @@ PixelColumns::PixelColumns(const HorizontalScale& horizontal) : scale(horizontal
 }
 
 void DrawSeries(PolylineSink& sink, const PixelColumns& columns, const VerticalMap& map,
-                const SeriesSource& source, int32_t from, int32_t to) {
+                const SeriesSource& source, int32_t from, int32_t to, PositionBand band) {
   const auto size = static_cast<int32_t>(source.values.size());
   if (source.derivative && (source.first < 0 || source.last >= size)) return;
-  from = std::max({from, 0, columns.scale.viewStart});
-  to = std::min({to, size, columns.scale.end});
+  const int32_t runsFrom = std::max({from, 0, columns.scale.viewStart});
+  from = std::max(runsFrom, band.begin);
+  to = std::min({to, size, columns.scale.end, band.end});
   sink.buffer.clear();
   SeriesRun run{sink, columns.scale, map, source, -1, false, {}};
+  // A band that starts inside a run: its first point is not the run's first.
+  if (from > runsFrom && from < to && !(source.gaps && IsGap(source, from - 1))) {
+    run.runFirst = runsFrom;
+  }
   if (!sink.decimate) {
     run.AddPoints(from, to);
   } else if (from < to) {
@@ -284,6 +289,27 @@ void DrawSeries(PolylineSink& sink, const PixelColumns& columns, const VerticalM
     }
   }
   run.End();
+}
+
+// Band k owns the pixels from the x of its first column. A line between neighbouring columns covers
+// the pixels from one left of the first column's x to the second column's x, so the band draws from
+// the column before its first to the column after the first of the next band.
+ColumnBands SplitColumns(const PixelColumns& columns, int32_t count, int32_t minColumns) {
+  const auto total = static_cast<int32_t>(columns.xs.size());
+  count = std::clamp(total / std::max(minColumns, 1), 1, std::max(count, 1));
+  ColumnBands bands;
+  bands.pixelBounds.push_back(INT32_MIN);
+  for (int32_t k = 0; k < count; ++k) {
+    const int32_t first = static_cast<int32_t>(int64_t{total} * k / count);
+    const int32_t next = static_cast<int32_t>(int64_t{total} * (k + 1) / count);
+    if (k > 0) bands.pixelBounds.push_back(columns.xs[static_cast<size_t>(first)]);
+    const bool last = k + 1 == count;
+    bands.positions.push_back(
+        {k == 0 ? INT32_MIN : columns.starts[static_cast<size_t>(first - 1)],
+         last ? INT32_MAX : columns.starts[static_cast<size_t>(std::min(next + 2, total))]});
+  }
+  bands.pixelBounds.push_back(INT32_MAX);
+  return bands;
 }
 
 }  // namespace pallvane

@@ -32,7 +32,7 @@ size_t DecimatePolyline(std::span<Point> points);
 
 // Where polylines are collected and drawn.
 struct PolylineSink {
-  Canvas& canvas;
+  PolylineTarget& canvas;
   std::vector<Point>& buffer;  // reused by every polyline of a picture
   bool decimate = true;
 };
@@ -62,11 +62,29 @@ struct PixelColumns {
   explicit PixelColumns(const HorizontalScale& horizontal);
 };
 
+// The positions [begin, end) whose points one band of the picture draws; a band of a few
+// columns is drawn with the columns on either side, whose lines reach into it.
+struct PositionBand {
+  int32_t begin = INT32_MIN;
+  int32_t end = INT32_MAX;
+};
+
+// The picture's columns split into bands of about equal numbers of columns for drawing on several
+// threads: band k owns the pixel columns [pixelBounds[k], pixelBounds[k + 1]) and draws the points
+// of `positions[k]`.
+struct ColumnBands {
+  std::vector<int32_t> pixelBounds;
+  std::vector<PositionBand> positions;
+};
+
+// At most `count` bands, none narrower than `minColumns` columns; one band spans everything.
+ColumnBands SplitColumns(const PixelColumns& columns, int32_t count, int32_t minColumns);
+
 // Draws the series over positions [from, to) at x = XOf(position), breaking the polyline at every
 // gap. Positions outside the stored series or the scale's window are not drawn. With thinning, the
 // column extremes are found on the values (the vertical mapping keeps their order), so only the
-// kept points are mapped.
+// kept points are mapped. Limited to a band, the points drawn are those of drawing everything.
 void DrawSeries(PolylineSink& sink, const PixelColumns& columns, const VerticalMap& map,
-                const SeriesSource& source, int32_t from, int32_t to);
+                const SeriesSource& source, int32_t from, int32_t to, PositionBand band = {});
 
 }  // namespace pallvane

@@ -189,17 +189,20 @@ class SegmentOutline {
 
 }  // namespace
 
-PixelStroker::PixelStroker(uchar* bits, qsizetype bytesPerLine, int width, int height)
+PixelStroker::PixelStroker(uchar* bits, qsizetype bytesPerLine, int width, int height,
+                           int32_t clipLeft, int32_t clipRight)
     : bits_(bits),
       bytesPerLine_(bytesPerLine),
       width_(width),
       height_(height),
+      clipLeft_(std::max(clipLeft, 0)),
+      clipRight_(std::min(clipRight, width - 1)),
       painted_(static_cast<size_t>(std::max(width, 0))) {}
 
 void PixelStroker::Span(int32_t y, int32_t left, int32_t right) {
   if (y < 0 || y >= height_) return;
-  left = std::max(left, 0);
-  right = std::min(right, width_ - 1);
+  left = std::max(left, clipLeft_);
+  right = std::min(right, clipRight_);
   if (left > right) return;
   auto* row = reinterpret_cast<QRgb*>(bits_ + y * bytesPerLine_);
   std::fill(row + left, row + right + 1, colour_);
@@ -208,8 +211,8 @@ void PixelStroker::Span(int32_t y, int32_t left, int32_t right) {
 // Column by column, skipping the columns whose rows already hold the colour, and growing the
 // painted run of each column.
 void PixelStroker::Block(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-  left = std::max(left, 0);
-  right = std::min(right, width_ - 1);
+  left = std::max(left, clipLeft_);
+  right = std::min(right, clipRight_);
   top = std::max(top, 0);
   bottom = std::min(bottom, height_ - 1);
   if (top > bottom) return;
@@ -245,8 +248,8 @@ void PixelStroker::Link(Point a, Point b) {
 
 // Whether every pixel of the rectangle within the image is known to hold the colour.
 bool PixelStroker::Holds(int32_t left, int32_t top, int32_t right, int32_t bottom) const {
-  left = std::max(left, 0);
-  right = std::min(right, width_ - 1);
+  left = std::max(left, clipLeft_);
+  right = std::min(right, clipRight_);
   top = std::max(top, 0);
   bottom = std::min(bottom, height_ - 1);
   for (int32_t x = left; x <= right; ++x) {
@@ -353,8 +356,8 @@ QtCanvas::QtCanvas(QPaintDevice& device, std::function<void()> present, const Fo
   painter_.setFont(fonts_[static_cast<size_t>(FontRole::Normal)]);
   if (IsDirectImage(device)) {
     // The painter has already made the image's pixels its own, so bits() does not copy them.
-    QImage& image = static_cast<QImage&>(device);
-    stroker_.emplace(image.bits(), image.bytesPerLine(), image.width(), image.height());
+    image_ = &static_cast<QImage&>(device);
+    stroker_.emplace(image_->bits(), image_->bytesPerLine(), image_->width(), image_->height());
   }
 }
 
@@ -416,6 +419,38 @@ void QtCanvas::DrawText(int32_t x, int32_t y, std::u16string_view text, Rgb colo
   painter_.drawText(QPoint(x, y + metrics.ascent()), string);
   painter_.setPen(pen);
   ForgetStrokes();
+}
+
+namespace {
+
+// One band of the image, painted by its own stroker.
+class StrokerBand : public PolylineTarget {
+ public:
+  StrokerBand(QImage& image, int32_t left, int32_t right)
+      : stroker_(image.bits(), image.bytesPerLine(), image.width(), image.height(), left, right) {}
+  void SetPen(Rgb colour, int32_t) override {
+    colour_ = qRgb(colour.red, colour.green, colour.blue);
+  }
+  void Polyline(std::span<const Point> points) override { stroker_.Stroke(points, colour_); }
+
+ private:
+  PixelStroker stroker_;
+  QRgb colour_ = 0;
+};
+
+}  // namespace
+
+std::vector<std::unique_ptr<PolylineTarget>> QtCanvas::Bands(std::span<const int32_t> bounds,
+                                                             int32_t penWidth) {
+  std::vector<std::unique_ptr<PolylineTarget>> bands;
+  if (!stroker_ || penWidth != 2) return bands;
+  // The bands paint over what this canvas's stroker knows of the pixels.
+  ForgetStrokes();
+  for (size_t k = 0; k + 1 < bounds.size(); ++k) {
+    const int32_t right = bounds[k + 1] == INT32_MIN ? INT32_MIN : bounds[k + 1] - 1;
+    bands.push_back(std::make_unique<StrokerBand>(*image_, bounds[k], right));
+  }
+  return bands;
 }
 
 void QtCanvas::ForgetStrokes() {

@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -30,7 +31,9 @@ class PixelStroker {
     int32_t row = 0, rows = 0, left = 0, right = -1;
   };
 
-  PixelStroker(uchar* bits, qsizetype bytesPerLine, int width, int height);
+  // Paints only the pixel columns [clipLeft, clipRight] of the image.
+  PixelStroker(uchar* bits, qsizetype bytesPerLine, int width, int height, int32_t clipLeft = 0,
+               int32_t clipRight = INT32_MAX);
   void Stroke(std::span<const Point> points, QRgb colour);
   // Something else has painted the image: no pixel is known to hold the pen's colour any more.
   void Forget() { ++generation_; }
@@ -60,6 +63,8 @@ class PixelStroker {
   qsizetype bytesPerLine_;
   int width_;
   int height_;
+  int32_t clipLeft_;
+  int32_t clipRight_;
   QRgb colour_ = 0;
   uint32_t generation_ = 1;
   std::vector<PaintedRun> painted_;  // by column
@@ -92,6 +97,9 @@ class QtCanvas : public Canvas {
   void Polyline(std::span<const Point> points) override;
   void DrawText(int32_t x, int32_t y, std::u16string_view text, Rgb colour) override;
   void Present() override;
+  // On 32-bit images, for the 2-pixel pens: each band paints through its own stroker.
+  std::vector<std::unique_ptr<PolylineTarget>> Bands(std::span<const int32_t> bounds,
+                                                     int32_t penWidth) override;
 
   // The graph surface as a new memory bitmap starts: black. The redraw fills all but its outermost
   // pixel ring, which stays black around the graph area.
@@ -109,7 +117,8 @@ class QtCanvas : public Canvas {
   std::function<void()> present_;
   QPoint current_;
   std::vector<QPoint> points_;           // reused by every polyline
-  std::optional<PixelStroker> stroker_;  // on 32-bit images
+  QImage* image_ = nullptr;              // when painting a 32-bit image
+  std::optional<PixelStroker> stroker_;  // on image_
   QRgb penColour_ = 0;
   int32_t penWidth_ = 1;
 };

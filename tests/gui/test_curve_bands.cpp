@@ -1,0 +1,156 @@
+// Curves drawn band by band, on several threads, give exactly the picture of drawing them on one
+// canvas in one go.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "analysis/comparison.h"
+#include "analysis/recompute.h"
+#include "app/qt/qt_canvas.h"
+#include "test_analysis_support.h"
+#include "view/drawing_tools.h"
+#include "view/graph_view.h"
+#include "view/polyline.h"
+
+namespace pallvane {
+namespace {
+
+// A canvas that offers no bands, so everything is drawn on it in order.
+class OneBandCanvas : public QtCanvas {
+ public:
+  using QtCanvas::QtCanvas;
+  std::vector<std::unique_ptr<PolylineTarget>> Bands(std::span<const int32_t>, int32_t) override {
+    return {};
+  }
+};
+
+int PaintedPixels(const QImage& image) {
+  int painted = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) painted += image.pixel(x, y) != qRgb(255, 255, 255);
+  }
+  return painted;
+}
+
+// Noisy series with spikes above the inner top (where a run's first point is clamped otherwise)
+// and gaps of one and of many positions, and a series above the inner top.
+std::vector<std::vector<float>> SeriesSet() {
+  std::mt19937 rng(17);
+  std::uniform_real_distribution<float> level(0.5f, 1.5f), chance(0.0f, 1.0f);
+  std::vector<std::vector<float>> set;
+  for (int s = 0; s < 6; ++s) {
+    std::vector<float> values(4000);
+    for (float& v : values) v = chance(rng) < 0.05f ? 1.9f : level(rng);
+    if (s % 2 == 1) {
+      for (size_t j = 0; j < values.size(); ++j) {
+        if (chance(rng) < 0.01f) values[j] = 0.0f;
+      }
+      std::fill(values.begin() + 1500 + 100 * s, values.begin() + 1600 + 100 * s, 0.0f);
+    }
+    set.push_back(std::move(values));
+  }
+  // Wholly above the inner top: only each run's first point lies higher.
+  set.emplace_back(4000, 1.9f);
+  return set;
+}
+
+struct BandCase {
+  float pixelsPerPosition;
+  bool derivative;
+  bool decimate;
+};
+
+// Draws every series of the set in two alternating pens, either on the canvas itself or on the
+// canvas's bands of SplitColumns, band after band.
+QImage DrawSet(const std::vector<std::vector<float>>& set, const BandCase& c, int32_t bandCount) {
+  QImage image = QtCanvas::MakeGraphSurface(1100, 600);
+  QtCanvas canvas(image);
+  canvas.FillRect(0, 0, 1100, 600, kWhite);
+  const PixelColumns columns(HorizontalScale{0, 4000, c.pixelsPerPosition, 52.0});
+  const VerticalMap map{300.0, 1.0, 400.0, 50, 60, 560};
+  ColumnBands bands{{INT32_MIN, INT32_MAX}, {PositionBand{}}};
+  std::vector<std::unique_ptr<PolylineTarget>> targets;
+  if (bandCount > 1) {
+    bands = SplitColumns(columns, bandCount, 1);
+    EXPECT_EQ(bands.positions.size(), static_cast<size_t>(bandCount));
+    targets = canvas.Bands(bands.pixelBounds, kCurvePenWidth);
+  }
+  for (size_t k = 0; k < bands.positions.size(); ++k) {
+    PolylineTarget& target = targets.empty() ? canvas : *targets[k];
+    std::vector<Point> buffer;
+    PolylineSink sink{target, buffer, c.decimate};
+    for (size_t s = 0; s < set.size(); ++s) {
+      SelectPen(target, CurvePen(Curve::OxHb35, s % 3 == 0));
+      const SeriesSource source{set[s], c.derivative, c.derivative ? 4 : 0, 2, 3997, s % 2 == 1};
+      DrawSeries(sink, columns, map, source, 2, 3997, bands.positions[k]);
+    }
+  }
+  return image;
+}
+
+// Bands split inside runs, next to gaps and spikes, in thinned and unthinned curves, narrow and
+// wide columns, and bands that lie beyond the image's right edge.
+TEST(CurveBands, BandsGiveThePixelsOfOneCanvas) {
+  const std::vector<std::vector<float>> set = SeriesSet();
+  for (const BandCase& c :
+       {BandCase{0.0025f, false, true}, BandCase{0.13f, false, true}, BandCase{0.13f, true, true},
+        BandCase{0.27f, false, false}, BandCase{1.5f, false, true}, BandCase{1.5f, true, false}}) {
+    const QImage whole = DrawSet(set, c, 1);
+    EXPECT_GT(PaintedPixels(whole), 1000) << c.pixelsPerPosition;
+    for (const int32_t bandCount : {2, 3, 7}) {
+      EXPECT_TRUE(DrawSet(set, c, bandCount) == whole)
+          << c.pixelsPerPosition << " derivative " << c.derivative << " thinned " << c.decimate
+          << " bands " << bandCount;
+    }
+  }
+}
+
+// A comparison redraw on the screen's canvas, whose curves go to as many threads as the machine
+// has, equals the redraw on a canvas that draws everything itself.
+TEST(CurveBands, RedrawOnThreadsEqualsTheRedrawOnOneCanvas) {
+  std::mt19937 rng(3);
+  std::normal_distribution<float> hb(0.0f, 0.05f);
+  std::uniform_real_distribution<float> saturation(55.0f, 75.0f);
+  DatasetStore store;
+  for (int32_t d = 0; d < 6; ++d) {
+    Dataset& slot = testing::AddDataset(store, testing::Seconds(6000), 500 + 37 * d);
+    for (const Curve curve : InstrumentCurves(DeviceKind::Brain)) {
+      std::vector<float> values(6000);
+      for (float& v : values) v = curve == Curve::StO2 ? saturation(rng) : hb(rng);
+      for (size_t j = 0; j < values.size(); j += 997) values[j] = 0.0f;
+      testing::SetCurve(slot, curve, values);
+    }
+  }
+  store.deviceKind = DeviceKind::Brain;
+  AnalysisResult result;
+  RecomputeAnalysis(store, result, 0, true, 3);
+  ViewState view;
+  view.viewEnd = result.resultLength;
+  view.curveVisible.fill(1);
+  const GraphGeometry geometry = MakeGraphGeometry(1920, 1050);
+  for (const int32_t curveMode : {0, 1}) {
+    const GraphInputs inputs{1, curveMode, 3, 0, true};
+    const auto redraw = [&](auto& canvas) {
+      RenderState state;
+      RenderGraphs(0, {store, result, view, geometry}, inputs, state, canvas);
+    };
+    QImage threaded = QtCanvas::MakeGraphSurface(geometry.graphWidth, geometry.graphHeight);
+    QImage single = threaded.copy();
+    {
+      QtCanvas canvas(threaded);
+      redraw(canvas);
+    }
+    {
+      OneBandCanvas canvas(single);
+      redraw(canvas);
+    }
+    EXPECT_TRUE(threaded == single) << "curve mode " << curveMode;
+    EXPECT_GT(PaintedPixels(single), 100000);
+  }
+}
+
+}  // namespace
+}  // namespace pallvane
