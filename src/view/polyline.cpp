@@ -114,8 +114,8 @@ struct SeriesRun {
     std::array<int64_t, 4> kept{};
     const int count = column.Kept(kept);
     for (int i = 0; i < count; ++i) {
-      const auto j = static_cast<int32_t>(kept[i]);
-      sink.buffer.push_back({column.x, map.Y(ValueAt(source, j), j == runFirst)});
+      const auto value = static_cast<float>(column.KeyOf(kept[i]));
+      sink.buffer.push_back({column.x, map.Y(value, kept[i] == runFirst)});
     }
     columnOpen = false;
   }
@@ -139,6 +139,7 @@ struct SeriesRun {
     // Derivatives are computed a block at a time into a buffer on the stack.
     constexpr int32_t kBlock = 256;
     std::array<float, kBlock> derived;
+    float lastValue = 0.0f;
     for (int32_t block = begin; block < end; block += kBlock) {
       const int32_t count = std::min(kBlock, end - block);
       const float* values = source.values.data() + block;
@@ -150,8 +151,10 @@ struct SeriesRun {
       if (block == begin) column.Start(x, begin, values[0]);
       column.Add(block + found.lowAt, found.low);
       column.Add(block + found.highAt, found.high);
+      lastValue = values[count - 1];
     }
     column.last = end - 1;
+    column.lastKey = lastValue;
     columnOpen = true;
     CloseColumn();
   }
@@ -198,11 +201,12 @@ int32_t ColumnEnd(const HorizontalScale& scale, int32_t j, int32_t x, int32_t to
 void ColumnExtremes::Start(int32_t columnX, int64_t index, double key) {
   x = columnX;
   first = low = high = last = index;
-  lowKey = highKey = key;
+  firstKey = lowKey = highKey = lastKey = key;
 }
 
 void ColumnExtremes::Add(int64_t index, double key) {
   last = index;
+  lastKey = key;
   if (key < lowKey) {
     low = index;
     lowKey = key;

@@ -19,12 +19,18 @@ namespace pallvane {
 struct ColumnExtremes {
   int32_t x = 0;
   int64_t first = 0, low = 0, high = 0, last = 0;  // indices in the run
-  double lowKey = 0.0, highKey = 0.0;
+  double firstKey = 0.0, lowKey = 0.0, highKey = 0.0, lastKey = 0.0;
 
   void Start(int32_t columnX, int64_t index, double key);
   void Add(int64_t index, double key);
   // The kept indices in order, without repeats; returns how many.
   int Kept(std::array<int64_t, 4>& kept) const;
+  // The key of a kept index.
+  double KeyOf(int64_t index) const {
+    if (index == first) return firstKey;
+    if (index == low) return lowKey;
+    return index == high ? highKey : lastKey;
+  }
 };
 
 // Thins the points column by column in place; returns the number kept.
