@@ -208,8 +208,8 @@ void PixelStroker::Span(int32_t y, int32_t left, int32_t right) {
   std::fill(row + left, row + right + 1, colour_);
 }
 
-// Column by column, skipping the columns whose rows already hold the colour, and growing the
-// painted run of each column.
+// Column by column, skipping the rows known to hold the colour, and growing the painted run of
+// each column.
 void PixelStroker::Block(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   left = std::max(left, clipLeft_);
   right = std::min(right, clipRight_);
@@ -218,18 +218,23 @@ void PixelStroker::Block(int32_t left, int32_t top, int32_t right, int32_t botto
   if (top > bottom) return;
   for (int32_t x = left; x <= right; ++x) {
     PaintedRun& run = painted_[static_cast<size_t>(x)];
-    const bool known = run.generation == generation_;
-    if (known && run.top <= top && bottom <= run.bottom) continue;
-    uchar* pixel = bits_ + top * bytesPerLine_ + x * qsizetype{sizeof(QRgb)};
-    for (int32_t y = top; y <= bottom; ++y, pixel += bytesPerLine_) {
-      *reinterpret_cast<QRgb*>(pixel) = colour_;
-    }
-    if (known && top <= run.bottom + 1 && bottom >= run.top - 1) {
+    if (run.generation == generation_ && top <= run.bottom + 1 && bottom >= run.top - 1) {
+      // Only the rows beyond the run are painted.
+      if (top < run.top) ColumnRows(x, top, run.top - 1);
+      if (bottom > run.bottom) ColumnRows(x, run.bottom + 1, bottom);
       run.top = std::min(run.top, top);
       run.bottom = std::max(run.bottom, bottom);
     } else {
+      ColumnRows(x, top, bottom);
       run = {generation_, top, bottom};
     }
+  }
+}
+
+void PixelStroker::ColumnRows(int32_t x, int32_t top, int32_t bottom) {
+  uchar* pixel = bits_ + top * bytesPerLine_ + x * qsizetype{sizeof(QRgb)};
+  for (int32_t y = top; y <= bottom; ++y, pixel += bytesPerLine_) {
+    *reinterpret_cast<QRgb*>(pixel) = colour_;
   }
 }
 

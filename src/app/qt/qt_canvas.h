@@ -50,6 +50,7 @@ class PixelStroker {
 
   void Span(int32_t y, int32_t left, int32_t right);  // both inclusive, clipped to the image
   void Block(int32_t left, int32_t top, int32_t right, int32_t bottom);
+  void ColumnRows(int32_t x, int32_t top, int32_t bottom);  // both inclusive, inside the image
   void Link(Point a, Point b);
   bool Holds(int32_t left, int32_t top, int32_t right, int32_t bottom) const;
   void WideOblique(Point a, Point b);
