@@ -187,9 +187,12 @@ void DrawUpperCurves(PolylineSink& sink, const GraphFrame& frame, PositionBand b
 // Below this many columns a band is not worth a thread.
 constexpr int32_t kMinBandColumns = 128;
 
+// Asked once: the C library may read a system file to count the processors.
 int32_t ThreadsToUse() {
   constexpr unsigned kMaxThreads = 8;
-  return static_cast<int32_t>(std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads));
+  static const auto threads =
+      static_cast<int32_t>(std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads));
+  return threads;
 }
 
 // The upper curves band by band on as many threads as the machine and the canvas offer: every band

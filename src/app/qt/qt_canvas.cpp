@@ -13,6 +13,10 @@
 namespace pallvane {
 namespace {
 
+QRgb ToQRgb(Rgb colour) {
+  return qRgb(colour.red, colour.green, colour.blue);
+}
+
 QColor ToQColor(Rgb colour) {
   return QColor(colour.red, colour.green, colour.blue);
 }
@@ -190,13 +194,13 @@ class SegmentOutline {
 }  // namespace
 
 PixelStroker::PixelStroker(uchar* bits, qsizetype bytesPerLine, int width, int height,
-                           int32_t clipLeft, int32_t clipRight)
+                           int32_t clipLeft, int32_t clipEnd)
     : bits_(bits),
       bytesPerLine_(bytesPerLine),
       width_(width),
       height_(height),
       clipLeft_(std::max(clipLeft, 0)),
-      clipRight_(std::min(clipRight, width - 1)),
+      clipRight_(std::min(clipEnd, width) - 1),
       painted_(static_cast<size_t>(std::max(width, 0))) {}
 
 void PixelStroker::Span(int32_t y, int32_t left, int32_t right) {
@@ -374,7 +378,7 @@ void QtCanvas::FillRect(int32_t left, int32_t top, int32_t right, int32_t bottom
 }
 
 void QtCanvas::SetPen(Rgb colour, int32_t width) {
-  penColour_ = qRgb(colour.red, colour.green, colour.blue);
+  penColour_ = ToQRgb(colour);
   penWidth_ = width;
   painter_.setPen(QPen(ToQColor(colour), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
 }
@@ -431,11 +435,9 @@ namespace {
 // One band of the image, painted by its own stroker.
 class StrokerBand : public PolylineTarget {
  public:
-  StrokerBand(QImage& image, int32_t left, int32_t right)
-      : stroker_(image.bits(), image.bytesPerLine(), image.width(), image.height(), left, right) {}
-  void SetPen(Rgb colour, int32_t) override {
-    colour_ = qRgb(colour.red, colour.green, colour.blue);
-  }
+  StrokerBand(QImage& image, int32_t left, int32_t end)
+      : stroker_(image.bits(), image.bytesPerLine(), image.width(), image.height(), left, end) {}
+  void SetPen(Rgb colour, int32_t) override { colour_ = ToQRgb(colour); }
   void Polyline(std::span<const Point> points) override { stroker_.Stroke(points, colour_); }
 
  private:
@@ -452,8 +454,7 @@ std::vector<std::unique_ptr<PolylineTarget>> QtCanvas::Bands(std::span<const int
   // The bands paint over what this canvas's stroker knows of the pixels.
   ForgetStrokes();
   for (size_t k = 0; k + 1 < bounds.size(); ++k) {
-    const int32_t right = bounds[k + 1] == INT32_MIN ? INT32_MIN : bounds[k + 1] - 1;
-    bands.push_back(std::make_unique<StrokerBand>(*image_, bounds[k], right));
+    bands.push_back(std::make_unique<StrokerBand>(*image_, bounds[k], bounds[k + 1]));
   }
   return bands;
 }

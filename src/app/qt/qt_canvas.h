@@ -31,9 +31,9 @@ class PixelStroker {
     int32_t row = 0, rows = 0, left = 0, right = -1;
   };
 
-  // Paints only the pixel columns [clipLeft, clipRight] of the image.
+  // Paints only the pixel columns [clipLeft, clipEnd) of the image.
   PixelStroker(uchar* bits, qsizetype bytesPerLine, int width, int height, int32_t clipLeft = 0,
-               int32_t clipRight = INT32_MAX);
+               int32_t clipEnd = INT32_MAX);
   void Stroke(std::span<const Point> points, QRgb colour);
   // Something else has painted the image: no pixel is known to hold the pen's colour any more.
   void Forget() { ++generation_; }
@@ -65,7 +65,7 @@ class PixelStroker {
   int width_;
   int height_;
   int32_t clipLeft_;
-  int32_t clipRight_;
+  int32_t clipRight_;  // inclusive
   QRgb colour_ = 0;
   uint32_t generation_ = 1;
   std::vector<PaintedRun> painted_;  // by column
