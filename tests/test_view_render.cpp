@@ -393,7 +393,7 @@ TEST_F(RenderGraphsTest, ANestedCallDrawsNothing) {
   EXPECT_EQ(state.lastRenderClock, -7);
 }
 
-TEST(ViewDecimation, KeepsFirstExtremesAndLastPerColumnInOrder) {
+TEST(ViewDecimation, KeepsFirstLowestHighestAndLastPerColumn) {
   std::vector<Point> points{{5, 10}, {6, 20}, {6, 25}, {6, 3}, {6, 40}, {6, 22}, {6, 30},
                             {7, 1},  {7, 2},  {8, 9},  {8, 1}, {8, 9},  {8, 50}, {8, 9}};
   points.resize(DecimatePolyline(points));
@@ -408,10 +408,13 @@ TEST(ViewDecimation, KeepsFirstExtremesAndLastPerColumnInOrder) {
                                         {8, 1},
                                         {8, 50},
                                         {8, 9}}));
-  // The extremes at the ends of a column are not repeated; the highest before the lowest.
-  std::vector<Point> ends{{1, 0}, {1, 5}, {1, 9}, {1, 4}, {1, 7}, {1, 3}};
+  // Extremes equal to the first or the last are not repeated; the lowest comes before the
+  // highest wherever they lie.
+  std::vector<Point> ends{{1, 0},  {1, 5}, {1, 9},  {1, 4}, {1, 7}, {1, 3}, {2, 10},
+                          {2, 50}, {2, 3}, {2, 20}, {3, 4}, {3, 8}, {3, 8}};
   ends.resize(DecimatePolyline(ends));
-  EXPECT_EQ(ends, (std::vector<Point>{{1, 0}, {1, 9}, {1, 3}}));
+  EXPECT_EQ(ends, (std::vector<Point>{
+                      {1, 0}, {1, 9}, {1, 3}, {2, 10}, {2, 3}, {2, 50}, {2, 20}, {3, 4}, {3, 8}}));
   std::vector<Point> none;
   EXPECT_EQ(DecimatePolyline(none), 0u);
 }
@@ -438,12 +441,19 @@ std::vector<std::vector<Point>> PerSamplePolylines(const HorizontalScale& scale,
   std::vector<Point> run;
   ColumnExtremes column;
   bool open = false;
+  bool columnStartsRun = false;
   int64_t runFirst = -1;
   const auto closeColumn = [&] {
-    std::array<int64_t, 4> kept{};
-    for (int i = 0, n = open ? column.Kept(kept) : 0; i < n; ++i) {
-      run.push_back({column.x, map.Y(value(kept[i]), kept[i] == runFirst)});
-    }
+    if (!open) return;
+    const auto y = [&](double key, bool firstOfRun) {
+      return map.Y(static_cast<float>(key), firstOfRun);
+    };
+    std::array<Point, 4> kept;
+    const int n = KeptPoints(column.x,
+                             {y(column.first, columnStartsRun), y(column.low, false),
+                              y(column.high, false), y(column.last, false)},
+                             column.single, kept.data());
+    run.insert(run.end(), kept.begin(), kept.begin() + n);
     open = false;
   };
   const auto endRun = [&] {
@@ -461,9 +471,10 @@ std::vector<std::vector<Point>> PerSamplePolylines(const HorizontalScale& scale,
     const int32_t x = scale.XOf(j);
     if (open && column.x != x) closeColumn();
     if (open) {
-      column.Add(j, value(j));
+      column.Add(value(j));
     } else {
-      column.Start(x, j, value(j));
+      column.Start(x, value(j));
+      columnStartsRun = j == runFirst;
       open = true;
     }
   }
@@ -502,8 +513,9 @@ TEST(ViewDecimation, ColumnPathsGiveThePolylinesOfPerSampleComputing) {
   const int32_t first = 3, last = 3996;
   for (const float pixelsPerPosition : {0.0025f, 0.13f, 1.5f}) {
     const HorizontalScale scale{0, 4000, pixelsPerPosition, 52.0};
-    for (const auto& [series, gaps] :
-         {std::pair<std::span<const float>, bool>{values, false}, {withGaps, true}, {coarse, true}}) {
+    for (const auto& [series, gaps] : {std::pair<std::span<const float>, bool>{values, false},
+                                       {withGaps, true},
+                                       {coarse, true}}) {
       for (const int32_t halfWidth : {0, 1, 5, 30}) {
         for (const bool derivative : {false, true}) {
           if (!derivative && halfWidth > 0) continue;

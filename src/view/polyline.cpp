@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "analysis/smoothing.h"
 
 namespace pallvane {
@@ -75,24 +79,86 @@ void DeriveInto(const SeriesSource& source, int32_t begin, int32_t end, float* o
   for (j = innerEnd; j < end; ++j) edge(j);
 }
 
-// The lowest and the highest value of a block with the first index of each, as feeding the values
-// to ColumnExtremes one by one finds them, in one pass of selects rather than branches.
-struct BlockExtremes {
-  float low = 0.0f, high = 0.0f;
-  int32_t lowAt = 0, highAt = 0;
+// Lane by lane `v < kept ? v : kept` and `v > kept ? v : kept`: a NaN in v leaves the lane as it
+// was, as ColumnExtremes::Add passes it over.
+FloatLanes LowerOf(FloatLanes v, FloatLanes kept) {
+#ifdef __SSE2__
+  return _mm_min_ps(v, kept);
+#else
+  return v < kept ? v : kept;
+#endif
+}
+
+FloatLanes HigherOf(FloatLanes v, FloatLanes kept) {
+#ifdef __SSE2__
+  return _mm_max_ps(v, kept);
+#else
+  return v > kept ? v : kept;
+#endif
+}
+
+float LowerOf(float v, float kept) {
+  return v < kept ? v : kept;
+}
+float HigherOf(float v, float kept) {
+  return v > kept ? v : kept;
+}
+
+struct ValueRange {
+  float low = 0.0f;
+  float high = 0.0f;
 };
 
-BlockExtremes FindExtremes(const float* values, int32_t count) {
-  BlockExtremes found{values[0], values[0], 0, 0};
-  for (int32_t j = 1; j < count; ++j) {
-    const float v = values[j];
-    const bool lower = v<found.low, higher = v> found.high;
-    found.low = lower ? v : found.low;
-    found.lowAt = lower ? j : found.lowAt;
-    found.high = higher ? v : found.high;
-    found.highAt = higher ? j : found.highAt;
+// Widens `range` by values[0, count) to what feeding them to ColumnExtremes::Add one by one gives.
+// Every lane starts from the range so far, so a NaN is passed over unless the range is NaN already
+// (then every lane stays NaN, as the scalar code does). A column of n values takes ceil(n / 4)
+// chunks, the last ending at the last value and overlapping the one before, which min and max do
+// not mind: the loop ends after a count that neighbouring columns share, not on the data.
+void Widen(ValueRange& range, const float* values, int32_t count) {
+  if (count < kLanes) {
+    for (int32_t j = 0; j < count; ++j) {
+      range.low = LowerOf(values[j], range.low);
+      range.high = HigherOf(values[j], range.high);
+    }
+    return;
   }
-  return found;
+  FloatLanes low = FloatLanes{} + range.low, high = FloatLanes{} + range.high;
+  const int32_t chunks = (count + kLanes - 1) / kLanes, lastChunk = count - kLanes;
+  for (int32_t k = 0; k < chunks; ++k) {
+    const FloatLanes v = LoadLanes(values + std::min(k * kLanes, lastChunk));
+    low = LowerOf(v, low);
+    high = HigherOf(v, high);
+  }
+  for (int32_t lane = 0; lane < kLanes; ++lane) {
+    range.low = LowerOf(low[lane], range.low);
+    range.high = HigherOf(high[lane], range.high);
+  }
+}
+
+// The y of a column's first, lowest, highest and last value as VerticalMap::Y gives them (the keys
+// hold floats). With SSE2 two at a time: clamping before the truncation gives the same integers,
+// as the bounds are integers, and a NaN lands on the upper bound as there.
+ColumnYs MapColumn(const VerticalMap& map, const ColumnExtremes& column, bool startsRun) {
+#ifdef __SSE2__
+  const __m128d base = _mm_set1_pd(map.base), reference = _mm_set1_pd(map.reference);
+  const __m128d scale = _mm_set1_pd(map.scale), bottom = _mm_set1_pd(map.bottom);
+  const auto mapTwo = [&](double a, double b, __m128d top) {
+    const __m128d y = _mm_sub_pd(base, _mm_mul_pd(_mm_sub_pd(_mm_set_pd(b, a), reference), scale));
+    return _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(y, top), bottom));
+  };
+  const __m128d innerTop = _mm_set1_pd(map.innerTop);
+  const __m128d firstTop = _mm_set_pd(map.innerTop, startsRun ? map.top : map.innerTop);
+  const __m128i firstLow = mapTwo(column.first, column.low, firstTop);
+  const __m128i highLast = mapTwo(column.high, column.last, innerTop);
+  ColumnYs y;
+  std::memcpy(y.data(), &firstLow, 2 * sizeof(int32_t));
+  std::memcpy(y.data() + 2, &highLast, 2 * sizeof(int32_t));
+  return y;
+#else
+  const auto mapped = [&](double key, bool first) { return map.Y(static_cast<float>(key), first); };
+  return {mapped(column.first, startsRun), mapped(column.low, false), mapped(column.high, false),
+          mapped(column.last, false)};
+#endif
 }
 
 // One unbroken run of a series being collected into the sink.
@@ -103,20 +169,21 @@ struct SeriesRun {
   const SeriesSource& source;
   int32_t runFirst = -1;  // position of the run's first point; -1 while the run is empty
   bool columnOpen = false;
+  bool columnStartsRun = false;
   ColumnExtremes column;
 
   void Push(int32_t j, float value) {
-    sink.buffer.push_back({scale.XOf(j), map.Y(value, j == runFirst)});
+    *sink.Room(1) = {scale.XOf(j), map.Y(value, j == runFirst)};
+    ++sink.count;
+  }
+
+  void Emit(const ColumnExtremes& extremes, bool startsRun) {
+    const ColumnYs y = MapColumn(map, extremes, startsRun);
+    sink.count += static_cast<size_t>(KeptPoints(extremes.x, y, extremes.single, sink.Room(4)));
   }
 
   void CloseColumn() {
-    if (!columnOpen) return;
-    std::array<int64_t, 4> kept{};
-    const int count = column.Kept(kept);
-    for (int i = 0; i < count; ++i) {
-      const auto value = static_cast<float>(column.KeyOf(kept[i]));
-      sink.buffer.push_back({column.x, map.Y(value, kept[i] == runFirst)});
-    }
+    if (columnOpen) Emit(column, columnStartsRun);
     columnOpen = false;
   }
 
@@ -132,14 +199,15 @@ struct SeriesRun {
     }
   }
 
-  // Positions [begin, end) all lie in pixel column x.
-  void AddColumn(int32_t x, int32_t begin, int32_t end) {
-    if (MayHaveGap(source, begin, end)) return AddColumnWithGaps(x, begin, end);
-    if (runFirst < 0) runFirst = begin;
-    // Derivatives are computed a block at a time into a buffer on the stack.
+  // The extremes of the values at [begin, end) in pixel column x; derivatives are computed a
+  // block at a time into a buffer on the stack.
+  ColumnExtremes ExtremesOf(int32_t x, int32_t begin, int32_t end) const {
     constexpr int32_t kBlock = 256;
     std::array<float, kBlock> derived;
-    float lastValue = 0.0f;
+    ColumnExtremes found;
+    found.x = x;
+    found.single = end - begin == 1;
+    ValueRange range;
     for (int32_t block = begin; block < end; block += kBlock) {
       const int32_t count = std::min(kBlock, end - block);
       const float* values = source.values.data() + block;
@@ -147,16 +215,29 @@ struct SeriesRun {
         DeriveInto(source, block, block + count, derived.data());
         values = derived.data();
       }
-      const BlockExtremes found = FindExtremes(values, count);
-      if (block == begin) column.Start(x, begin, values[0]);
-      column.Add(block + found.lowAt, found.low);
-      column.Add(block + found.highAt, found.high);
-      lastValue = values[count - 1];
+      if (block == begin) range = {values[0], values[0]};
+      if (block == begin) found.first = values[0];
+      Widen(range, values, count);
+      found.last = values[count - 1];
     }
-    column.last = end - 1;
-    column.lastKey = lastValue;
-    columnOpen = true;
-    CloseColumn();
+    found.low = range.low;
+    found.high = range.high;
+    return found;
+  }
+
+  // Positions [begin, end) all lie in pixel column x.
+  void AddColumn(int32_t x, int32_t begin, int32_t end) {
+    if (source.derivative && MayHaveGap(source, begin, end)) {
+      return AddColumnWithGaps(x, begin, end);
+    }
+    const ColumnExtremes found = ExtremesOf(x, begin, end);
+    // A stored value <= 0 is a gap: the lowest value tells whether the column holds one (a NaN
+    // lowest, from a NaN first value, is sorted out position by position).
+    if (source.gaps && !source.derivative && !(found.low > 0.0)) {
+      return AddColumnWithGaps(x, begin, end);
+    }
+    if (runFirst < 0) runFirst = begin;
+    Emit(found, begin == runFirst);
   }
 
   // Every position checked on its own: a gap ends the run.
@@ -169,9 +250,10 @@ struct SeriesRun {
       if (runFirst < 0) runFirst = j;
       const float value = ValueAt(source, j);
       if (columnOpen) {
-        column.Add(j, value);
+        column.Add(value);
       } else {
-        column.Start(x, j, value);
+        column.Start(x, value);
+        columnStartsRun = j == runFirst;
         columnOpen = true;
       }
     }
@@ -198,62 +280,57 @@ int32_t ColumnEnd(const HorizontalScale& scale, int32_t j, int32_t x, int32_t to
 
 }  // namespace
 
-void ColumnExtremes::Start(int32_t columnX, int64_t index, double key) {
+void ColumnExtremes::Start(int32_t columnX, double key) {
   x = columnX;
-  first = low = high = last = index;
-  firstKey = lowKey = highKey = lastKey = key;
+  single = true;
+  first = low = high = last = key;
 }
 
-void ColumnExtremes::Add(int64_t index, double key) {
-  last = index;
-  lastKey = key;
-  if (key < lowKey) {
-    low = index;
-    lowKey = key;
-  }
-  if (key > highKey) {
-    high = index;
-    highKey = key;
-  }
+void ColumnExtremes::Add(double key) {
+  single = false;
+  last = key;
+  if (key < low) low = key;
+  if (key > high) high = key;
 }
 
-int ColumnExtremes::Kept(std::array<int64_t, 4>& kept) const {
+// Written without branches: which points a column keeps depends on the data.
+int KeptPoints(int32_t x, const ColumnYs& y, bool single, Point* out) {
+  const auto [first, low, high, last] = y;
   int count = 0;
-  kept[count++] = first;
-  const bool lowInside = low != first && low != last;
-  const bool highInside = high != first && high != last;
-  if (lowInside && highInside) {
-    kept[count++] = std::min(low, high);
-    kept[count++] = std::max(low, high);
-  } else if (lowInside || highInside) {
-    kept[count++] = lowInside ? low : high;
-  }
-  if (last != first) kept[count++] = last;
+  out[count++] = {x, first};
+  out[count] = {x, low};
+  count += static_cast<int>(low != first && low != last);
+  out[count] = {x, high};
+  count += static_cast<int>(high != first && high != last);
+  out[count] = {x, last};
+  count += static_cast<int>(!single);
   return count;
 }
 
 size_t DecimatePolyline(std::span<Point> points) {
   size_t out = 0;
   size_t begin = 0;
-  std::array<int64_t, 4> kept{};
   while (begin < points.size()) {
     ColumnExtremes column;
-    column.Start(points[begin].x, static_cast<int64_t>(begin), points[begin].y);
+    column.Start(points[begin].x, points[begin].y);
     size_t end = begin + 1;
-    for (; end < points.size() && points[end].x == column.x; ++end) {
-      column.Add(static_cast<int64_t>(end), points[end].y);
-    }
-    // Every kept index is at or after out, so compacting in place reads before it writes.
-    const int count = column.Kept(kept);
-    for (int i = 0; i < count; ++i) points[out++] = points[static_cast<size_t>(kept[i])];
+    for (; end < points.size() && points[end].x == column.x; ++end) column.Add(points[end].y);
+    const auto y = [](double key) { return static_cast<int32_t>(key); };
+    std::array<Point, 4> kept;
+    const int count =
+        KeptPoints(column.x, {y(column.first), y(column.low), y(column.high), y(column.last)},
+                   column.single, kept.data());
+    // The column is read before its kept points are written, and they never reach past it.
+    std::copy_n(kept.begin(), count, points.begin() + static_cast<ptrdiff_t>(out));
+    out += static_cast<size_t>(count);
     begin = end;
   }
   return out;
 }
 
 void FlushPolyline(PolylineSink& sink) {
-  if (sink.buffer.size() >= 2) sink.canvas.Polyline(sink.buffer);
-  sink.buffer.clear();
+  if (sink.count >= 2) sink.canvas.Polyline({sink.buffer.data(), sink.count});
+  sink.count = 0;
 }
 
 PixelColumns::PixelColumns(const HorizontalScale& horizontal) : scale(horizontal) {
@@ -273,8 +350,8 @@ void DrawSeries(PolylineSink& sink, const PixelColumns& columns, const VerticalM
   const int32_t runsFrom = std::max({from, 0, columns.scale.viewStart});
   from = std::max(runsFrom, band.begin);
   to = std::min({to, size, columns.scale.end, band.end});
-  sink.buffer.clear();
-  SeriesRun run{sink, columns.scale, map, source, -1, false, {}};
+  sink.count = 0;
+  SeriesRun run{sink, columns.scale, map, source, -1, false, false, {}};
   // A band that starts inside a run: its first point is not the run's first.
   if (from > runsFrom && from < to && !(source.gaps && IsGap(source, from - 1))) {
     run.runFirst = runsFrom;

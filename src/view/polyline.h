@@ -2,6 +2,7 @@
 // columns can show.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -13,25 +14,25 @@
 namespace pallvane {
 
 // The thinning rule for one pixel column of a polyline: of the consecutive points that share an
-// x, only the first, the lowest, the highest and the last are kept, in their original order. The
-// vertical strokes inside a column then still cover exactly the span from the lowest to the
-// highest point, and the strokes between columns are unchanged, so the picture stays the same.
+// x, only the first, the lowest, the highest and the last are kept, in that order, and the lowest
+// and the highest only where their y differs from the first's and the last's. The vertical strokes
+// inside a column then still cover exactly the span from the lowest to the highest point whatever
+// their order, and the strokes between columns are unchanged, so the picture stays the same.
 struct ColumnExtremes {
   int32_t x = 0;
-  int64_t first = 0, low = 0, high = 0, last = 0;  // indices in the run
-  double firstKey = 0.0, lowKey = 0.0, highKey = 0.0, lastKey = 0.0;
+  bool single = true;  // one point so far
+  double first = 0.0, low = 0.0, high = 0.0, last = 0.0;
 
-  void Start(int32_t columnX, int64_t index, double key);
-  void Add(int64_t index, double key);
-  // The kept indices in order, without repeats; returns how many.
-  int Kept(std::array<int64_t, 4>& kept) const;
-  // The key of a kept index.
-  double KeyOf(int64_t index) const {
-    if (index == first) return firstKey;
-    if (index == low) return lowKey;
-    return index == high ? highKey : lastKey;
-  }
+  void Start(int32_t columnX, double key);
+  // A NaN never becomes the lowest or the highest unless it came first.
+  void Add(double key);
 };
+
+// The y of a column's first, lowest, highest and last point.
+using ColumnYs = std::array<int32_t, 4>;
+
+// Writes the kept points of a column to out[0, 4); returns how many are kept.
+int KeptPoints(int32_t x, const ColumnYs& y, bool single, Point* out);
 
 // Thins the points column by column in place; returns the number kept.
 size_t DecimatePolyline(std::span<Point> points);
@@ -39,8 +40,15 @@ size_t DecimatePolyline(std::span<Point> points);
 // Where polylines are collected and drawn.
 struct PolylineSink {
   PolylineTarget& canvas;
-  std::vector<Point>& buffer;  // reused by every polyline of a picture
+  std::vector<Point>& buffer;  // reused by every polyline of a picture; holds the points collected
   bool decimate = true;
+  size_t count = 0;  // points collected at the front of the buffer
+
+  // Room for n more points after those collected, to be counted by the caller.
+  Point* Room(size_t n) {
+    if (buffer.size() < count + n) buffer.resize(std::max(count + n, 2 * buffer.size()));
+    return buffer.data() + count;
+  }
 };
 
 // Draws the collected points as one polyline and empties the buffer.
