@@ -509,13 +509,22 @@ TEST(ViewDecimation, ColumnPathsGiveThePolylinesOfPerSampleComputing) {
   // Few distinct values: columns hold ties, and the first of equal extremes must be kept.
   std::vector<float> coarse = withGaps;
   for (float& v : coarse) v = v > 0.0f ? std::round(v * 4.0f) / 4.0f : v;
+  // NaN and infinite values (a moving average over an infinite sample gives them): a NaN is passed
+  // over unless it comes first in a column; both map to the graph's edges.
+  std::vector<float> odd = withGaps;
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  for (int32_t at = 5; at < 4000; at += 37) odd[at] = at % 3 == 0 ? nan : at % 3 == 1 ? inf : -inf;
+  std::fill(odd.begin() + 1000, odd.begin() + 1100, nan);
   const VerticalMap map{0.0, 1.0, 150.0, 50, 60, 500};
   const int32_t first = 3, last = 3996;
   for (const float pixelsPerPosition : {0.0025f, 0.13f, 1.5f}) {
     const HorizontalScale scale{0, 4000, pixelsPerPosition, 52.0};
     for (const auto& [series, gaps] : {std::pair<std::span<const float>, bool>{values, false},
                                        {withGaps, true},
-                                       {coarse, true}}) {
+                                       {coarse, true},
+                                       {odd, true},
+                                       {odd, false}}) {
       for (const int32_t halfWidth : {0, 1, 5, 30}) {
         for (const bool derivative : {false, true}) {
           if (!derivative && halfWidth > 0) continue;
@@ -527,7 +536,7 @@ TEST(ViewDecimation, ColumnPathsGiveThePolylinesOfPerSampleComputing) {
               << " derivative " << derivative;
           // Seven runs between the gaps; a derivative window reaching a gap splits a run further.
           EXPECT_GE(expected.size(), gaps ? 7u : 1u);
-          EXPECT_TRUE(gaps || expected.size() == 1u);
+          EXPECT_TRUE(gaps || expected.size() == 1u || series.data() == odd.data());
         }
       }
     }
