@@ -6,7 +6,9 @@
 // case also runs on a canvas that only takes the points, which measures the geometry work alone.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "analysis/recompute.h"
 #include "bench_datasets.h"
@@ -99,7 +101,11 @@ void Cases(benchmark::internal::Benchmark* bench, int thinned) {
     bench->Args({0, 0, thinned, image})->Args({1, 0, thinned, image})->Args({1, 1, thinned, image});
   }
   // The curves of a frame are drawn on several threads: the time that counts is the wall clock's.
+  // On a shared machine the lowest of the repetitions shows best what the code costs.
   bench->Unit(benchmark::kMillisecond)->UseRealTime()->ReportAggregatesOnly(true);
+  bench->ComputeStatistics("min", [](const std::vector<double>& times) {
+    return *std::min_element(times.begin(), times.end());
+  });
 }
 
 BENCHMARK(BM_RenderGraphs)->Apply([](auto* bench) { Cases(bench, 1); }) -> Repetitions(7);

@@ -44,19 +44,6 @@ FloatLanes LoadLanes(const float* values) {
   return lanes;
 }
 
-// Whether any position of [begin, end) may be a gap. In derivative form this is conservative:
-// it looks at every sample between the first and the last one the derivatives subtract.
-bool MayHaveGap(const SeriesSource& source, int32_t begin, int32_t end) {
-  if (!source.gaps) return false;
-  int32_t lo = begin, hi = end - 1;
-  if (source.derivative) {
-    lo = DerivativeSpanAt(begin, source.halfWidth, source.first, source.last).lo;
-    hi = DerivativeSpanAt(end - 1, source.halfWidth, source.first, source.last).hi;
-  }
-  const float* values = source.values.data();
-  return std::any_of(values + lo, values + hi + 1, [](float v) { return v <= 0.0f; });
-}
-
 // The derivative at [begin, end) into out. At the inner positions the span is the whole window,
 // so one expression serves them; it gives exactly what DerivativeAt gives.
 void DeriveInto(const SeriesSource& source, int32_t begin, int32_t end, float* out) {
@@ -97,6 +84,16 @@ FloatLanes HigherOf(FloatLanes v, FloatLanes kept) {
 #endif
 }
 
+// Every lane holds a number, or every lane NaN.
+float LowestLane(FloatLanes lanes) {
+  lanes = LowerOf(lanes, __builtin_shufflevector(lanes, lanes, 2, 3, 0, 1));
+  return LowerOf(lanes, __builtin_shufflevector(lanes, lanes, 1, 0, 3, 2))[0];
+}
+float HighestLane(FloatLanes lanes) {
+  lanes = HigherOf(lanes, __builtin_shufflevector(lanes, lanes, 2, 3, 0, 1));
+  return HigherOf(lanes, __builtin_shufflevector(lanes, lanes, 1, 0, 3, 2))[0];
+}
+
 float LowerOf(float v, float kept) {
   return v < kept ? v : kept;
 }
@@ -109,30 +106,38 @@ struct ValueRange {
   float high = 0.0f;
 };
 
-// Widens `range` by values[0, count) to what feeding them to ColumnExtremes::Add one by one gives.
-// Every lane starts from the range so far, so a NaN is passed over unless the range is NaN already
-// (then every lane stays NaN, as the scalar code does). A column of n values takes ceil(n / 4)
-// chunks, the last ending at the last value and overlapping the one before, which min and max do
-// not mind: the loop ends after a count that neighbouring columns share, not on the data.
-void Widen(ValueRange& range, const float* values, int32_t count) {
+// Widens `range` by the values at [0, count) to what feeding them to ColumnExtremes::Add one by
+// one gives; lanes(j) gives the four values from j, one(j) the value at j. Every lane starts from
+// the range so far, so a NaN is passed over unless the range is NaN already (then every lane stays
+// NaN, as the scalar code does). A column of n values takes ceil(n / 4) chunks, the last ending at
+// the last value and overlapping the one before, which min and max do not mind: the loop ends
+// after a count that neighbouring columns share, not on the data.
+template <typename Lanes, typename One>
+[[gnu::always_inline]] inline void WidenOver(ValueRange& range, int32_t count, Lanes lanes,
+                                             One one) {
   if (count < kLanes) {
     for (int32_t j = 0; j < count; ++j) {
-      range.low = LowerOf(values[j], range.low);
-      range.high = HigherOf(values[j], range.high);
+      range.low = LowerOf(one(j), range.low);
+      range.high = HigherOf(one(j), range.high);
     }
     return;
   }
   FloatLanes low = FloatLanes{} + range.low, high = FloatLanes{} + range.high;
   const int32_t chunks = (count + kLanes - 1) / kLanes, lastChunk = count - kLanes;
   for (int32_t k = 0; k < chunks; ++k) {
-    const FloatLanes v = LoadLanes(values + std::min(k * kLanes, lastChunk));
+    const FloatLanes v = lanes(std::min(k * kLanes, lastChunk));
     low = LowerOf(v, low);
     high = HigherOf(v, high);
   }
-  for (int32_t lane = 0; lane < kLanes; ++lane) {
-    range.low = LowerOf(low[lane], range.low);
-    range.high = HigherOf(high[lane], range.high);
-  }
+  // The lanes began at the range so far, so they hold the whole answer.
+  range.low = LowestLane(low);
+  range.high = HighestLane(high);
+}
+
+[[gnu::always_inline]] inline void Widen(ValueRange& range, const float* values, int32_t count) {
+  WidenOver(
+      range, count, [values](int32_t j) { return LoadLanes(values + j); },
+      [values](int32_t j) { return values[j]; });
 }
 
 // The y of a column's first, lowest, highest and last value as VerticalMap::Y gives them (the keys
@@ -159,6 +164,22 @@ ColumnYs MapColumn(const VerticalMap& map, const ColumnExtremes& column, bool st
   return {mapped(column.first, startsRun), mapped(column.low, false), mapped(column.high, false),
           mapped(column.last, false)};
 #endif
+}
+
+// Whether any position of [begin, end) may be a gap (a value <= 0). In derivative form this is
+// conservative: it looks at every sample between the first and the last one the derivatives
+// subtract. The lowest value tells; a NaN lowest (a NaN first value) counts as a possible gap.
+bool MayHaveGap(const SeriesSource& source, int32_t begin, int32_t end) {
+  if (!source.gaps) return false;
+  int32_t lo = begin, hi = end - 1;
+  if (source.derivative) {
+    lo = DerivativeSpanAt(begin, source.halfWidth, source.first, source.last).lo;
+    hi = DerivativeSpanAt(end - 1, source.halfWidth, source.first, source.last).hi;
+  }
+  const float* values = source.values.data() + lo;
+  ValueRange range{values[0], values[0]};
+  Widen(range, values, hi - lo + 1);
+  return !(range.low > 0.0f);
 }
 
 // One unbroken run of a series being collected into the sink.
@@ -199,9 +220,13 @@ struct SeriesRun {
     }
   }
 
-  // The extremes of the values at [begin, end) in pixel column x; derivatives are computed a
-  // block at a time into a buffer on the stack.
+  // The extremes of the values at [begin, end) in pixel column x.
   ColumnExtremes ExtremesOf(int32_t x, int32_t begin, int32_t end) const {
+    const int32_t n = source.halfWidth;
+    if (source.derivative && begin >= source.first + n && end <= source.last - n) {
+      return InnerDerivativeExtremes(x, begin, end);
+    }
+    // Derivatives near the ends of the series are computed a block at a time into a buffer.
     constexpr int32_t kBlock = 256;
     std::array<float, kBlock> derived;
     ColumnExtremes found;
@@ -222,6 +247,29 @@ struct SeriesRun {
     }
     found.low = range.low;
     found.high = range.high;
+    return found;
+  }
+
+  // Inside the series every derivative is (y[j + n + 1] - y[j - n]) / (2n + 1). Dividing by a
+  // positive number keeps the order of the differences (rounding is monotonic), so the extremes of
+  // the differences, divided, are the extremes of the derivatives: only four are divided.
+  ColumnExtremes InnerDerivativeExtremes(int32_t x, int32_t begin, int32_t end) const {
+    const int32_t n = source.halfWidth;
+    const float* ahead = source.values.data() + begin + n + 1;
+    const float* behind = source.values.data() + begin - n;
+    ValueRange range{ahead[0] - behind[0], ahead[0] - behind[0]};
+    WidenOver(
+        range, end - begin, [&](int32_t j) { return LoadLanes(ahead + j) - LoadLanes(behind + j); },
+        [&](int32_t j) { return ahead[j] - behind[j]; });
+    const auto divisor = static_cast<float>(2 * n + 1);
+    const int32_t last = end - begin - 1;
+    ColumnExtremes found;
+    found.x = x;
+    found.single = last == 0;
+    found.first = (ahead[0] - behind[0]) / divisor;
+    found.low = range.low / divisor;
+    found.high = range.high / divisor;
+    found.last = (ahead[last] - behind[last]) / divisor;
     return found;
   }
 
@@ -291,20 +339,6 @@ void ColumnExtremes::Add(double key) {
   last = key;
   if (key < low) low = key;
   if (key > high) high = key;
-}
-
-// Written without branches: which points a column keeps depends on the data.
-int KeptPoints(int32_t x, const ColumnYs& y, bool single, Point* out) {
-  const auto [first, low, high, last] = y;
-  int count = 0;
-  out[count++] = {x, first};
-  out[count] = {x, low};
-  count += static_cast<int>(low != first && low != last);
-  out[count] = {x, high};
-  count += static_cast<int>(high != first && high != last);
-  out[count] = {x, last};
-  count += static_cast<int>(!single);
-  return count;
 }
 
 size_t DecimatePolyline(std::span<Point> points) {

@@ -31,8 +31,21 @@ struct ColumnExtremes {
 // The y of a column's first, lowest, highest and last point.
 using ColumnYs = std::array<int32_t, 4>;
 
-// Writes the kept points of a column to out[0, 4); returns how many are kept.
-int KeptPoints(int32_t x, const ColumnYs& y, bool single, Point* out);
+// Writes the kept points of a column to out[0, 4); returns how many are kept. Without branches,
+// as which points a column keeps depends on the data; inline, as every column of a picture calls
+// it.
+inline int KeptPoints(int32_t x, const ColumnYs& y, bool single, Point* out) {
+  const auto [first, low, high, last] = y;
+  int count = 0;
+  out[count++] = {x, first};
+  out[count] = {x, low};
+  count += static_cast<int>(low != first && low != last);
+  out[count] = {x, high};
+  count += static_cast<int>(high != first && high != last);
+  out[count] = {x, last};
+  count += static_cast<int>(!single);
+  return count;
+}
 
 // Thins the points column by column in place; returns the number kept.
 size_t DecimatePolyline(std::span<Point> points);

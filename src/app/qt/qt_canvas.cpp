@@ -222,7 +222,7 @@ void PixelStroker::Block(int32_t left, int32_t top, int32_t right, int32_t botto
   if (top > bottom) return;
   for (int32_t x = left; x <= right; ++x) {
     PaintedRun& run = painted_[static_cast<size_t>(x)];
-    if (run.generation == generation_ && top <= run.bottom + 1 && bottom >= run.top - 1) {
+    if (top <= run.bottom + 1 && bottom >= run.top - 1) {
       // Only the rows beyond the run are painted.
       if (top < run.top) ColumnRows(x, top, run.top - 1);
       if (bottom > run.bottom) ColumnRows(x, run.bottom + 1, bottom);
@@ -230,7 +230,7 @@ void PixelStroker::Block(int32_t left, int32_t top, int32_t right, int32_t botto
       run.bottom = std::max(run.bottom, bottom);
     } else {
       ColumnRows(x, top, bottom);
-      run = {generation_, top, bottom};
+      run = {top, bottom};
     }
   }
 }
@@ -261,11 +261,9 @@ bool PixelStroker::Holds(int32_t left, int32_t top, int32_t right, int32_t botto
   right = std::min(right, clipRight_);
   top = std::max(top, 0);
   bottom = std::min(bottom, height_ - 1);
-  for (int32_t x = left; x <= right; ++x) {
-    const PaintedRun& run = painted_[static_cast<size_t>(x)];
-    if (run.generation != generation_ || top < run.top || bottom > run.bottom) return false;
-  }
-  return true;
+  bool holds = true;
+  for (int32_t x = left; x <= right; ++x) holds = holds & Covers(x, top, bottom);
+  return holds;
 }
 
 // Run by run of rows with one span between the edges, stepped from the run before: a steep
@@ -315,6 +313,39 @@ void PixelStroker::PaintRuns(Point a, std::span<const RowRun> runs) {
   }
 }
 
+namespace {
+
+// The points from `begin` that share its x, up to the returned end, and the rows they span. A
+// thinned column has at most four points: up to four are taken without branches, as how many a
+// column has depends on the data; more are taken one by one.
+size_t ColumnOfPoints(std::span<const Point> points, size_t begin, int32_t& top, int32_t& bottom) {
+  const Point* p = points.data() + begin;
+  const int32_t x = p[0].x;
+  top = bottom = p[0].y;
+  size_t end = begin + 1;
+  if (begin + 3 < points.size()) {
+    // A point of the next column stands in as the first point, which changes nothing; picked
+    // with a mask, as the compiler may branch on a select.
+    const auto pick = [first = p[0].y](bool same, int32_t y) {
+      const int32_t mask = -static_cast<int32_t>(same);
+      return (y & mask) | (first & ~mask);
+    };
+    const bool same1 = p[1].x == x, same2 = same1 & (p[2].x == x), same3 = same2 & (p[3].x == x);
+    const int32_t y1 = pick(same1, p[1].y), y2 = pick(same2, p[2].y), y3 = pick(same3, p[3].y);
+    top = std::min(std::min(p[0].y, y1), std::min(y2, y3));
+    bottom = std::max(std::max(p[0].y, y1), std::max(y2, y3));
+    end += static_cast<size_t>(same1) + static_cast<size_t>(same2) + static_cast<size_t>(same3);
+  }
+  // After fewer than four points the loop stops at once.
+  for (; end < points.size() && points[end].x == x; ++end) {
+    top = std::min(top, points[end].y);
+    bottom = std::max(bottom, points[end].y);
+  }
+  return end;
+}
+
+}  // namespace
+
 // Consecutive 2-pixel segments on one vertical cover together the rectangle from the lowest to the
 // highest of their points, so a thinned column is filled once; a lone point's block is its round
 // ends.
@@ -322,19 +353,33 @@ void PixelStroker::Stroke(std::span<const Point> points, QRgb colour) {
   if (colour != colour_) Forget();
   colour_ = colour;
   if (points.size() < 2) return;
+  if (stale_) std::fill(painted_.begin(), painted_.end(), PaintedRun{});
+  stale_ = false;
   for (size_t i = 0; i < points.size();) {
-    const int32_t x = points[i].x;
-    size_t end = i + 1;
-    int32_t top = points[i].y, bottom = points[i].y;
-    for (; end < points.size() && points[end].x == x; ++end) {
-      top = std::min(top, points[end].y);
-      bottom = std::max(bottom, points[end].y);
+    int32_t top = 0, bottom = 0;
+    const size_t end = ColumnOfPoints(points, i, top, bottom);
+    if (i == 0 || !HeldAlready(points[i - 1], points[i], top, bottom)) {
+      // The link to this column comes after its block, which then counts as painted.
+      Block(points[i].x - 1, top - 1, points[i].x, bottom);
+      if (i > 0) Link(points[i - 1], points[i]);
     }
-    // The link to this column comes after its block, which then counts as painted.
-    Block(x - 1, top - 1, x, bottom);
-    if (i > 0) Link(points[i - 1], points[i]);
     i = end;
   }
+}
+
+// Where the curves run through each other the block of a column and the link to it from the
+// column before mostly hold the colour already. Checked for the common step of one column inside
+// the clip: the link's box spans columns x - 2 .. x, the block x - 1 .. x.
+bool PixelStroker::HeldAlready(Point from, Point to, int32_t top, int32_t bottom) const {
+  const int32_t x = to.x;
+  if (from.x + 1 != x || x - 2 < clipLeft_ || x > clipRight_) return false;
+  // Which end is higher is up to the data: ordered with a mask rather than a branch (the rows lie
+  // within +-2^30, so the difference does not overflow).
+  const int32_t rise = to.y - from.y, down = rise & (rise >> 31);
+  const int32_t linkTop = from.y + down - 1, linkBottom = to.y - down;
+  const int32_t unionTop = std::min(linkTop, top - 1), unionBottom = std::max(linkBottom, bottom);
+  return Covers(x - 2, linkTop, linkBottom) & Covers(x - 1, unionTop, unionBottom) &
+         Covers(x, unionTop, unionBottom);
 }
 
 QFont QtCanvas::GraphFont(FontRole role) {

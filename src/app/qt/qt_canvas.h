@@ -36,16 +36,16 @@ class PixelStroker {
                int32_t clipEnd = INT32_MAX);
   void Stroke(std::span<const Point> points, QRgb colour);
   // Something else has painted the image: no pixel is known to hold the pen's colour any more.
-  void Forget() { ++generation_; }
+  void Forget() { stale_ = true; }
 
  private:
-  // Rows of one pixel column known to hold colour_, valid while its generation is current. The
-  // curves of a comparison cross the same columns in the same colour over and over; a thinned
-  // column that lies within the run is not painted again.
+  // Rows of one pixel column known to hold colour_. The curves of a comparison cross the same
+  // columns in the same colour over and over; a thinned column that lies within the run is not
+  // painted again. An empty run lies far outside the image.
+  static constexpr int32_t kNoRow = 1 << 30;
   struct PaintedRun {
-    uint32_t generation = 0;
-    int32_t top = 0;
-    int32_t bottom = 0;
+    int32_t top = kNoRow;
+    int32_t bottom = -kNoRow;
   };
 
   void Span(int32_t y, int32_t left, int32_t right);  // both inclusive, clipped to the image
@@ -53,6 +53,12 @@ class PixelStroker {
   void ColumnRows(int32_t x, int32_t top, int32_t bottom);  // both inclusive, inside the image
   void Link(Point a, Point b);
   bool Holds(int32_t left, int32_t top, int32_t right, int32_t bottom) const;
+  bool HeldAlready(Point from, Point to, int32_t top, int32_t bottom) const;
+  // Whether column x (inside the clip) is known to hold the colour over rows [top, bottom].
+  bool Covers(int32_t x, int32_t top, int32_t bottom) const {
+    const PaintedRun& run = painted_[static_cast<size_t>(x)];
+    return (run.top <= top) & (run.bottom >= bottom);
+  }
   void WideOblique(Point a, Point b);
   void PaintRuns(Point a, std::span<const RowRun> runs);
 
@@ -67,7 +73,7 @@ class PixelStroker {
   int32_t clipLeft_;
   int32_t clipRight_;  // inclusive
   QRgb colour_ = 0;
-  uint32_t generation_ = 1;
+  bool stale_ = false;               // painted_ is to be emptied before the next stroke
   std::vector<PaintedRun> painted_;  // by column
   // The runs of each step in stepRuns_, by (dx, dy) with |dx| <= kStepReach and |dy| <= height;
   // begin is -1 until the step is first drawn.
