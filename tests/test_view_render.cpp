@@ -494,10 +494,11 @@ std::vector<std::vector<Point>> DrawnPolylines(const HorizontalScale& scale, con
   return polylines;
 }
 
-// The block-wise derivative in vector lanes and the columns checked for gaps as a whole give
-// exactly the polylines of computing every sample separately: at the series' edges where the
-// derivative window is cut, in columns wider than a block, with StO2 gaps inside columns, at
-// column edges and within a derivative window of a column, and with equal values in a column.
+// The column extremes found in vector lanes (derivatives divided once per column inside the
+// series) and the columns checked for gaps as a whole give exactly the polylines of computing
+// every sample separately: at the series' edges where the derivative window is cut, in wide and
+// narrow columns, with StO2 gaps inside columns, at column edges and within a derivative window of
+// a column, with equal values in a column, and with NaN and infinite values.
 TEST(ViewDecimation, ColumnPathsGiveThePolylinesOfPerSampleComputing) {
   std::mt19937 rng(5);
   std::uniform_real_distribution<float> level(0.5f, 1.5f);

@@ -182,6 +182,13 @@ bool MayHaveGap(const SeriesSource& source, int32_t begin, int32_t end) {
   return !(range.low > 0.0f);
 }
 
+// The extremes of values[0, count) in pixel column x.
+ColumnExtremes ExtremesOfValues(int32_t x, const float* values, int32_t count) {
+  ValueRange range{values[0], values[0]};
+  Widen(range, values, count);
+  return {x, count == 1, values[0], range.low, range.high, values[count - 1]};
+}
+
 // One unbroken run of a series being collected into the sink.
 struct SeriesRun {
   PolylineSink& sink;
@@ -222,32 +229,15 @@ struct SeriesRun {
 
   // The extremes of the values at [begin, end) in pixel column x.
   ColumnExtremes ExtremesOf(int32_t x, int32_t begin, int32_t end) const {
+    if (!source.derivative) return ExtremesOfValues(x, source.values.data() + begin, end - begin);
     const int32_t n = source.halfWidth;
-    if (source.derivative && begin >= source.first + n && end <= source.last - n) {
+    if (begin >= source.first + n && end <= source.last - n) {
       return InnerDerivativeExtremes(x, begin, end);
     }
-    // Derivatives near the ends of the series are computed a block at a time into a buffer.
-    constexpr int32_t kBlock = 256;
-    std::array<float, kBlock> derived;
-    ColumnExtremes found;
-    found.x = x;
-    found.single = end - begin == 1;
-    ValueRange range;
-    for (int32_t block = begin; block < end; block += kBlock) {
-      const int32_t count = std::min(kBlock, end - block);
-      const float* values = source.values.data() + block;
-      if (source.derivative) {
-        DeriveInto(source, block, block + count, derived.data());
-        values = derived.data();
-      }
-      if (block == begin) range = {values[0], values[0]};
-      if (block == begin) found.first = values[0];
-      Widen(range, values, count);
-      found.last = values[count - 1];
-    }
-    found.low = range.low;
-    found.high = range.high;
-    return found;
+    // Near the ends of the series the derivative windows are cut short: worked out one by one.
+    std::vector<float> derived(static_cast<size_t>(end - begin));
+    DeriveInto(source, begin, end, derived.data());
+    return ExtremesOfValues(x, derived.data(), end - begin);
   }
 
   // Inside the series every derivative is (y[j + n + 1] - y[j - n]) / (2n + 1). Dividing by a
