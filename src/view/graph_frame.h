@@ -39,8 +39,8 @@ inline bool TaskStartShown(const GraphFrame& frame) {
 int32_t SelectedTaskStartTime(const AnalysisResult& result);
 
 // The lower graph: the task end, RESET and numbered marks of dataset `index`, and the curves of
-// the selected series.
+// the selected series (limited to a band of the picture, those points of drawing them all).
 void DrawSelectedEventLines(Canvas& canvas, const GraphFrame& frame, int32_t index);
-void DrawSelectedCurves(PolylineSink& sink, const GraphFrame& frame);
+void DrawSelectedCurves(PolylineSink& sink, const GraphFrame& frame, PositionBand band = {});
 
 }  // namespace pallvane

@@ -195,20 +195,22 @@ int32_t ThreadsToUse() {
   return threads;
 }
 
-// The upper curves band by band on as many threads as the machine and the canvas offer: every band
-// draws all curves in order over its own columns, so the picture is that of drawing them in one go.
-void DrawUpperCurvesInBands(Canvas& canvas, const GraphFrame& frame, bool decimate,
-                            std::vector<Point>& pointBuffer) {
+// Curves band by band on as many threads as the machine and the canvas offer: every band draws
+// all curves in order over its own columns, so the picture is that of drawing them in one go.
+// drawCurves(sink, band) draws the curves of one band.
+template <typename DrawCurves>
+void DrawCurvesInBands(Canvas& canvas, const GraphFrame& frame, bool decimate,
+                       std::vector<Point>& pointBuffer, const DrawCurves& drawCurves) {
   const ColumnBands bands = SplitColumns(frame.columns, ThreadsToUse(), kMinBandColumns);
   std::vector<std::unique_ptr<PolylineTarget>> targets;
   if (bands.positions.size() > 1) targets = canvas.Bands(bands.pixelBounds, kCurvePenWidth);
   if (targets.size() != bands.positions.size()) {
     PolylineSink sink{canvas, pointBuffer, decimate};
-    return DrawUpperCurves(sink, frame, {});
+    return drawCurves(sink, PositionBand{});
   }
   const auto drawBand = [&](size_t k, std::vector<Point>& buffer) {
     PolylineSink sink{*targets[k], buffer, decimate};
-    DrawUpperCurves(sink, frame, bands.positions[k]);
+    drawCurves(sink, bands.positions[k]);
   };
   std::vector<std::future<void>> others;
   for (size_t k = 1; k < targets.size(); ++k) {
@@ -263,9 +265,12 @@ void DrawData(Canvas& canvas, const GraphScene& scene, const GraphInputs& inputs
   DrawTimeAxes(canvas, frame, clocks);
   DrawSelectedEventLines(canvas, frame, index);
   DrawTaskStart(canvas, frame);
-  DrawUpperCurvesInBands(canvas, frame, inputs.decimate, pointBuffer);
-  PolylineSink sink{canvas, pointBuffer, inputs.decimate};
-  DrawSelectedCurves(sink, frame);
+  // The curves of both graphs share the columns, so the bands draw the lower graph's too.
+  DrawCurvesInBands(canvas, frame, inputs.decimate, pointBuffer,
+                    [&frame](PolylineSink& sink, PositionBand band) {
+                      DrawUpperCurves(sink, frame, band);
+                      DrawSelectedCurves(sink, frame, band);
+                    });
 }
 
 void DrawUnitLabels(Canvas& canvas, const GraphGeometry& g, bool hasStO2,
@@ -328,7 +333,9 @@ void DrawUpperGraph(Canvas& canvas, const GraphScene& scene, const GraphInputs& 
       ComputeClockOffsets(scene.store, scene.result, ShownDataset(scene.store, inputs));
   DrawUpperTimeAxis(canvas, frame, clocks);
   if (TaskStartShown(frame)) DrawUpperTaskStart(canvas, frame, taskStartPen);
-  DrawUpperCurvesInBands(canvas, frame, inputs.decimate, pointBuffer);
+  DrawCurvesInBands(
+      canvas, frame, inputs.decimate, pointBuffer,
+      [&frame](PolylineSink& sink, PositionBand band) { DrawUpperCurves(sink, frame, band); });
 }
 
 int32_t HeaderTextWidth(std::u16string_view text) {

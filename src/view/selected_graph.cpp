@@ -102,7 +102,7 @@ void DrawSelectedEventLines(Canvas& canvas, const GraphFrame& frame, int32_t ind
   DrawNumberedMarks(canvas, frame, dataset);
 }
 
-void DrawSelectedCurves(PolylineSink& sink, const GraphFrame& frame) {
+void DrawSelectedCurves(PolylineSink& sink, const GraphFrame& frame, PositionBand band) {
   const AnalysisResult& result = frame.scene.result;
   const HorizontalScale& scale = frame.scale;
   int32_t first = scale.viewStart;
@@ -118,7 +118,7 @@ void DrawSelectedCurves(PolylineSink& sink, const GraphFrame& frame) {
                               StO2HasGaps(curve, frame.kind, store)};
     const VerticalMap map =
         LowerCurveMap(curve, frame.kind, store.derivativeData, frame.scene.geometry);
-    DrawSeries(sink, frame.columns, map, source, first, end);
+    DrawSeries(sink, frame.columns, map, source, first, end, band);
   }
 }
 
