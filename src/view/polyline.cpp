@@ -142,29 +142,39 @@ template <typename Lanes, typename One>
 
 // The y of a column's first, lowest, highest and last value as VerticalMap::Y gives them (the keys
 // hold floats). With SSE2 two at a time: clamping before the truncation gives the same integers,
-// as the bounds are integers, and a NaN lands on the upper bound as there.
-ColumnYs MapColumn(const VerticalMap& map, const ColumnExtremes& column, bool startsRun) {
+// as the bounds are integers, and a NaN lands on the upper bound as there. The map's numbers are
+// set out in lanes once per series.
+struct ColumnMap {
+  const VerticalMap& map;
 #ifdef __SSE2__
-  const __m128d base = _mm_set1_pd(map.base), reference = _mm_set1_pd(map.reference);
-  const __m128d scale = _mm_set1_pd(map.scale), bottom = _mm_set1_pd(map.bottom);
-  const auto mapTwo = [&](double a, double b, __m128d top) {
+  __m128d base = _mm_set1_pd(map.base), reference = _mm_set1_pd(map.reference);
+  __m128d scale = _mm_set1_pd(map.scale), bottom = _mm_set1_pd(map.bottom);
+  __m128d innerTop = _mm_set1_pd(map.innerTop);
+  __m128d runTop = _mm_set_pd(map.innerTop, map.top);  // the first point of a run, then the low
+
+  __m128i Two(double a, double b, __m128d top) const {
     const __m128d y = _mm_sub_pd(base, _mm_mul_pd(_mm_sub_pd(_mm_set_pd(b, a), reference), scale));
     return _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(y, top), bottom));
-  };
-  const __m128d innerTop = _mm_set1_pd(map.innerTop);
-  const __m128d firstTop = _mm_set_pd(map.innerTop, startsRun ? map.top : map.innerTop);
-  const __m128i firstLow = mapTwo(column.first, column.low, firstTop);
-  const __m128i highLast = mapTwo(column.high, column.last, innerTop);
-  ColumnYs y;
-  std::memcpy(y.data(), &firstLow, 2 * sizeof(int32_t));
-  std::memcpy(y.data() + 2, &highLast, 2 * sizeof(int32_t));
-  return y;
-#else
-  const auto mapped = [&](double key, bool first) { return map.Y(static_cast<float>(key), first); };
-  return {mapped(column.first, startsRun), mapped(column.low, false), mapped(column.high, false),
-          mapped(column.last, false)};
+  }
 #endif
-}
+
+  ColumnYs operator()(const ColumnExtremes& column, bool startsRun) const {
+#ifdef __SSE2__
+    const __m128i firstLow = Two(column.first, column.low, startsRun ? runTop : innerTop);
+    const __m128i highLast = Two(column.high, column.last, innerTop);
+    ColumnYs y;
+    std::memcpy(y.data(), &firstLow, 2 * sizeof(int32_t));
+    std::memcpy(y.data() + 2, &highLast, 2 * sizeof(int32_t));
+    return y;
+#else
+    const auto mapped = [&](double key, bool first) {
+      return map.Y(static_cast<float>(key), first);
+    };
+    return {mapped(column.first, startsRun), mapped(column.low, false), mapped(column.high, false),
+            mapped(column.last, false)};
+#endif
+  }
+};
 
 // Whether any position of [begin, end) may be a gap (a value <= 0). In derivative form this is
 // conservative: it looks at every sample between the first and the last one the derivatives
@@ -199,6 +209,7 @@ struct SeriesRun {
   bool columnOpen = false;
   bool columnStartsRun = false;
   ColumnExtremes column;
+  ColumnMap columnMap{map};
 
   void Push(int32_t j, float value) {
     *sink.Room(1) = {scale.XOf(j), map.Y(value, j == runFirst)};
@@ -206,7 +217,7 @@ struct SeriesRun {
   }
 
   void Emit(const ColumnExtremes& extremes, bool startsRun) {
-    const ColumnYs y = MapColumn(map, extremes, startsRun);
+    const ColumnYs y = columnMap(extremes, startsRun);
     sink.count += static_cast<size_t>(KeptPoints(extremes.x, y, extremes.single, sink.Room(4)));
   }
 

@@ -346,6 +346,22 @@ size_t ColumnOfPoints(std::span<const Point> points, size_t begin, int32_t& top,
 
 }  // namespace
 
+// Where the curves run through each other the block of a column and the link to it from the
+// column before mostly hold the colour already. Checked for the common step of one column inside
+// the clip: the link's box spans columns x - 2 .. x, the block x - 1 .. x.
+[[gnu::always_inline]] inline bool PixelStroker::HeldAlready(Point from, Point to, int32_t top,
+                                                             int32_t bottom) const {
+  const int32_t x = to.x;
+  if (from.x + 1 != x || x - 2 < clipLeft_ || x > clipRight_) return false;
+  // Which end is higher is up to the data: ordered with a mask rather than a branch (the rows lie
+  // within +-2^30, so the difference does not overflow).
+  const int32_t rise = to.y - from.y, down = rise & (rise >> 31);
+  const int32_t linkTop = from.y + down - 1, linkBottom = to.y - down;
+  const int32_t unionTop = std::min(linkTop, top - 1), unionBottom = std::max(linkBottom, bottom);
+  return Covers(x - 2, linkTop, linkBottom) & Covers(x - 1, unionTop, unionBottom) &
+         Covers(x, unionTop, unionBottom);
+}
+
 // Consecutive 2-pixel segments on one vertical cover together the rectangle from the lowest to the
 // highest of their points, so a thinned column is filled once; a lone point's block is its round
 // ends.
@@ -365,21 +381,6 @@ void PixelStroker::Stroke(std::span<const Point> points, QRgb colour) {
     }
     i = end;
   }
-}
-
-// Where the curves run through each other the block of a column and the link to it from the
-// column before mostly hold the colour already. Checked for the common step of one column inside
-// the clip: the link's box spans columns x - 2 .. x, the block x - 1 .. x.
-bool PixelStroker::HeldAlready(Point from, Point to, int32_t top, int32_t bottom) const {
-  const int32_t x = to.x;
-  if (from.x + 1 != x || x - 2 < clipLeft_ || x > clipRight_) return false;
-  // Which end is higher is up to the data: ordered with a mask rather than a branch (the rows lie
-  // within +-2^30, so the difference does not overflow).
-  const int32_t rise = to.y - from.y, down = rise & (rise >> 31);
-  const int32_t linkTop = from.y + down - 1, linkBottom = to.y - down;
-  const int32_t unionTop = std::min(linkTop, top - 1), unionBottom = std::max(linkBottom, bottom);
-  return Covers(x - 2, linkTop, linkBottom) & Covers(x - 1, unionTop, unionBottom) &
-         Covers(x, unionTop, unionBottom);
 }
 
 QFont QtCanvas::GraphFont(FontRole role) {
