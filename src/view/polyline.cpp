@@ -33,8 +33,8 @@ float ValueAt(const SeriesSource& source, int32_t j) {
   return DerivativeAt(source.values, j, source.halfWidth, source.first, source.last);
 }
 
-// The derivative loop works on groups of four lanes in vector registers (GCC and Clang vector
-// extensions; each lane rounds exactly as the scalar code); the rest of a block runs one by one.
+// Derivatives and column extremes work on groups of four lanes in vector registers (GCC and Clang
+// vector extensions; each lane rounds exactly as the scalar code).
 constexpr int32_t kLanes = 4;
 using FloatLanes = float __attribute__((vector_size(4 * kLanes)));
 
@@ -134,10 +134,13 @@ template <typename Lanes, typename One>
   range.high = HighestLane(high);
 }
 
-[[gnu::always_inline]] inline void Widen(ValueRange& range, const float* values, int32_t count) {
+// The lowest and the highest of values[0, count), count >= 1.
+[[gnu::always_inline]] inline ValueRange RangeOf(const float* values, int32_t count) {
+  ValueRange range{values[0], values[0]};
   WidenOver(
       range, count, [values](int32_t j) { return LoadLanes(values + j); },
       [values](int32_t j) { return values[j]; });
+  return range;
 }
 
 // The y of a column's first, lowest, highest and last value as VerticalMap::Y gives them (the keys
@@ -186,16 +189,12 @@ bool MayHaveGap(const SeriesSource& source, int32_t begin, int32_t end) {
     lo = DerivativeSpanAt(begin, source.halfWidth, source.first, source.last).lo;
     hi = DerivativeSpanAt(end - 1, source.halfWidth, source.first, source.last).hi;
   }
-  const float* values = source.values.data() + lo;
-  ValueRange range{values[0], values[0]};
-  Widen(range, values, hi - lo + 1);
-  return !(range.low > 0.0f);
+  return !(RangeOf(source.values.data() + lo, hi - lo + 1).low > 0.0f);
 }
 
 // The extremes of values[0, count) in pixel column x.
 ColumnExtremes ExtremesOfValues(int32_t x, const float* values, int32_t count) {
-  ValueRange range{values[0], values[0]};
-  Widen(range, values, count);
+  const ValueRange range = RangeOf(values, count);
   return {x, count == 1, values[0], range.low, range.high, values[count - 1]};
 }
 
@@ -258,7 +257,8 @@ struct SeriesRun {
     const int32_t n = source.halfWidth;
     const float* ahead = source.values.data() + begin + n + 1;
     const float* behind = source.values.data() + begin - n;
-    ValueRange range{ahead[0] - behind[0], ahead[0] - behind[0]};
+    const float firstDifference = ahead[0] - behind[0];
+    ValueRange range{firstDifference, firstDifference};
     WidenOver(
         range, end - begin, [&](int32_t j) { return LoadLanes(ahead + j) - LoadLanes(behind + j); },
         [&](int32_t j) { return ahead[j] - behind[j]; });
@@ -267,7 +267,7 @@ struct SeriesRun {
     ColumnExtremes found;
     found.x = x;
     found.single = last == 0;
-    found.first = (ahead[0] - behind[0]) / divisor;
+    found.first = firstDifference / divisor;
     found.low = range.low / divisor;
     found.high = range.high / divisor;
     found.last = (ahead[last] - behind[last]) / divisor;
