@@ -8,38 +8,38 @@
 #include "analysis/comparison.h"
 #include "analysis/recompute.h"
 #include "bench_datasets.h"
-#include "import/dataset_store.h"
+#include "import/recording.h"
 
 namespace pallvane {
 namespace {
 
 constexpr int32_t kHalfWidth = 30;
 
-std::unique_ptr<DatasetStore> MakeFullStore() {
-  auto store = std::make_unique<DatasetStore>();
-  bench::FillBrainSet(*store);
-  return store;
+std::unique_ptr<LoadedSet> MakeFullStore() {
+  auto loaded = std::make_unique<LoadedSet>();
+  bench::FillBrainSet(*loaded);
+  return loaded;
 }
 
 void BM_FullRecompute(benchmark::State& state) {
-  auto store = MakeFullStore();
+  auto loaded = MakeFullStore();
   AnalysisResult result;
-  RecomputeAnalysis(*store, result, 0, true, kHalfWidth);  // sizes everything once
+  RecomputeAnalysis(*loaded, result, 0, true, kHalfWidth);  // sizes everything once
   for (auto _ : state) {
-    RecomputeAnalysis(*store, result, 0, true, kHalfWidth);
+    RecomputeAnalysis(*loaded, result, 0, true, kHalfWidth);
     benchmark::DoNotOptimize(result.smoothMean[0].data());
   }
 }
 BENCHMARK(BM_FullRecompute)->Unit(benchmark::kMillisecond);
 
 void BM_PartialRecompute(benchmark::State& state) {
-  auto store = MakeFullStore();
+  auto loaded = MakeFullStore();
   AnalysisResult result;
-  RecomputeAnalysis(*store, result, 0, true, kHalfWidth);
+  RecomputeAnalysis(*loaded, result, 0, true, kHalfWidth);
   int32_t selected = 0;
   for (auto _ : state) {
     selected = (selected + 1) % bench::kDatasets;
-    RecomputeAnalysis(*store, result, selected, false, kHalfWidth);
+    RecomputeAnalysis(*loaded, result, selected, false, kHalfWidth);
     benchmark::DoNotOptimize(result.selectedSmooth[0].data());
   }
 }
@@ -47,15 +47,15 @@ BENCHMARK(BM_PartialRecompute)->Unit(benchmark::kMillisecond);
 
 // One pass that sums every sample of every curve once.
 void BM_FloorSumEverySample(benchmark::State& state) {
-  auto store = MakeFullStore();
+  auto loaded = MakeFullStore();
   for (auto _ : state) {
     float total = 0.0f;
-    for (int32_t d = 0; d < store->datasetCount; ++d) {
-      const Dataset& slot = store->slots[d];
-      for (const Curve curve : InstrumentCurves(store->deviceKind)) {
+    for (int32_t d = 0; d < loaded->count(); ++d) {
+      const Recording& slot = loaded->recordings[d];
+      for (const Curve curve : InstrumentCurves(loaded->deviceKind)) {
         const float* x = slot.curve[CurveIndex(curve)].data();
         float sum = 0.0f;
-        for (int32_t i = 0; i < slot.sampleCount; ++i) sum += x[i];
+        for (int32_t i = 0; i < slot.sampleCount(); ++i) sum += x[i];
         total += sum;
       }
     }

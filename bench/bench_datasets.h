@@ -7,18 +7,18 @@
 #include <random>
 
 #include "analysis/comparison.h"
-#include "import/dataset_store.h"
+#include "import/recording.h"
 
 namespace pallvane::bench {
 
 inline constexpr int32_t kDatasets = 30;
 inline constexpr int32_t kSamples = 36000;
 
-inline void FillBrainRecording(Dataset& slot, int32_t d, std::mt19937& rng) {
+inline void FillBrainRecording(Recording& slot, int32_t d, std::mt19937& rng) {
   std::normal_distribution<float> hb(0.0f, 0.05f);
   std::uniform_real_distribution<float> saturation(55.0f, 75.0f);
-  PrepareSlot(slot);
-  EnsureSlotArrays(slot, kSamples);
+  slot.time.assign(kSamples, 0);
+  for (auto& series : slot.curve) series.assign(kSamples, 0.0f);
   for (int32_t i = 0; i < kSamples; ++i) {
     slot.time[static_cast<size_t>(i)] = i / 10;
     for (const Curve curve : InstrumentCurves(DeviceKind::Brain)) {
@@ -30,24 +30,20 @@ inline void FillBrainRecording(Dataset& slot, int32_t d, std::mt19937& rng) {
   for (const Curve curve : InstrumentCurves(DeviceKind::Brain)) {
     slot.curvePresent[CurveIndex(curve)] = 1;
   }
-  slot.sampleCount = kSamples;
   slot.taskStartIndex = 3000 + 37 * d;
   slot.taskStartTime = slot.time[static_cast<size_t>(slot.taskStartIndex)];
   slot.taskEndIndex = 30000;
   slot.taskEndTime = slot.time[30000];
-  ResetLevels(slot);
+  slot.intervalMs = 100;
+  slot.name = u"recording.csv";
 }
 
-// Fills the first kDatasets slots of `store` and lists them.
-inline void FillBrainSet(DatasetStore& store, uint32_t seed = 2026) {
+// Fills `loaded` with kDatasets recordings.
+inline void FillBrainSet(LoadedSet& loaded, uint32_t seed = 2026) {
   std::mt19937 rng(seed);
-  store.deviceKind = DeviceKind::Brain;
-  for (int32_t d = 0; d < kDatasets; ++d) {
-    FillBrainRecording(store.slots[static_cast<size_t>(d)], d, rng);
-    store.tables.displayName.push_back(u"recording.csv");
-  }
-  store.datasetCount = kDatasets;
-  store.sharedIntervalMs() = 100;
+  loaded.deviceKind = DeviceKind::Brain;
+  loaded.recordings.resize(kDatasets);
+  for (int32_t d = 0; d < kDatasets; ++d) FillBrainRecording(loaded[d], d, rng);
 }
 
 }  // namespace pallvane::bench

@@ -11,25 +11,28 @@
 namespace pallvane {
 namespace {
 
-std::unique_ptr<DatasetStore> MakeStore() {
-  auto store = std::make_unique<DatasetStore>();
-  bench::FillBrainSet(*store, 7);
+std::unique_ptr<LoadedSet> MakeStore() {
+  auto loaded = std::make_unique<LoadedSet>();
+  bench::FillBrainSet(*loaded, 7);
   // Recordings of different lengths, so comparison rows hold empty cells too.
   for (int32_t d = 0; d < bench::kDatasets; ++d) {
-    store->slots[static_cast<size_t>(d)].sampleCount = bench::kSamples - 50 * d;
+    Recording& recording = (*loaded)[d];
+    const auto n = static_cast<size_t>(bench::kSamples - 50 * d);
+    recording.time.resize(n);
+    for (auto& series : recording.curve) series.resize(n);
   }
-  return store;
+  return loaded;
 }
 
 void BM_ExportComparison(benchmark::State& state) {
-  auto store = MakeStore();
+  auto loaded = MakeStore();
   AnalysisResult result;
   const int32_t halfWidth = 5;
-  RecomputeAnalysis(*store, result, 0, true, halfWidth);
+  RecomputeAnalysis(*loaded, result, 0, true, halfWidth);
   const ExportChoices choices{1, static_cast<int>(state.range(0)), halfWidth};
   size_t bytes = 0;
   for (auto _ : state) {
-    const std::string text = FormatResultCsv(*store, result, choices);
+    const std::string text = FormatResultCsv(*loaded, result, choices);
     bytes = text.size();
     benchmark::DoNotOptimize(text.data());
   }

@@ -1,5 +1,5 @@
-// Parsing speed of a 36,000-row brain file (superficial channel and StO2) in each encoding,
-// against a floor that only decodes the same bytes and counts line feeds.
+// Parsing speed of a 36,000-row brain file (superficial channel and StO2) in each encoding, from
+// bytes in memory, against a floor that only decodes the same bytes and counts line feeds.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "import/file_bytes.h"
 #include "import/measurement_reader.h"
 #include "import/text_source.h"
 #include "make_fixture/fixture_writer.h"
-#include "make_fixture/silent_prompts.h"
 
 namespace {
 
@@ -29,12 +29,13 @@ struct Input {
   FileEncoding encoding;  // the decoder the reader is given, as the file sniffs
   std::string path;
   int64_t bytes = 0;
+  std::string content;
 };
 
 std::vector<Input> inputs = {
-    {"utf16", TextEncoding::Utf16LeBom, FileEncoding::UnicodeText, {}},
-    {"utf8", TextEncoding::Utf8Bom, FileEncoding::UnicodeText, {}},
-    {"cp932", TextEncoding::Cp932, FileEncoding::CodePageText, {}},
+    {"utf16", TextEncoding::Utf16LeBom, FileEncoding::UnicodeText, {}, 0, {}},
+    {"utf8", TextEncoding::Utf8Bom, FileEncoding::UnicodeText, {}, 0, {}},
+    {"cp932", TextEncoding::Cp932, FileEncoding::CodePageText, {}, 0, {}},
 };
 
 bool WriteInputs(const fs::path& dir) {
@@ -49,17 +50,19 @@ bool WriteInputs(const fs::path& dir) {
     options.encoding = input.fixtureEncoding;
     input.path = (dir / (std::string("brain_36000_") + input.name + ".csv")).string();
     if (!pallvane::fixture::WriteFixture(input.path, options)) return false;
-    input.bytes = static_cast<int64_t>(fs::file_size(input.path));
+    auto file = pallvane::FileBytes::Open(input.path);
+    if (!file || !file->ReadRest()) return false;
+    input.content = std::string(file->bytes());
+    input.bytes = static_cast<int64_t>(input.content.size());
   }
   return true;
 }
 
 void Parse(benchmark::State& state, const Input& input) {
-  static pallvane::DatasetStore store;  // large: reused, as the program does
-  pallvane::fixture::SilentPrompts prompts;
   for (auto _ : state) {
-    if (pallvane::ReadMeasurementFile(prompts, store, input.path, input.encoding, 0) != 1 ||
-        store.slots[0].sampleCount != kRows) {
+    const pallvane::ReadOutcome outcome =
+        pallvane::ReadMeasurement(input.content, input.encoding, {});
+    if (!outcome.ok() || outcome.recordings[0].sampleCount() != kRows) {
       state.SkipWithError("the reader refused the file or lost rows");
       break;
     }
@@ -70,11 +73,7 @@ void Parse(benchmark::State& state, const Input& input) {
 void Floor(benchmark::State& state, const Input& input) {
   int64_t lineFeeds = 0;
   for (auto _ : state) {
-    pallvane::TextReader reader;
-    if (!reader.Open(input.path, input.encoding)) {
-      state.SkipWithError("cannot open the file");
-      break;
-    }
+    pallvane::TextReader reader(input.content, input.encoding);
     lineFeeds = 0;
     for (auto block = reader.NextBlock(); !block.empty(); block = reader.NextBlock()) {
       lineFeeds += std::count(block.begin(), block.end(), u'\n');

@@ -12,7 +12,7 @@
 
 #include "analysis/recompute.h"
 #include "bench_datasets.h"
-#include "import/dataset_store.h"
+#include "import/recording.h"
 #include "view/graph_view.h"
 
 #ifdef PALLVANE_BENCH_QT
@@ -26,7 +26,7 @@ namespace pallvane {
 namespace {
 
 struct BenchScene {
-  DatasetStore store;
+  LoadedSet loaded;
   AnalysisResult result;
   ViewState view;
   GraphGeometry geometry = MakeGraphGeometry(1920, 1050);
@@ -35,8 +35,8 @@ struct BenchScene {
 
 std::unique_ptr<BenchScene> MakeScene() {
   auto scene = std::make_unique<BenchScene>();
-  bench::FillBrainSet(scene->store);
-  RecomputeAnalysis(scene->store, scene->result, 0, true, 5);
+  bench::FillBrainSet(scene->loaded);
+  RecomputeAnalysis(scene->loaded, scene->result, 0, true, 5);
   scene->view.viewEnd = scene->result.resultLength;
   scene->view.curveVisible.fill(1);
   return scene;
@@ -61,7 +61,7 @@ class PointSinkCanvas : public Canvas {
 enum class Target { Points, Image };
 
 void RenderFrame(BenchScene& scene, const GraphInputs& inputs, Target target) {
-  const GraphScene graph{scene.store, scene.result, scene.view, scene.geometry};
+  const GraphScene graph{scene.loaded, scene.result, scene.view, scene.geometry};
 #ifdef PALLVANE_BENCH_QT
   if (target == Target::Image) {
     static QImage surface =

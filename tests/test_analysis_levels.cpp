@@ -20,15 +20,15 @@ std::u16string& Edit(LevelEdits& edits, LevelEdit edit) {
 class LevelEditsTest : public ::testing::Test {
  protected:
   // A brain dataset with StO2 and the superficial OxHb4 but not DxHb4, shown in the edits.
-  Dataset& LoadBrainDataset() {
-    Dataset& a = AddDataset(store, Seconds(4), 0);
+  Recording& LoadBrainDataset() {
+    Recording& a = AddDataset(loaded, Seconds(4), 0);
     a.curvePresent[kStO2] = 1;
     a.curvePresent[CurveIndex(Curve::OxHb4)] = 1;
-    ShowLevelTexts(store, 0, edits);
+    ShowLevelTexts(loaded, 0, edits);
     return a;
   }
 
-  DatasetStore store;
+  LoadedSet loaded;
   LevelEdits edits;
   CaptionRecordingPrompts prompts;
 };
@@ -42,15 +42,15 @@ struct TypedLevel {
 class TypedLevelTest : public LevelEditsTest, public ::testing::WithParamInterface<TypedLevel> {};
 
 TEST_P(TypedLevelTest, StoresTheLeadingNumber) {
-  Dataset& a = LoadBrainDataset();
-  a.levelOffset[kOxHb35] = 2.0f;  // so that every typed value below is a change
-  a.levelText[kOxHb35] = u"2";
-  ShowLevelTexts(store, 0, edits);
+  Recording& a = LoadBrainDataset();
+  a.levels.offset[kOxHb35] = 2.0f;  // so that every typed value below is a change
+  a.levels.text[kOxHb35] = u"2";
+  ShowLevelTexts(loaded, 0, edits);
   Edit(edits, LevelEdit::OxHb) = GetParam().typed;
-  EXPECT_EQ(ApplyLevelEdits(store, edits, prompts), LevelEditOutcome::Changed);
-  EXPECT_EQ(a.levelOffset[kOxHb35], GetParam().value);
-  EXPECT_EQ(std::signbit(a.levelOffset[kOxHb35]), std::signbit(GetParam().value));
-  EXPECT_EQ(a.levelText[kOxHb35], GetParam().storedText);
+  EXPECT_EQ(ApplyLevelEdits(loaded, 0, edits, prompts), LevelEditOutcome::Changed);
+  EXPECT_EQ(a.levels.offset[kOxHb35], GetParam().value);
+  EXPECT_EQ(std::signbit(a.levels.offset[kOxHb35]), std::signbit(GetParam().value));
+  EXPECT_EQ(a.levels.text[kOxHb35], GetParam().storedText);
   EXPECT_EQ(edits.shownLevelOffset[kOxHb35], GetParam().value);
   EXPECT_TRUE(prompts.messages.empty());
 }
@@ -66,84 +66,84 @@ INSTANTIATE_TEST_SUITE_P(
                       TypedLevel{u"0.0000000000000000001", 1e-19f, u"0.0000000000000"}));
 
 TEST_F(LevelEditsTest, EqualValueStoresNothingEvenWhenWrittenOtherwise) {
-  Dataset& a = LoadBrainDataset();
-  a.levelOffset[kDxHb35] = 0.1f;
-  a.levelText[kDxHb35] = u"0.1";
-  ShowLevelTexts(store, 0, edits);
+  Recording& a = LoadBrainDataset();
+  a.levels.offset[kDxHb35] = 0.1f;
+  a.levels.text[kDxHb35] = u"0.1";
+  ShowLevelTexts(loaded, 0, edits);
   Edit(edits, LevelEdit::DxHb) = u"0.100000001";  // the same float
   Edit(edits, LevelEdit::ToHb) = u"-0.0";
-  EXPECT_EQ(ApplyLevelEdits(store, edits, prompts), LevelEditOutcome::Unchanged);
-  EXPECT_EQ(a.levelText[kDxHb35], u"0.1");
-  EXPECT_EQ(a.levelText[kToHb35], u"0.0");
+  EXPECT_EQ(ApplyLevelEdits(loaded, 0, edits, prompts), LevelEditOutcome::Unchanged);
+  EXPECT_EQ(a.levels.text[kDxHb35], u"0.1");
+  EXPECT_EQ(a.levels.text[kToHb35], u"0.0");
 }
 
 TEST_F(LevelEditsTest, WrongCharacterStopsAndRestoresThatEdit) {
-  Dataset& a = LoadBrainDataset();
+  Recording& a = LoadBrainDataset();
   Edit(edits, LevelEdit::OxHb) = u"2.5";
   Edit(edits, LevelEdit::DxHb) = u"１";  // full-width digit
   Edit(edits, LevelEdit::ToHb) = u"3";
-  EXPECT_EQ(ApplyLevelEdits(store, edits, prompts), LevelEditOutcome::Stopped);
+  EXPECT_EQ(ApplyLevelEdits(loaded, 0, edits, prompts), LevelEditOutcome::Stopped);
   EXPECT_EQ(prompts.messages, std::vector<std::string>{"入力は半角数字のみ使用して下さい"});
   EXPECT_EQ(prompts.captions, std::vector<std::string>{"Pallvane"});
-  EXPECT_EQ(a.levelOffset[kOxHb35], 2.5f);  // stored before the wrong character
+  EXPECT_EQ(a.levels.offset[kOxHb35], 2.5f);  // stored before the wrong character
   EXPECT_EQ(Edit(edits, LevelEdit::DxHb), u"0.0");
-  EXPECT_EQ(a.levelOffset[kToHb35], 0.0f);  // never read
+  EXPECT_EQ(a.levels.offset[kToHb35], 0.0f);  // never read
   EXPECT_EQ(Edit(edits, LevelEdit::ToHb), u"3");
 }
 
 TEST_F(LevelEditsTest, BrainEditsOfMissingCurvesAreEmptyAndUnread) {
-  Dataset& a = AddDataset(store, Seconds(4), 0);  // neither StO2 nor superficial curves
-  a.levelText[kStO2] = u"7";
-  a.levelOffset[kStO2] = 7.0f;
-  ShowLevelTexts(store, 0, edits);
+  Recording& a = AddDataset(loaded, Seconds(4), 0);  // neither StO2 nor superficial curves
+  a.levels.text[kStO2] = u"7";
+  a.levels.offset[kStO2] = 7.0f;
+  ShowLevelTexts(loaded, 0, edits);
   EXPECT_EQ(Edit(edits, LevelEdit::OxHb), u"0.0");
   EXPECT_EQ(Edit(edits, LevelEdit::StO2), u"");
   EXPECT_EQ(Edit(edits, LevelEdit::OxHb4), u"");
   EXPECT_EQ(edits.shownLevelOffset[kStO2], 7.0f);  // recorded also for an emptied edit
   Edit(edits, LevelEdit::StO2) = u"x";
   Edit(edits, LevelEdit::OxHb4) = u"x";
-  EXPECT_EQ(ApplyLevelEdits(store, edits, prompts), LevelEditOutcome::Unchanged);
+  EXPECT_EQ(ApplyLevelEdits(loaded, 0, edits, prompts), LevelEditOutcome::Unchanged);
   EXPECT_TRUE(prompts.messages.empty());
 }
 
 TEST_F(LevelEditsTest, SuperficialRowIsReadWhenTheDatasetHasEitherCurve) {
-  Dataset& a = LoadBrainDataset();  // OxHb4 only: edit 1032 is empty but read
+  Recording& a = LoadBrainDataset();  // OxHb4 only: edit 1032 is empty but read
   EXPECT_EQ(Edit(edits, LevelEdit::OxHb4), u"0.0");
   EXPECT_EQ(Edit(edits, LevelEdit::DxHb4), u"");
   Edit(edits, LevelEdit::DxHb4) = u"4";
-  EXPECT_EQ(ApplyLevelEdits(store, edits, prompts), LevelEditOutcome::Changed);
-  EXPECT_EQ(a.levelOffset[kDxHb4], 4.0f);
+  EXPECT_EQ(ApplyLevelEdits(loaded, 0, edits, prompts), LevelEditOutcome::Changed);
+  EXPECT_EQ(a.levels.offset[kDxHb4], 4.0f);
 }
 
 TEST_F(LevelEditsTest, MuscleEditsBindToMuscleCurves) {
-  store.deviceKind = DeviceKind::Muscle;
-  Dataset& a = AddDataset(store, Seconds(4), 0);
-  a.levelText[CurveIndex(Curve::ToHb)] = u"-3";
-  a.levelOffset[CurveIndex(Curve::ToHb)] = -3.0f;
-  ShowLevelTexts(store, 0, edits);
+  loaded.deviceKind = DeviceKind::Muscle;
+  Recording& a = AddDataset(loaded, Seconds(4), 0);
+  a.levels.text[CurveIndex(Curve::ToHb)] = u"-3";
+  a.levels.offset[CurveIndex(Curve::ToHb)] = -3.0f;
+  ShowLevelTexts(loaded, 0, edits);
   EXPECT_EQ(Edit(edits, LevelEdit::ToHb), u"-3");
   EXPECT_EQ(Edit(edits, LevelEdit::StO2), u"0.0");  // shown without the curve, too
   Edit(edits, LevelEdit::OxHb) = u"1";
   Edit(edits, LevelEdit::StO2) = u"2";
-  EXPECT_EQ(ApplyLevelEdits(store, edits, prompts), LevelEditOutcome::Changed);
-  EXPECT_EQ(a.levelOffset[CurveIndex(Curve::OxHb)], 1.0f);
-  EXPECT_EQ(a.levelOffset[kStO2], 2.0f);
-  EXPECT_EQ(a.levelOffset[kOxHb35], 0.0f);
+  EXPECT_EQ(ApplyLevelEdits(loaded, 0, edits, prompts), LevelEditOutcome::Changed);
+  EXPECT_EQ(a.levels.offset[CurveIndex(Curve::OxHb)], 1.0f);
+  EXPECT_EQ(a.levels.offset[kStO2], 2.0f);
+  EXPECT_EQ(a.levels.offset[kOxHb35], 0.0f);
   EXPECT_FALSE(LevelEditCurve(LevelEdit::OxHb4, DeviceKind::Muscle).has_value());
 }
 
 TEST_F(LevelEditsTest, RowVisibilityFollowsInstrumentAndDatasetCounts) {
   AnalysisResult result;
-  Dataset& a = AddDataset(store, Seconds(4), 0);
-  RecomputeAnalysis(store, result, 0, true, 0);
-  UpdateLevelRowVisibility(store.deviceKind, result, edits);
+  Recording& a = AddDataset(loaded, Seconds(4), 0);
+  RecomputeAnalysis(loaded, result, 0, true, 0);
+  UpdateLevelRowVisibility(loaded.deviceKind, result, edits);
   EXPECT_EQ(edits.instrumentWord, u"脳");
   EXPECT_FALSE(edits.stO2Shown);
   EXPECT_FALSE(edits.superficialRowShown);
   a.curvePresent[kDxHb4] = 1;
   a.curvePresent[kStO2] = 1;
-  RecomputeAnalysis(store, result, 0, false, 0);
-  UpdateLevelRowVisibility(store.deviceKind, result, edits);
+  RecomputeAnalysis(loaded, result, 0, false, 0);
+  UpdateLevelRowVisibility(loaded.deviceKind, result, edits);
   EXPECT_TRUE(edits.stO2Shown);
   EXPECT_TRUE(edits.superficialRowShown);
   UpdateLevelRowVisibility(DeviceKind::Muscle, result, edits);

@@ -20,19 +20,19 @@ class RecomputeTest : public ::testing::Test {
  protected:
   // A: task start 2, values 1..5; B: task start 0, values 10, 20.
   void LoadWorkedExample() {
-    Dataset& a = AddDataset(store, Seconds(5), 2);
+    Recording& a = AddDataset(loaded, Seconds(5), 2);
     SetCurve(a, Curve::OxHb35, {1, 2, 3, 4, 5});
-    Dataset& b = AddDataset(store, Seconds(2), 0);
+    Recording& b = AddDataset(loaded, Seconds(2), 0);
     SetCurve(b, Curve::OxHb35, {10, 20});
   }
 
-  DatasetStore store;
+  LoadedSet loaded;
   AnalysisResult result;
 };
 
 TEST_F(RecomputeTest, WorkedExampleAlignsAndAverages) {
   LoadWorkedExample();
-  RecomputeAnalysis(store, result, 1, true, 0);
+  RecomputeAnalysis(loaded, result, 1, true, 0);
   EXPECT_EQ(result.alignIndex, 2);
   EXPECT_EQ(result.resultLength, 5);
   EXPECT_EQ(Ints(result.coverCount, 0, 6), (std::vector<int>{1, 1, 2, 2, 1, 0}));
@@ -51,21 +51,21 @@ TEST_F(RecomputeTest, WorkedExampleAlignsAndAverages) {
 
 TEST_F(RecomputeTest, MeanIsSmoothedOverTheAlignedRange) {
   LoadWorkedExample();
-  RecomputeAnalysis(store, result, 0, true, 1);
+  RecomputeAnalysis(loaded, result, 0, true, 1);
   EXPECT_EQ(Slice(result.smoothMean[kOxHb35], 0, 6),
             (std::vector<float>{1.5f, 9.5f / 3, 20.5f / 3, 23.5f / 3, 8.5f, 0}));
   // The unsmoothed mean, for a file written without the moving average.
-  ComputeMeanCurves(store, result);
+  ComputeMeanCurves(loaded, result);
   EXPECT_EQ(Slice(result.meanCurve[kOxHb35], 0, 6), (std::vector<float>{1, 2, 6.5f, 12, 5, 0}));
   EXPECT_EQ(Ints(result.coverCount, 0, 6), (std::vector<int>{1, 1, 2, 2, 1, 0}));
 }
 
 TEST_F(RecomputeTest, TimeAxisFollowsLatestStartBeforeAndLongestAfter) {
-  Dataset& a = AddDataset(store, {10, 11, 12, 13, 14}, 3);
+  Recording& a = AddDataset(loaded, {10, 11, 12, 13, 14}, 3);
   SetCurve(a, Curve::OxHb35, {1, 1, 1, 1, 1});
-  Dataset& b = AddDataset(store, Seconds(10, 2), 1);
+  Recording& b = AddDataset(loaded, Seconds(10, 2), 1);
   SetCurve(b, Curve::OxHb35, {0, 3, 5, 7, 9, 11, 13, 15, 17, 19});
-  RecomputeAnalysis(store, result, 0, true, 0);
+  RecomputeAnalysis(loaded, result, 0, true, 0);
   EXPECT_EQ(result.alignIndex, 3);
   EXPECT_EQ(result.resultLength, 12);
   EXPECT_EQ(Ints(result.resultTime, 0, 12),
@@ -78,14 +78,14 @@ TEST_F(RecomputeTest, TimeAxisFollowsLatestStartBeforeAndLongestAfter) {
 }
 
 TEST_F(RecomputeTest, SuperficialChannelCountsOnlyDatasetsThatHaveIt) {
-  Dataset& a = AddDataset(store, Seconds(3), 0);
+  Recording& a = AddDataset(loaded, Seconds(3), 0);
   SetCurve(a, Curve::OxHb35, {1, 1, 1});
-  Dataset& b = AddDataset(store, Seconds(5), 0);
+  Recording& b = AddDataset(loaded, Seconds(5), 0);
   SetCurve(b, Curve::OxHb35, {3, 3, 3, 3, 3});
   SetCurve(b, Curve::OxHb4, {2, 4, 6, 8, 10});
   SetCurve(a, Curve::OxHb4, {0, 0, 0});
   a.curvePresent[kOxHb4] = 0;  // a zero-filled curve the file did not supply
-  RecomputeAnalysis(store, result, 0, true, 0);
+  RecomputeAnalysis(loaded, result, 0, true, 0);
   EXPECT_EQ(Slice(result.smoothMean[kOxHb4], 0, 6), (std::vector<float>{2, 4, 6, 8, 10, 0}));
   EXPECT_EQ(Ints(result.coverCountOxHb4, 0, 6), (std::vector<int>{1, 1, 1, 1, 1, 0}));
   EXPECT_EQ(Ints(result.coverCountDxHb4, 0, 6), (std::vector<int>{0, 0, 0, 0, 0, 0}));
@@ -105,12 +105,12 @@ struct StO2Case {
 class StO2MeanTest : public RecomputeTest, public ::testing::WithParamInterface<StO2Case> {};
 
 TEST_P(StO2MeanTest, GapsCountOnlyWithoutDerivativeData) {
-  store.derivativeData = GetParam().derivativeData;
-  Dataset& a = AddDataset(store, Seconds(4), 0);
+  loaded.derivativeData = GetParam().derivativeData;
+  Recording& a = AddDataset(loaded, Seconds(4), 0);
   SetCurve(a, Curve::StO2, {60, 0, 70, -1});
-  Dataset& b = AddDataset(store, Seconds(4), 0);
+  Recording& b = AddDataset(loaded, Seconds(4), 0);
   SetCurve(b, Curve::StO2, {80, 90, 0, 0});
-  RecomputeAnalysis(store, result, 0, true, 0);
+  RecomputeAnalysis(loaded, result, 0, true, 0);
   EXPECT_EQ(Slice(result.smoothMean[kStO2], 0, 4), GetParam().mean);
   EXPECT_EQ(Ints(result.coverCountStO2, 0, 4), GetParam().count);
   EXPECT_EQ(Slice(result.selectedSmooth[kStO2], 0, 4), GetParam().selected);
@@ -123,8 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
                       StO2Case{1, {70, 45, 35, -0.5f}, {2, 2, 2, 2}, {60, 0, 70, -1}}));
 
 TEST_F(RecomputeTest, SelectedMarksAreShiftedToAlignedPositions) {
-  Dataset& a = AddDataset(store, Seconds(10), 4);
-  Dataset& b = AddDataset(store, Seconds(10), 1);
+  Recording& a = AddDataset(loaded, Seconds(10), 4);
+  Recording& b = AddDataset(loaded, Seconds(10), 1);
   b.taskEndIndex = 5;
   b.resetCount = 2;
   b.resetIndex[0] = 2;
@@ -132,69 +132,68 @@ TEST_F(RecomputeTest, SelectedMarksAreShiftedToAlignedPositions) {
   b.numberedMarkCount[2] = 2;
   b.numberedMarkIndex[2][0] = 1;
   b.numberedMarkIndex[2][1] = 4;
-  RecomputeAnalysis(store, result, 1, true, 0);
+  RecomputeAnalysis(loaded, result, 1, true, 0);
   EXPECT_EQ(result.selectedTaskEndPos, 8);
-  EXPECT_EQ(b.alignedResetPos[0], 5);
-  EXPECT_EQ(b.alignedResetPos[1], 9);
+  EXPECT_EQ(result.selectedResetPos[0], 5);
+  EXPECT_EQ(result.selectedResetPos[1], 9);
   EXPECT_EQ(result.selectedMarkPos[2][0], 4);
   EXPECT_EQ(result.selectedMarkPos[2][1], 7);
-  RecomputeAnalysis(store, result, 0, false, 0);
+  RecomputeAnalysis(loaded, result, 0, false, 0);
   EXPECT_EQ(result.selectedTaskEndPos, 0);  // A has no task end
-  EXPECT_EQ(a.alignedResetPos[0], 0);
+  EXPECT_EQ(a.resetCount, 0);
 }
 
 TEST_F(RecomputeTest, SeriesGrowInStepsAndNeverShrink) {
-  Dataset& a = AddDataset(store, Seconds(100), 10);
-  RecomputeAnalysis(store, result, 0, true, 0);
-  EXPECT_EQ(result.resultCapacity, kInitialSlotCapacity);  // the slot capacity is larger
-  AddDataset(store, Seconds(32000), 30000);
-  AddDataset(store, Seconds(32000), 0);
-  EXPECT_EQ(TargetResultCapacity(store), 62464);  // next multiple of 1024 above 62000
-  RecomputeAnalysis(store, result, 0, true, 0);
+  Recording& a = AddDataset(loaded, Seconds(100), 10);
+  RecomputeAnalysis(loaded, result, 0, true, 0);
+  EXPECT_EQ(result.resultCapacity, 1024);
+  AddDataset(loaded, Seconds(32000), 30000);
+  AddDataset(loaded, Seconds(32000), 0);
+  EXPECT_EQ(TargetResultCapacity(loaded), 62464);  // next multiple of 1024 above 62000
+  RecomputeAnalysis(loaded, result, 0, true, 0);
   EXPECT_GE(result.resultCapacity, 62464);
   const int32_t grown = result.resultCapacity;
   EXPECT_EQ(result.resultLength, 62000);
   EXPECT_EQ(result.smoothMean[kOxHb35].size(), static_cast<size_t>(grown));
-  store.datasetCount = 1;  // the two long ones removed
-  RecomputeAnalysis(store, result, 0, true, 0);
+  loaded.recordings.resize(1);  // the two long ones removed
+  RecomputeAnalysis(loaded, result, 0, true, 0);
   EXPECT_EQ(result.resultCapacity, grown);
   EXPECT_EQ(result.resultLength, 100);
-  EXPECT_EQ(a.sampleCount, 100);
+  EXPECT_EQ(a.sampleCount(), 100);
 }
 
 TEST_F(RecomputeTest, PartialKeepsMeanAndAlignmentAndRebuildsTheRest) {
   LoadWorkedExample();
-  RecomputeAnalysis(store, result, 0, true, 1);
+  RecomputeAnalysis(loaded, result, 0, true, 1);
   const auto mean = result.smoothMean;
   // Changes only a full recompute would take up.
-  store.slots[0].curve[kOxHb35][0] = 100;
-  store.slots[1].levelOffset[kOxHb35] = 0.5f;
-  RecomputeAnalysis(store, result, 1, false, 0);
+  loaded.recordings[0].curve[kOxHb35][0] = 100;
+  loaded.recordings[1].levels.offset[kOxHb35] = 0.5f;
+  RecomputeAnalysis(loaded, result, 1, false, 0);
   EXPECT_EQ(result.smoothMean, mean);
   EXPECT_EQ(result.alignIndex, 2);
   EXPECT_EQ(Ints(result.selectedTime, 0, 5), (std::vector<int>{-1, -1, 0, 1, -1}));
-  EXPECT_EQ(Slice(store.slots[0].comparisonCurve[kOxHb35], 0, 2), (std::vector<float>{100, 2}));
-  EXPECT_EQ(Slice(store.slots[1].comparisonCurve[kOxHb35], 2, 4),
-            (std::vector<float>{10.5f, 20.5f}));
+  EXPECT_EQ(Slice(result.comparison[0][kOxHb35], 0, 2), (std::vector<float>{100, 2}));
+  EXPECT_EQ(Slice(result.comparison[1][kOxHb35], 2, 4), (std::vector<float>{10.5f, 20.5f}));
   EXPECT_EQ(Ints(result.resultTime, 0, 5), (std::vector<int>{-2, -1, 0, 1, 2}));
 }
 
 TEST_F(RecomputeTest, PartialThatTheLastAlignmentCannotHoldRunsInFull) {
   LoadWorkedExample();
-  RecomputeAnalysis(store, result, 0, false, 0);  // no full recompute yet
+  RecomputeAnalysis(loaded, result, 0, false, 0);  // no full recompute yet
   EXPECT_EQ(result.alignIndex, 2);
   EXPECT_EQ(Slice(result.smoothMean[kOxHb35], 0, 5), (std::vector<float>{1, 2, 6.5f, 12, 5}));
-  store.slots[0].taskStartIndex = 4;  // beyond the last alignment
-  RecomputeAnalysis(store, result, 0, false, 0);
+  loaded.recordings[0].taskStartIndex = 4;  // beyond the last alignment
+  RecomputeAnalysis(loaded, result, 0, false, 0);
   EXPECT_EQ(result.alignIndex, 4);
   EXPECT_EQ(Ints(result.coverCount, 0, 6), (std::vector<int>{1, 1, 1, 1, 2, 1}));
 }
 
 TEST_F(RecomputeTest, NothingHappensWithoutADatasetToSelect) {
-  RecomputeAnalysis(store, result, 0, true, 0);
+  RecomputeAnalysis(loaded, result, 0, true, 0);
   EXPECT_EQ(result.resultCapacity, 0);
   LoadWorkedExample();
-  RecomputeAnalysis(store, result, 2, true, 0);
+  RecomputeAnalysis(loaded, result, 2, true, 0);
   EXPECT_EQ(result.resultCapacity, 0);
 }
 

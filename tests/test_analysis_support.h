@@ -1,10 +1,10 @@
-// Builds datasets in memory for the analysis tests.
+// Builds recordings in memory for the analysis tests.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "import/dataset_store.h"
+#include "import/recording.h"
 #include "test_support.h"
 #include "text/utf.h"
 
@@ -17,18 +17,16 @@ inline constexpr int kOxHb4 = CurveIndex(Curve::OxHb4);
 inline constexpr int kDxHb4 = CurveIndex(Curve::DxHb4);
 inline constexpr int kStO2 = CurveIndex(Curve::StO2);
 
-// Appends a dataset with the given time stamps and task start; curves are added with SetCurve.
-inline Dataset& AddDataset(DatasetStore& store, std::vector<int32_t> time, int32_t taskStartIndex) {
-  Dataset& slot = store.slots[store.datasetCount++];
-  const auto n = static_cast<int32_t>(time.size());
-  PrepareSlot(slot);
-  EnsureSlotArrays(slot, n);
-  std::copy(time.begin(), time.end(), slot.time.begin());
-  slot.sampleCount = n;
-  slot.taskStartIndex = taskStartIndex;
-  slot.taskStartTime = n > 0 ? time[taskStartIndex] : 0;
-  ResetLevels(slot);
-  return slot;
+// Appends a recording with the given time stamps and task start; curves are added with SetCurve.
+inline Recording& AddDataset(LoadedSet& loaded, std::vector<int32_t> time, int32_t taskStartIndex) {
+  loaded.recordings.reserve(kMaxLoaded);  // earlier references stay valid
+  Recording& recording = loaded.recordings.emplace_back();
+  const auto n = time.size();
+  recording.time = std::move(time);
+  for (auto& series : recording.curve) series.assign(n, 0.0f);
+  recording.taskStartIndex = taskStartIndex;
+  recording.taskStartTime = n > 0 ? recording.time[static_cast<size_t>(taskStartIndex)] : 0;
+  return recording;
 }
 
 // Time stamps 0, step, 2 step, ...
@@ -38,9 +36,9 @@ inline std::vector<int32_t> Seconds(int32_t n, int32_t step = 1) {
   return time;
 }
 
-inline void SetCurve(Dataset& slot, Curve curve, const std::vector<float>& values) {
-  std::copy(values.begin(), values.end(), slot.curve[CurveIndex(curve)].begin());
-  slot.curvePresent[CurveIndex(curve)] = 1;
+inline void SetCurve(Recording& recording, Curve curve, const std::vector<float>& values) {
+  std::copy(values.begin(), values.end(), recording.curve[CurveIndex(curve)].begin());
+  recording.curvePresent[CurveIndex(curve)] = 1;
 }
 
 inline std::vector<float> Slice(const std::vector<float>& series, int32_t begin, int32_t end) {

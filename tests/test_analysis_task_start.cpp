@@ -17,16 +17,16 @@ class TaskStartTest : public ::testing::Test {
   // A: a sample every 2 s, task start at 10 s; B: every second, task start at 20 s (the latest
   // task-start index, so B fixes alignIndex at 20).
   void SetUp() override {
-    AddDataset(store, Seconds(50, 2), 5);
-    AddDataset(store, Seconds(60), 20);
-    RecomputeAnalysis(store, result, 0, true, 0);
+    AddDataset(loaded, Seconds(50, 2), 5);
+    AddDataset(loaded, Seconds(60), 20);
+    RecomputeAnalysis(loaded, result, 0, true, 0);
   }
 
   bool Change(HourMinuteSecond typed, int32_t graphWidth = 30) {
-    return ChangeTaskStart(store, result, 0, typed, 0, graphWidth, view, prompts);
+    return ChangeTaskStart(loaded, result, 0, typed, 0, graphWidth, view, prompts);
   }
 
-  DatasetStore store;
+  LoadedSet loaded;
   AnalysisResult result;
   ViewWindow view;
   CaptionRecordingPrompts prompts;
@@ -34,7 +34,7 @@ class TaskStartTest : public ::testing::Test {
 
 TEST_F(TaskStartTest, MovesToTheFirstSampleAtOrAfterTheTypedTime) {
   EXPECT_TRUE(Change({0, 0, 15}));
-  const Dataset& a = store.slots[0];
+  const Recording& a = loaded.recordings[0];
   EXPECT_EQ(a.taskStartIndex, 8);  // time 16
   EXPECT_EQ(a.taskStartTime, 15);  // as typed
   EXPECT_EQ(CurrentTaskStart(a), (HourMinuteSecond{0, 0, 15}));
@@ -55,13 +55,13 @@ TEST_F(TaskStartTest, TimeAtOrAfterTheLastSampleIsRefused) {
   }
   EXPECT_EQ(prompts.messages, std::vector<std::string>(3, "測定時間を越える設定は無効です。"));
   EXPECT_EQ(prompts.captions, std::vector<std::string>(3, "Pallvane"));
-  EXPECT_EQ(store.slots[0].taskStartIndex, 5);
-  EXPECT_EQ(store.slots[0].taskStartTime, 10);
+  EXPECT_EQ(loaded.recordings[0].taskStartIndex, 5);
+  EXPECT_EQ(loaded.recordings[0].taskStartTime, 10);
   EXPECT_EQ(result.resultTime, axis);
   EXPECT_EQ(view.viewStart, 30);
   EXPECT_EQ(view.viewEnd, 59);
   EXPECT_TRUE(Change({0, 1, 37}));  // the last sample itself is still before
-  EXPECT_EQ(store.slots[0].taskStartIndex, 49);
+  EXPECT_EQ(loaded.recordings[0].taskStartIndex, 49);
 }
 
 struct KeptView {

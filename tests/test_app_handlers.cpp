@@ -37,7 +37,8 @@ class HandlersTest : public ::testing::Test {
 
   void Load(const std::vector<std::string>& paths) {
     prompts.open = paths;
-    LoadFiles(context);
+    LoadFiles(context, nullptr);
+    ContinueLoad(context, true);
   }
 
   const WindowState& window() const { return model->window; }
@@ -52,10 +53,9 @@ class HandlersTest : public ::testing::Test {
 TEST_F(HandlersTest, LoadSelectsTheLastDatasetAndResetsTheView) {
   Load({Recording("b.csv", 600, 20, "05/13"), Recording("a.csv", 500, 10, "05/12")});
   EXPECT_TRUE(prompts.messages.empty());
-  ASSERT_EQ(model->store.datasetCount, 2);
-  EXPECT_EQ(model->store.tables.displayName[0], u"a.csv");  // the older recording first
+  ASSERT_EQ(model->loaded.count(), 2);
+  EXPECT_EQ(model->loaded[0].name, u"a.csv");  // the older recording first
   EXPECT_EQ(window().listSelection, 1);
-  EXPECT_EQ(model->store.selectedIndex, 1);
   EXPECT_EQ(window().taskStartEdits, (std::array<std::u16string, 3>{u"0", u"0", u"20"}));
   EXPECT_EQ(window().levels.text[0], u"0.0");
   EXPECT_EQ(redraws, (std::vector<int32_t>{0, 1}));
@@ -64,30 +64,65 @@ TEST_F(HandlersTest, LoadSelectsTheLastDatasetAndResetsTheView) {
   EXPECT_EQ(model->view.viewEnd,
             std::min(model->geometry.graphWidth - 20, model->result.resultLength - 1));
   EXPECT_TRUE(window().loadEnabled);
+  EXPECT_FALSE(window().loading);
   EXPECT_TRUE(window().loadProgress.empty());
 }
 
 TEST_F(HandlersTest, LargerBatchesShowTheirProgress) {
   std::vector<std::string> captions;
-  class CaptionPrompts : public DialogPrompts {
-   public:
-    explicit CaptionPrompts(const MainModel& model, std::vector<std::string>& captions)
-        : model_(model), captions_(captions) {}
-    void PumpOnce() override { captions_.push_back(ToUtf8(WindowCaption(model_.window))); }
-
-   private:
-    const MainModel& model_;
-    std::vector<std::string>& captions_;
-  } pumping(*model, captions);
-  pumping.open = {Recording("a.csv", 20, 1, "05/12"), Recording("b.csv", 20, 1, "05/13"),
+  WindowContext recorded{
+      *model, prompts, [&](int32_t) { captions.push_back(ToUtf8(WindowCaption(model->window))); }};
+  prompts.open = {Recording("a.csv", 20, 1, "05/12"), Recording("b.csv", 20, 1, "05/13"),
                   Recording("c.csv", 20, 1, "05/14")};
-  WindowContext pumped{*model, pumping, [](int32_t) {}};
-  LoadFiles(pumped);
-  EXPECT_EQ(captions.front(), "TAVIK NIRS 解析プログラム  読み込み中 1/3");
-  EXPECT_NE(
-      std::find(captions.begin(), captions.end(), "TAVIK NIRS 解析プログラム  読み込み中 3/3"),
-      captions.end());
+  LoadFiles(recorded, nullptr);
+  EXPECT_TRUE(window().loading);
+  EXPECT_FALSE(window().loadEnabled);
+  EXPECT_EQ(ContinueLoad(recorded, true), LoadProgress::Finished);
+  EXPECT_EQ(captions, (std::vector<std::string>{"TAVIK NIRS 解析プログラム  読み込み中 1/3",
+                                                "TAVIK NIRS 解析プログラム  読み込み中 2/3",
+                                                "TAVIK NIRS 解析プログラム  読み込み中 3/3"}));
   EXPECT_EQ(ToUtf8(WindowCaption(window())), "TAVIK NIRS 解析プログラム");
+}
+
+// What the window lets the user do while a batch loads must not touch the set under the load.
+TEST_F(HandlersTest, HandlersThatChangeTheSetWaitWhileABatchLoads) {
+  Load({Recording("a.csv", 100, 10, "05/12"), Recording("b.csv", 100, 5, "05/13")});
+  prompts.open = {Recording("c.csv", 100, 7, "05/14"), Recording("d.csv", 100, 7, "05/15")};
+  LoadFiles(context, nullptr);
+  ASSERT_TRUE(window().loading);
+  RemoveSelectedDataset(context);
+  SelectDataset(context, 0);
+  OnAnalysisModeChanged(context, 1);
+  OnMovingAverageChanged(context, 3);
+  model->window.levels.text[0] = u"2";
+  HandleEnter(context);
+  EXPECT_EQ(model->loaded.count(), 2);
+  EXPECT_EQ(window().listSelection, 1);
+  EXPECT_EQ(window().analysisMode, 0);
+  EXPECT_EQ(window().movingAverage, 0);
+  EXPECT_EQ(model->loaded[1].levels.offset[0], 0.0f);
+  // A second batch does not start over the first.
+  LoadFiles(context, nullptr);
+  ContinueLoad(context, true);
+  EXPECT_EQ(model->loaded.count(), 4);
+  EXPECT_EQ(window().listSelection, 3);
+  RemoveSelectedDataset(context);
+  EXPECT_EQ(model->loaded.count(), 3);
+}
+
+TEST_F(HandlersTest, CancelKeepsWhatWasCommitted) {
+  prompts.open = {Recording("a.csv", 100, 10, "05/12"), Recording("b.csv", 100, 5, "05/13"),
+                  Recording("c.csv", 100, 7, "05/14")};
+  LoadFiles(context, nullptr);
+  // One file committed, then Cancel: the rest of the batch is dropped.
+  ModeHints hints;
+  ASSERT_EQ(model->load->Next(model->loaded, hints, true), LoadCommand::Step::Added);
+  CancelLoad(context);
+  EXPECT_FALSE(window().loading);
+  EXPECT_TRUE(window().loadEnabled);
+  EXPECT_EQ(ContinueLoad(context, true), LoadProgress::Finished);
+  ASSERT_EQ(model->loaded.count(), 1);
+  EXPECT_EQ(model->loaded[0].name, u"a.csv");
 }
 
 TEST_F(HandlersTest, EnterMovesTheTaskStartAndKeepsTheTypedTime) {
@@ -96,9 +131,9 @@ TEST_F(HandlersTest, EnterMovesTheTaskStartAndKeepsTheTypedTime) {
   HandleEnter(context);
   EXPECT_EQ(prompts.messages, std::vector<std::string>{"タスク開始時間を変更しますか？"});
   EXPECT_EQ(window().taskStartEdits, (std::array<std::u16string, 3>{u"0", u"1", u"15"}));
-  EXPECT_EQ(model->store.slots[0].taskStartTime, 75);
-  EXPECT_EQ(model->store.tables.listLines[0].substr(model->store.tables.listLines[0].size() - 8),
-            u"00:01:15");
+  EXPECT_EQ(model->loaded.recordings[0].taskStartTime, 75);
+  const std::u16string line = ListLineOf(model->loaded, 0);
+  EXPECT_EQ(line.substr(line.size() - 8), u"00:01:15");
   // Unchanged edits: no question again.
   HandleEnter(context);
   EXPECT_EQ(prompts.messages.size(), 1u);
@@ -114,7 +149,7 @@ TEST_F(HandlersTest, EnterAppliesLevelOffsetsWithARecompute) {
   model->window.levels.text[0] = u"0.5";
   const size_t before = redraws.size();
   HandleEnter(context);
-  EXPECT_EQ(model->store.slots[1].levelOffset[CurveIndex(Curve::OxHb35)], 0.5f);
+  EXPECT_EQ(model->loaded.recordings[1].levels.offset[CurveIndex(Curve::OxHb35)], 0.5f);
   EXPECT_EQ(redraws.size(), before + 1);
   EXPECT_TRUE(prompts.messages.empty());
 }
@@ -124,8 +159,8 @@ TEST_F(HandlersTest, SelectingAnotherDatasetAsksForAnUnconfirmedTaskStart) {
   model->window.taskStartEdits = {u"0", u"0", u"7"};
   SelectDataset(context, 0);
   EXPECT_EQ(prompts.messages, std::vector<std::string>{"タスク開始時間を変更しますか？"});
-  EXPECT_EQ(model->store.slots[1].taskStartTime, 7);  // applied to the dataset shown before
-  EXPECT_EQ(model->store.selectedIndex, 0);
+  EXPECT_EQ(model->loaded.recordings[1].taskStartTime, 7);  // applied to the dataset shown before
+  EXPECT_EQ(window().listSelection, 0);
   EXPECT_EQ(window().taskStartEdits, (std::array<std::u16string, 3>{u"0", u"0", u"10"}));
 }
 
@@ -134,28 +169,29 @@ TEST_F(HandlersTest, RemovingRenumbersAndFinallyEmptiesTheWindow) {
         Recording("c.csv", 100, 7, "05/14")});
   SelectDataset(context, 0);
   RemoveSelectedDataset(context);
-  ASSERT_EQ(model->store.datasetCount, 2);
-  EXPECT_EQ(model->store.tables.displayName, (std::vector<std::u16string>{u"b.csv", u"c.csv"}));
-  EXPECT_EQ(model->store.tables.listLines[0].substr(0, 10), u"[1]  b.csv");
+  ASSERT_EQ(model->loaded.count(), 2);
+  EXPECT_EQ(model->loaded[0].name, u"b.csv");
+  EXPECT_EQ(model->loaded[1].name, u"c.csv");
+  EXPECT_EQ(ListLineOf(model->loaded, 0).substr(0, 10), u"[1]  b.csv");
   EXPECT_EQ(window().listSelection, 0);
-  EXPECT_EQ(model->store.slots[0].taskStartIndex, 5);
+  EXPECT_EQ(model->loaded.recordings[0].taskStartIndex, 5);
   EXPECT_EQ(window().taskStartEdits[2], u"5");
   SelectDataset(context, 1);
   RemoveSelectedDataset(context);  // the last one
   EXPECT_EQ(window().listSelection, 0);
   RemoveSelectedDataset(context);
-  EXPECT_EQ(model->store.datasetCount, 0);
+  EXPECT_EQ(model->loaded.count(), 0);
   EXPECT_EQ(redraws.back(), -1);
   EXPECT_EQ(window().taskStartEdits, (std::array<std::u16string, 3>{}));
-  EXPECT_EQ(model->store.sharedIntervalMs(), 0);
+  EXPECT_EQ(model->loaded.sharedIntervalMs(), 0);
   // A muscle recording may follow now.
   FixtureOptions muscle;
   muscle.instrument = fixture::Instrument::Muscle;
   muscle.intervalMs = 500;
   ASSERT_TRUE(fixture::WriteFixture(dir.Path("m.csv"), muscle));
   Load({dir.Path("m.csv")});
-  EXPECT_EQ(model->store.datasetCount, 1);
-  EXPECT_EQ(model->store.deviceKind, DeviceKind::Muscle);
+  EXPECT_EQ(model->loaded.count(), 1);
+  EXPECT_EQ(model->loaded.deviceKind, DeviceKind::Muscle);
 }
 
 TEST_F(HandlersTest, QuitAsksAndSavesTheSettingsOnce) {
@@ -177,7 +213,7 @@ TEST_F(HandlersTest, ControlsWithoutDatasetsDoNothingHarmful) {
   OnZoomChanged(context, 3);
   EXPECT_EQ(model->view.zoomFactor, 4.0f);
   EXPECT_TRUE(prompts.messages.empty());
-  EXPECT_EQ(model->store.datasetCount, 0);
+  EXPECT_EQ(model->loaded.count(), 0);
 }
 
 }  // namespace

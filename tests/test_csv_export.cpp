@@ -64,39 +64,40 @@ TEST(CsvPathFor, OnlyCsvOrUpperCsvAfterTheFirstCharacterIsKept) {
 class CsvExportTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    store.deviceKind = DeviceKind::Muscle;
-    store.sharedIntervalMs() = 1000;
-    Dataset& a = Add(u"a.csv", {0, 1, 2}, 1);
+    loaded.deviceKind = DeviceKind::Muscle;
+    Recording& a = Add(u"a.csv", {0, 1, 2}, 1);
+    a.intervalMs = 1000;
     SetCurve(a, Curve::OxHb, {1, 2, 3});
     SetCurve(a, Curve::DxHb, {0.5f, 0.5f, 0.5f});
     SetCurve(a, Curve::ToHb, {1.5f, 2.5f, 3.5f});
     SetCurve(a, Curve::StO2, {60, -1, 70});
     a.subjectName = u"S1";
     a.startDateTime = u"2026/05/12 10:30\r";
-    Dataset& b = Add(u"b.csv", {5, 6}, 0);
+    Recording& b = Add(u"b.csv", {5, 6}, 0);
     SetCurve(b, Curve::OxHb, {4, 6});
     SetCurve(b, Curve::DxHb, {1, 1});
     SetCurve(b, Curve::ToHb, {5, 7});
     SetCurve(b, Curve::StO2, {80, 90});
     b.taskEndIndex = 1;
     b.taskEndTime = 6;
-    b.levelOffset[CurveIndex(Curve::OxHb)] = 0.25f;
-    RecomputeAnalysis(store, result, 1, true, 0);
-    ComputeMeanCurves(store, result);
+    b.levels.offset[CurveIndex(Curve::OxHb)] = 0.25f;
+    RecomputeAnalysis(loaded, result, 1, true, 0);
+    ComputeMeanCurves(loaded, result);
   }
 
-  Dataset& Add(const std::u16string& name, std::vector<int32_t> time, int32_t start) {
-    store.tables.displayName.push_back(name);
-    return AddDataset(store, std::move(time), start);
+  Recording& Add(const std::u16string& name, std::vector<int32_t> time, int32_t start) {
+    Recording& recording = AddDataset(loaded, std::move(time), start);
+    recording.name = name;
+    return recording;
   }
 
-  DatasetStore store;
+  LoadedSet loaded;
   AnalysisResult result;
 };
 
 TEST_F(CsvExportTest, MeanStandardWithoutSmoothing) {
   EXPECT_EQ(
-      FormatResultCsv(store, result, {0, 0, 0}),
+      FormatResultCsv(loaded, result, {0, 0, 0}),
       Lines({",加算ファイル,タスク開始時間,,被験者,測定開始日時",
              "1,a.csv,00:00:01,,S1,2026/05/12 10:30", "2,b.csv,00:00:05,,,", "測定間隔,1000,[ms]",
              "移動平均(半値幅),なし,データ,標準", "START/END,時間,No,oxhb,dxhb,tohb,[mM],StO2,[%]",
@@ -106,7 +107,7 @@ TEST_F(CsvExportTest, MeanStandardWithoutSmoothing) {
 }
 
 TEST_F(CsvExportTest, ComparisonCellsAreEmptyOutsideEachDataset) {
-  const std::string text = FormatResultCsv(store, result, {1, 0, 0});
+  const std::string text = FormatResultCsv(loaded, result, {1, 0, 0});
   EXPECT_EQ(
       text,
       Lines({",比較ファイル,タスク開始時間,レベル調整,oxhb,dxhb,tohb,StO2,タスク終了時間,,被験者,"
@@ -124,7 +125,7 @@ TEST_F(CsvExportTest, ComparisonCellsAreEmptyOutsideEachDataset) {
 }
 
 TEST_F(CsvExportTest, DerivativeWritesOneRowFewer) {
-  const std::string text = FormatResultCsv(store, result, {0, 1, 0});
+  const std::string text = FormatResultCsv(loaded, result, {0, 1, 0});
   EXPECT_NE(text.find("移動平均(半値幅),なし,データ,微分\r\n"), std::string::npos);
   EXPECT_NE(text.find("\r\n,00:00:00,1,2.00000e+000,"), std::string::npos);
   EXPECT_NE(text.find("\r\nSTART,00:00:01,2,1.50000e+000,"), std::string::npos);
@@ -132,23 +133,23 @@ TEST_F(CsvExportTest, DerivativeWritesOneRowFewer) {
 }
 
 TEST_F(CsvExportTest, BrainStO2BelowZeroIsNoMeasurement) {
-  store.deviceKind = DeviceKind::Brain;
+  loaded.deviceKind = DeviceKind::Brain;
   for (int d = 0; d < 2; ++d) {
-    Dataset& ds = store.slots[static_cast<size_t>(d)];
+    Recording& ds = loaded.recordings[static_cast<size_t>(d)];
     ds.curve[CurveIndex(Curve::OxHb35)] = ds.curve[CurveIndex(Curve::OxHb)];
     ds.curvePresent = {1, 0, 0, 0, 0, 0, 0, 0, 1};
   }
-  RecomputeAnalysis(store, result, 1, true, 0);
-  const std::string text = FormatResultCsv(store, result, {1, 0, 0});
+  RecomputeAnalysis(loaded, result, 1, true, 0);
+  const std::string text = FormatResultCsv(loaded, result, {1, 0, 0});
   EXPECT_NE(text.find("レベル調整,oxhb-35,dxhb-35,tohb-35,StO2,タスク終了時間"), std::string::npos);
   EXPECT_NE(text.find("START/END,時間,No,oxhb-35,,dxhb-35,,tohb-35,,[mM],StO2,,[%],\r\n"),
             std::string::npos);
   // A's sample -1 at position 1 is written as 0 under the brain rule.
   EXPECT_NE(text.find(",,0.00000e+000,8.00000e+001,,\r\n"), std::string::npos);
-  store.slots[0].curvePresent[CurveIndex(Curve::StO2)] = 0;
-  store.slots[1].curvePresent[CurveIndex(Curve::StO2)] = 0;
-  RecomputeAnalysis(store, result, 1, true, 0);
-  EXPECT_EQ(FormatResultCsv(store, result, {1, 0, 0}).find("StO2"), std::string::npos);
+  loaded.recordings[0].curvePresent[CurveIndex(Curve::StO2)] = 0;
+  loaded.recordings[1].curvePresent[CurveIndex(Curve::StO2)] = 0;
+  RecomputeAnalysis(loaded, result, 1, true, 0);
+  EXPECT_EQ(FormatResultCsv(loaded, result, {1, 0, 0}).find("StO2"), std::string::npos);
 }
 
 class RecordingSavePrompts : public testing::RecordingPrompts {
@@ -163,21 +164,21 @@ TEST_F(CsvExportTest, ExportCommandWritesANewFileOnly) {
   testing::TempDir dir;
   RecordingSavePrompts prompts;
   prompts.chosen = dir.Path("out");
-  EXPECT_EQ(ExportCsv(prompts, store, result, {3, 0, 0}), dir.Path("out.csv"));
+  EXPECT_EQ(ExportCsv(prompts, loaded, result, {3, 0, 0}), dir.Path("out.csv"));
   EXPECT_EQ(prompts.messages, std::vector<std::string>{"移動平均を出力データに反映しますか？"});
   EXPECT_NE(ReadFile(dir.Path("out.csv")).find("移動平均(半値幅),3,データ,標準"),
             std::string::npos);
   // The same name again: refused after the question, the file left as it was.
   const std::string before = ReadFile(dir.Path("out.csv"));
   prompts.answerYesNo = MessageResult::No;
-  EXPECT_EQ(ExportCsv(prompts, store, result, {3, 0, 0}), "");
+  EXPECT_EQ(ExportCsv(prompts, loaded, result, {3, 0, 0}), "");
   EXPECT_EQ(prompts.messages.back(),
             dir.Path("out.csv") + " は存在します。ファイル名を変更して下さい。");
   EXPECT_EQ(ReadFile(dir.Path("out.csv")), before);
   // Cancelled dialog: nothing at all.
   prompts.chosen.reset();
   prompts.messages.clear();
-  EXPECT_EQ(ExportCsv(prompts, store, result, {0, 0, 0}), "");
+  EXPECT_EQ(ExportCsv(prompts, loaded, result, {0, 0, 0}), "");
   EXPECT_TRUE(prompts.messages.empty());
 }
 
@@ -186,7 +187,7 @@ TEST_F(CsvExportTest, FailedWriteLeavesNoFileAndSaysSo) {
   RecordingSavePrompts prompts;
   prompts.chosen = dir.Path("full.csv");
   const std::string written = testing::UnderFileSizeLimit(100, [&] {
-    return ExportCsv(prompts, store, result, {0, 0, 0});
+    return ExportCsv(prompts, loaded, result, {0, 0, 0});
   });
   EXPECT_EQ(written, "");
   EXPECT_EQ(prompts.messages,
@@ -194,7 +195,7 @@ TEST_F(CsvExportTest, FailedWriteLeavesNoFileAndSaysSo) {
   EXPECT_TRUE(std::filesystem::is_empty(dir.Path("")));
   // A folder that does not exist cannot take the file either.
   prompts.chosen = dir.Path("missing/x.csv");
-  EXPECT_EQ(ExportCsv(prompts, store, result, {0, 0, 0}), "");
+  EXPECT_EQ(ExportCsv(prompts, loaded, result, {0, 0, 0}), "");
   EXPECT_EQ(prompts.messages.back(),
             "ファイルの書き込みに失敗しました。" + dir.Path("missing/x.csv"));
 }
@@ -209,18 +210,18 @@ TEST_F(CsvExportTest, ResultFilesReadBackAndExportAlike) {
           dir.Path("r" + std::to_string(round) + std::to_string(mode) + ".csv");
       RecordingSavePrompts prompts;
       prompts.chosen = path;
-      auto fresh = std::make_unique<DatasetStore>();
+      auto fresh = std::make_unique<LoadedSet>();
       if (round > 0) {
-        ModeCombos combos;
+        ModeHints hints;
         const std::string source =
             dir.Path("r" + std::to_string(round - 1) + std::to_string(mode) + ".csv");
-        LoadBatch(prompts, *fresh, combos, CollectBatch(prompts, {source}), nullptr);
-        ASSERT_GT(fresh->datasetCount, 0) << source;
+        LoadAll(prompts, {source}, *fresh, hints);
+        ASSERT_GT(fresh->count(), 0) << source;
         AnalysisResult readBack;
-        RecomputeAnalysis(*fresh, readBack, fresh->datasetCount - 1, true, 0);
+        RecomputeAnalysis(*fresh, readBack, fresh->count() - 1, true, 0);
         ASSERT_EQ(ExportCsv(prompts, *fresh, readBack, {0, mode, 0}), path);
       } else {
-        ASSERT_EQ(ExportCsv(prompts, store, result, {0, mode, 0}), path);
+        ASSERT_EQ(ExportCsv(prompts, loaded, result, {0, mode, 0}), path);
       }
       EXPECT_TRUE(prompts.messages.empty()) << prompts.messages.front();
     }

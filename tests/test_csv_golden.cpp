@@ -18,10 +18,11 @@ using testing::SetCurve;
 
 // Two brain recordings of four and five samples; the second has no superficial channel and a
 // StO2 gap, its task start one sample later.
-void FillBrainSet(DatasetStore& store, bool superficial, bool stO2) {
-  store.deviceKind = DeviceKind::Brain;
-  store.sharedIntervalMs() = 1000;
-  Dataset& a = AddDataset(store, {0, 1, 2, 3}, 1);
+void FillBrainSet(LoadedSet& loaded, bool superficial, bool stO2) {
+  loaded.deviceKind = DeviceKind::Brain;
+  Recording& a = AddDataset(loaded, {0, 1, 2, 3}, 1);
+  a.intervalMs = 1000;
+  a.name = u"a.csv";
   SetCurve(a, Curve::OxHb35, {0.01f, 0.02f, 0.04f, 0.08f});
   SetCurve(a, Curve::DxHb35, {-0.01f, 0.0f, 0.01f, 0.02f});
   SetCurve(a, Curve::ToHb35, {0.0f, 0.02f, 0.05f, 0.1f});
@@ -33,26 +34,26 @@ void FillBrainSet(DatasetStore& store, bool superficial, bool stO2) {
   a.taskEndIndex = 3;
   a.taskEndTime = 3;
   a.subjectName = u"A";
-  Dataset& b = AddDataset(store, {10, 11, 12, 13, 14}, 2);
+  Recording& b = AddDataset(loaded, {10, 11, 12, 13, 14}, 2);
   SetCurve(b, Curve::OxHb35, {0.1f, 0.2f, 0.3f, 0.4f, 0.5f});
   SetCurve(b, Curve::DxHb35, {0.05f, 0.05f, 0.05f, 0.05f, 0.05f});
   SetCurve(b, Curve::ToHb35, {0.15f, 0.25f, 0.35f, 0.45f, 0.55f});
   if (stO2) SetCurve(b, Curve::StO2, {70, 0, 72, 73, 74});
-  b.levelOffset[CurveIndex(Curve::OxHb35)] = 0.5f;
+  b.levels.offset[CurveIndex(Curve::OxHb35)] = 0.5f;
   b.subjectName = u"B";
   b.startDateTime = u"2026/05/12 10:30";
-  store.tables.displayName = {u"a.csv", u"b.csv"};
+  b.name = u"b.csv";
 }
 
-void FillMuscleSet(DatasetStore& store) {
-  store.deviceKind = DeviceKind::Muscle;
-  store.sharedIntervalMs() = 500;
-  Dataset& a = AddDataset(store, {0, 0, 1, 1}, 2);
+void FillMuscleSet(LoadedSet& loaded) {
+  loaded.deviceKind = DeviceKind::Muscle;
+  Recording& a = AddDataset(loaded, {0, 0, 1, 1}, 2);
+  a.intervalMs = 500;
+  a.name = u"m.csv";
   SetCurve(a, Curve::OxHb, {1, 2, 3, 4});
   SetCurve(a, Curve::DxHb, {0.5f, 0.5f, 0.5f, 0.5f});
   SetCurve(a, Curve::ToHb, {1.5f, 2.5f, 3.5f, 4.5f});
   SetCurve(a, Curve::StO2, {50, -5, 55, 56});
-  store.tables.displayName = {u"m.csv"};
 }
 
 struct GoldenCase {
@@ -81,17 +82,17 @@ TEST(CsvGolden, EveryLayoutFamily) {
   };
   const bool update = std::getenv("PALLVANE_UPDATE_GOLDEN") != nullptr;
   for (const auto& c : cases) {
-    DatasetStore store;
+    LoadedSet loaded;
     const std::string set = c.set;
     if (set == "muscle") {
-      FillMuscleSet(store);
+      FillMuscleSet(loaded);
     } else {
-      FillBrainSet(store, set == "brain", set == "brain");
+      FillBrainSet(loaded, set == "brain", set == "brain");
     }
     AnalysisResult result;
-    RecomputeAnalysis(store, result, store.datasetCount - 1, true, c.halfWidth);
-    ComputeMeanCurves(store, result);
-    const std::string text = FormatResultCsv(store, result, c.choices);
+    RecomputeAnalysis(loaded, result, loaded.count() - 1, true, c.halfWidth);
+    ComputeMeanCurves(loaded, result);
+    const std::string text = FormatResultCsv(loaded, result, c.choices);
     const std::string path = std::string(PALLVANE_TEST_DATA) + "/golden/" + c.file;
     if (update) std::ofstream(path, std::ios::binary) << text;
     EXPECT_EQ(text, ReadFile(path)) << c.file;

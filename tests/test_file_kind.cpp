@@ -8,12 +8,8 @@
 namespace pallvane {
 namespace {
 
-using testing::RecordingPrompts;
-using testing::TempDir;
-
-std::u16string ReadAll(const std::string& path, FileEncoding encoding) {
-  TextReader reader;
-  EXPECT_TRUE(reader.Open(path, encoding));
+std::u16string ReadAll(const std::string& bytes, FileEncoding encoding) {
+  TextReader reader(bytes, encoding);
   std::u16string text;
   for (auto block = reader.NextBlock(); !block.empty(); block = reader.NextBlock()) text += block;
   return text;
@@ -22,7 +18,6 @@ std::u16string ReadAll(const std::string& path, FileEncoding encoding) {
 using testing::ToCp932;
 
 TEST(SniffEncoding, FirstThreeBytesPickTheDecoder) {
-  TempDir dir;
   const std::pair<std::string, FileEncoding> cases[] = {
       {"\xEF\xBB\xBFx", FileEncoding::UnicodeText},
       {"氏名", FileEncoding::UnicodeText},
@@ -35,44 +30,37 @@ TEST(SniffEncoding, FirstThreeBytesPickTheDecoder) {
       {"", FileEncoding::CodePageText},
       {"abc", FileEncoding::CodePageText}};
   for (const auto& [bytes, expected] : cases) {
-    EXPECT_EQ(SniffEncoding(dir.Write("f.csv", bytes)), expected) << bytes;
+    EXPECT_EQ(SniffEncoding(bytes), expected) << bytes;
   }
-  EXPECT_FALSE(SniffEncoding(dir.Path("missing.csv")).has_value());
 }
 
 TEST(TextReader, UnicodeDecodersDropCrOnlyBeforeLf) {
-  TempDir dir;
   const std::string text = "氏名,a\r\nb\rc\r\n\U0001F600\r";
-  EXPECT_EQ(ReadAll(dir.Write("u8.csv", testing::Utf8WithBom(text)), FileEncoding::UnicodeText),
+  EXPECT_EQ(ReadAll(testing::Utf8WithBom(text), FileEncoding::UnicodeText),
             u"氏名,a\nb\rc\n\U0001F600\r");
-  EXPECT_EQ(ReadAll(dir.Write("u16.csv", testing::Utf16LeWithBom(text)), FileEncoding::UnicodeText),
+  EXPECT_EQ(ReadAll(testing::Utf16LeWithBom(text), FileEncoding::UnicodeText),
             u"氏名,a\nb\rc\n\U0001F600\r");
 }
 
 TEST(TextReader, CrLfAcrossABlockBoundaryIsJoined) {
-  TempDir dir;
   std::string text(64 * 1024 - 4, 'x');  // the CR ends the first 64 KiB block
   text += "\r\nyz";
-  const std::u16string decoded =
-      ReadAll(dir.Write("long.csv", testing::Utf8WithBom(text)), FileEncoding::UnicodeText);
+  const std::u16string decoded = ReadAll(testing::Utf8WithBom(text), FileEncoding::UnicodeText);
   EXPECT_EQ(decoded.size(), text.size() - 1);
   EXPECT_EQ(decoded.substr(decoded.size() - 3), u"\nyz");
 }
 
 TEST(TextReader, CodePageKeepsCrAndDecodesJapanese) {
-  TempDir dir;
   const std::string text = "氏名,テスト\r\n" + std::string(200, 'a') + "漢字\r\n";
-  EXPECT_EQ(ReadAll(dir.Write("sjis.csv", ToCp932(text)), FileEncoding::CodePageText),
-            FromUtf8(text));
+  EXPECT_EQ(ReadAll(ToCp932(text), FileEncoding::CodePageText), FromUtf8(text));
 }
 
 TEST(TextReader, CodePageChunkTakesTheTrailByteOfALeadByteAtItsEnd) {
-  TempDir dir;
   // 127 ASCII bytes, then "あ" (82 A0): the lead byte 0x82 ends the first 128-byte chunk.
   const std::string text = std::string(127, 'a') + "あ" + "b";
   const std::string bytes = ToCp932(text);
   ASSERT_EQ(static_cast<unsigned char>(bytes[127]), 0x82);
-  EXPECT_EQ(ReadAll(dir.Write("edge.csv", bytes), FileEncoding::CodePageText), FromUtf8(text));
+  EXPECT_EQ(ReadAll(bytes, FileEncoding::CodePageText), FromUtf8(text));
 }
 
 TEST(DecodeCodePageChunk, StopsAtNulAndReplacesInvalidBytes) {
@@ -97,7 +85,6 @@ struct KindCase {
 };
 
 TEST(DetectFileKind, DecidesOnCommaEndedFieldsOfTheFirstLine) {
-  TempDir dir;
   const KindCase cases[] = {
       {"氏名,x\n", FileKind::Measurement, false},
       {"x,年齢,\n", FileKind::Measurement, false},
@@ -107,49 +94,46 @@ TEST(DetectFileKind, DecidesOnCommaEndedFieldsOfTheFirstLine) {
       {"氏名 ,x,\n", FileKind::Unknown, true},        // trailing blank; field 1 decides
       {"x,加算ファイル\n", FileKind::Unknown, true},  // field 1 ended by the line feed
       {"a,b,c", FileKind::Unknown, true},             // first line never ends
-      {"", FileKind::Unknown, false},                 // empty file stays silent
+      {"", FileKind::Unknown, true},                  // a byte-order mark but no character
   };
   for (const auto& c : cases) {
-    RecordingPrompts prompts;
-    const std::string path = dir.Write("k.csv", testing::Utf8WithBom(c.firstLines));
-    EXPECT_EQ(DetectFileKind(prompts, path, FileEncoding::UnicodeText), c.kind) << c.firstLines;
-    EXPECT_EQ(prompts.messages.size(), c.formatMessage ? 1u : 0u) << c.firstLines;
-    if (c.formatMessage) {
-      EXPECT_EQ(prompts.messages[0], ToUtf8(msg::kUnknownFormat));
-    }
+    const KindResult r =
+        DetectFileKind(testing::Utf8WithBom(c.firstLines), FileEncoding::UnicodeText);
+    EXPECT_EQ(r.kind, c.kind) << c.firstLines;
+    EXPECT_EQ(r.failure, c.formatMessage ? msg::kUnknownFormat : nullptr) << c.firstLines;
   }
-  RecordingPrompts prompts;
-  EXPECT_EQ(DetectFileKind(prompts, dir.Path("none.csv"), FileEncoding::UnicodeText),
-            FileKind::Unknown);
-  EXPECT_EQ(prompts.messages, std::vector<std::string>{ToUtf8(msg::kCannotAccess)});
+  // Only a file of no bytes at all is empty, and stays silent.
+  EXPECT_EQ(DetectFileKind("", FileEncoding::CodePageText).failure, nullptr);
 }
 
 TEST(ReadSortKeys, ReadsDateTimeAndChannel) {
-  TempDir dir;
-  RecordingPrompts prompts;
-  const std::string path =
-      dir.Write("s.csv", testing::Utf8WithBom("氏名,,,,,2026,05/12,10:30\nx\ny\n3,200,\n"));
-  const SortKeysResult r = ReadSortKeys(prompts, path, FileEncoding::UnicodeText);
+  const std::string bytes = testing::Utf8WithBom("氏名,,,,,2026,05/12,10:30\nx\ny\n3,200,\n");
+  const SortKeysResult r = ReadSortKeys(bytes, FileEncoding::UnicodeText, true);
   EXPECT_EQ(r.found, 4);
   EXPECT_EQ(r.keys.year, 2026);
   EXPECT_EQ(r.keys.monthDay, 512);
   EXPECT_EQ(r.keys.hourMinute, 1030);
   EXPECT_EQ(r.keys.channel, 3);
-  EXPECT_TRUE(prompts.messages.empty());
+  EXPECT_FALSE(r.refused);
+  EXPECT_TRUE(r.complete);
+  // The beginning of a file up to the end of line 3 suffices; one cut earlier asks for more.
+  EXPECT_TRUE(ReadSortKeys(bytes, FileEncoding::UnicodeText, false).complete);
+  EXPECT_FALSE(
+      ReadSortKeys(bytes.substr(0, bytes.size() - 1), FileEncoding::UnicodeText, false).complete);
+  EXPECT_FALSE(ReadSortKeys(bytes.substr(0, 20), FileEncoding::UnicodeText, false).complete);
 }
 
 TEST(ReadSortKeys, ShortFieldsAndUnknownFiles) {
-  TempDir dir;
-  RecordingPrompts prompts;
   // A result file: fields 5..7 do not fit, line 3 field 0 has two characters.
-  const std::string result =
-      dir.Write("r.csv", testing::Utf8WithBom("x,加算ファイル,,,,26,5/1,\n\n\n12,\n"));
-  EXPECT_EQ(ReadSortKeys(prompts, result, FileEncoding::UnicodeText).found, 0);
-  EXPECT_TRUE(prompts.messages.empty());
-  const std::string unknown = dir.Write("u.csv", testing::Utf8WithBom("a,b,c\n"));
-  EXPECT_EQ(ReadSortKeys(prompts, unknown, FileEncoding::UnicodeText).found, 0);
-  EXPECT_EQ(prompts.messages.back(),
-            "読み込みできません。データフォーマットが不明です。\nファイル名 " + unknown);
+  const std::string result = testing::Utf8WithBom("x,加算ファイル,,,,26,5/1,\n\n\n12,\n");
+  const SortKeysResult r = ReadSortKeys(result, FileEncoding::UnicodeText, true);
+  EXPECT_EQ(r.found, 0);
+  EXPECT_FALSE(r.refused);
+  EXPECT_TRUE(
+      ReadSortKeys(testing::Utf8WithBom("a,b,c\n"), FileEncoding::UnicodeText, true).refused);
+  // The end of the file does not end the first line for the ordering.
+  EXPECT_FALSE(
+      ReadSortKeys(testing::Utf8WithBom("a,b,c"), FileEncoding::UnicodeText, true).refused);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -14,7 +16,7 @@
 
 #include "import/measurement_reader.h"
 #include "make_fixture/fixture_writer.h"
-#include "test_support.h"
+#include "test_reader_support.h"
 #include "text/utf.h"
 
 namespace pallvane::fixture {
@@ -298,13 +300,17 @@ TEST(FixtureRoundTrip, ReaderSeesWhatTheWriterWrote) {
     ASSERT_TRUE(WriteFixture(path, options));
 
     testing::RecordingPrompts prompts;
-    DatasetStore store;
-    ASSERT_EQ(ReadMeasurementFile(prompts, store, path, c.decoder, 0), 1);
+    testing::ModeCombos combos;
+    LoadedSet loaded;
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(testing::ReadInto(ReadMeasurement, bytes, c.decoder, true, loaded, prompts, combos),
+              1);
     EXPECT_TRUE(prompts.messages.empty());
-    const Dataset& d = store.slots[0];
-    ASSERT_EQ(d.sampleCount, 9000);
+    const Recording& d = loaded.recordings[0];
+    ASSERT_EQ(d.sampleCount(), 9000);
     EXPECT_EQ(d.intervalMs, 200);
-    EXPECT_EQ(store.deviceKind,
+    EXPECT_EQ(loaded.deviceKind,
               c.instrument == Instrument::Brain ? DeviceKind::Brain : DeviceKind::Muscle);
     EXPECT_EQ(ToUtf8(d.subjectName), "山田 花子");
     // The code page decoder keeps the carriage return at the end of line 0.

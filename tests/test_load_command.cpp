@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include "import/load_command.h"
@@ -25,8 +26,18 @@ std::string InstrumentFile(const std::string& date, const std::string& time, int
   return testing::Utf8WithBom(text);
 }
 
-std::vector<std::u16string> Names(const DatasetStore& store) {
-  return store.tables.displayName;
+std::vector<std::u16string> Names(const LoadedSet& loaded) {
+  std::vector<std::u16string> names;
+  for (const Recording& recording : loaded.recordings) names.push_back(recording.name);
+  return names;
+}
+
+int Load(RecordingPrompts& prompts, LoadedSet& loaded, const std::vector<std::string>& paths,
+         std::vector<int32_t>* added = nullptr) {
+  ModeHints hints;
+  return LoadAll(prompts, paths, loaded, hints, [&](int32_t firstNew) {
+    if (added) added->push_back(firstNew);
+  });
 }
 
 TEST(SortKeysFromName, ChannelYearAndFileNumber) {
@@ -42,7 +53,7 @@ TEST(SortKeysFromName, ChannelYearAndFileNumber) {
   EXPECT_EQ(FileNumberFromName(u"a_b_c.csv"), 100);
 }
 
-TEST(LoadBatch, OrdersByRecordingDateThenFileNumber) {
+TEST(LoadCommand, OrdersByRecordingDateThenFileNumber) {
   TempDir dir;
   RecordingPrompts prompts;
   const std::vector<std::string> paths = {
@@ -50,23 +61,19 @@ TEST(LoadBatch, OrdersByRecordingDateThenFileNumber) {
       dir.Write("a_x_y_z_02.csv", InstrumentFile("05/12", "10:30")),
       dir.Write("b_x_y_z_01.csv", InstrumentFile("05/12", "10:30")),
   };
-  auto store = std::make_unique<DatasetStore>();
-  ModeCombos combos;
-  std::vector<int> added;
-  const int count = LoadBatch(prompts, *store, combos, CollectBatch(prompts, paths),
-                              [&](int slot) { added.push_back(slot); });
-  EXPECT_EQ(count, 3);
-  EXPECT_EQ(Names(*store),
+  auto loaded = std::make_unique<LoadedSet>();
+  std::vector<int32_t> added;
+  EXPECT_EQ(Load(prompts, *loaded, paths, &added), 3);
+  EXPECT_EQ(Names(*loaded),
             (std::vector<std::u16string>{u"b_x_y_z_01.csv", u"a_x_y_z_02.csv", u"c.csv"}));
-  EXPECT_EQ(added, (std::vector<int>{0, 1, 2}));
-  EXPECT_EQ(store->selectedIndex, 2);
-  EXPECT_EQ(store->slots[0].taskStartTime, 2);
-  EXPECT_EQ(store->tables.listLines[0], u"[1]  b_x_y_z_01.csv            タスク開始時間 00:00:02");
-  EXPECT_EQ(store->tables.sourcePath[2], FromUtf8(paths[0]));
+  EXPECT_EQ(added, (std::vector<int32_t>{0, 1, 2}));
+  EXPECT_EQ((*loaded)[0].taskStartTime, 2);
+  EXPECT_EQ(ListLineOf(*loaded, 0), u"[1]  b_x_y_z_01.csv            タスク開始時間 00:00:02");
+  EXPECT_EQ((*loaded)[2].sourcePath, paths[0]);
   EXPECT_TRUE(prompts.messages.empty());
 }
 
-TEST(LoadBatch, OnlyTheFirstThirtyTwoSelectedFilesAreTaken) {
+TEST(LoadCommand, OnlyTheFirstThirtyTwoSelectedFilesAreTaken) {
   TempDir dir;
   RecordingPrompts prompts;
   std::vector<std::string> paths;
@@ -79,58 +86,150 @@ TEST(LoadBatch, OnlyTheFirstThirtyTwoSelectedFilesAreTaken) {
   EXPECT_EQ(batch.back().path, paths[31]);
 }
 
-TEST(LoadBatch, DuplicatesAreReportedAndSkipped) {
+TEST(LoadCommand, DuplicatesAreReportedAndSkipped) {
   TempDir dir;
   RecordingPrompts prompts;
   const std::string path = dir.Write("same.csv", InstrumentFile("05/12", "10:30"));
-  auto store = std::make_unique<DatasetStore>();
-  ModeCombos combos;
-  LoadBatch(prompts, *store, combos, CollectBatch(prompts, {path, path}), nullptr);
-  EXPECT_EQ(store->datasetCount, 1);
+  auto loaded = std::make_unique<LoadedSet>();
+  Load(prompts, *loaded, {path, path});
+  EXPECT_EQ(loaded->count(), 1);
   EXPECT_EQ(prompts.messages,
             std::vector<std::string>{"このファイルは既に読み込みました。same.csv"});
 }
 
-TEST(LoadBatch, StopsAtThirtyDatasets) {
+TEST(LoadCommand, StopsAtThirtyDatasets) {
   TempDir dir;
   RecordingPrompts prompts;
-  auto store = std::make_unique<DatasetStore>();
-  ModeCombos combos;
+  auto loaded = std::make_unique<LoadedSet>();
   std::vector<std::string> first;
   for (int i = 0; i < 29; ++i) {
     first.push_back(dir.Write("f" + std::to_string(i) + ".csv", InstrumentFile("05/12", "10:30")));
   }
-  LoadBatch(prompts, *store, combos, CollectBatch(prompts, first), nullptr);
-  ASSERT_EQ(store->datasetCount, 29);
+  Load(prompts, *loaded, first);
+  ASSERT_EQ(loaded->count(), 29);
   std::vector<std::string> more;
   for (int i = 0; i < 3; ++i) {
     more.push_back(dir.Write("g" + std::to_string(i) + ".csv", InstrumentFile("05/13", "10:30")));
   }
-  LoadBatch(prompts, *store, combos, CollectBatch(prompts, more), nullptr);
-  EXPECT_EQ(store->datasetCount, 30);
+  Load(prompts, *loaded, more);
+  EXPECT_EQ(loaded->count(), 30);
   EXPECT_EQ(prompts.messages, std::vector<std::string>{"加算平均できるのは３０データまでです"});
-  EXPECT_EQ(store->tables.listLines[29].substr(0, 5), u"[30] ");
+  EXPECT_EQ(ListLineOf(*loaded, 29).substr(0, 5), u"[30] ");
 }
 
-TEST(LoadBatch, UnknownAndFailingFilesLeaveTheStoreAlone) {
+TEST(LoadCommand, UnknownAndFailingFilesLeaveTheStoreAlone) {
   TempDir dir;
   RecordingPrompts prompts;
   const std::string unknown = dir.Write("u.csv", testing::Utf8WithBom("a,b\n"));
   const std::string badInterval =
       dir.Write("bad.csv", InstrumentFile("05/12", "10:30", 3, "1", "250"));
-  auto store = std::make_unique<DatasetStore>();
-  ModeCombos combos;
-  EXPECT_EQ(LoadBatch(prompts, *store, combos,
-                      CollectBatch(prompts, {unknown, badInterval, dir.Path("gone.csv")}), nullptr),
-            0);
-  EXPECT_EQ(store->datasetCount, 0);
-  EXPECT_TRUE(store->tables.listLines.empty());
+  auto loaded = std::make_unique<LoadedSet>();
+  EXPECT_EQ(Load(prompts, *loaded, {unknown, badInterval, dir.Path("gone.csv")}), 0);
+  EXPECT_EQ(loaded->count(), 0);
   // The unknown file gives the ordering message and the detection message.
   EXPECT_EQ(prompts.messages,
             (std::vector<std::string>{
                 "読み込みできません。データフォーマットが不明です。\nファイル名 " + unknown,
                 "読み込みできません。データフォーマットが不明です。",
                 "測定間隔に不正な数値が入力されています。"}));
+}
+
+// Files read on workers before the first file of the batch was committed are read for an empty
+// set; those that do not fit the set the first file makes are judged again, with the messages a
+// reading one file after the other gives.
+TEST(LoadCommand, FilesReadAheadAreJudgedAgainstTheSetTheyJoin) {
+  TempDir dir;
+  std::string muscle = InstrumentFile("05/14", "10:30");
+  muscle.replace(muscle.find("Vq27"), 4, "Vq28");
+  muscle.replace(muscle.find("oxhb-35[mM],dxhb-35[mM]"), 23, "oxhb[mM],dxhb[mM]");
+  const std::vector<std::string> paths = {
+      dir.Write("a.csv", InstrumentFile("05/12", "10:30")),
+      dir.Write("b.csv", InstrumentFile("05/13", "10:30", 3, "1", "300")),
+      dir.Write("c.csv", muscle),
+      dir.Write("d.csv", InstrumentFile("05/15", "10:30")),
+      dir.Write("e.csv", InstrumentFile("05/16", "10:30", 0)),
+  };
+  for (const int threads : {1, 2, 4}) {
+    RecordingPrompts prompts;
+    LoadedSet loaded;
+    ModeHints hints;
+    LoadCommand command(prompts, paths, loaded, nullptr, threads);
+    while (command.Next(loaded, hints, true) != LoadCommand::Step::Finished) {
+    }
+    EXPECT_EQ(Names(loaded), (std::vector<std::u16string>{u"a.csv", u"d.csv"})) << threads;
+    EXPECT_EQ(prompts.messages,
+              (std::vector<std::string>{"測定間隔が異なるデータの読み込みはできません。",
+                                        "脳NIRS Vq27と筋肉NIRS Vq28 のデータを合わせて加算平均する"
+                                        "ことはできません",
+                                        "データ数が不明です。"}))
+        << threads;
+  }
+}
+
+TEST(LoadCommand, FilesThatCannotBeReadAreNamed) {
+  TempDir dir;
+  RecordingPrompts prompts;
+  LoadedSet loaded;
+  const std::string folder = dir.Path("folder.csv");
+  std::filesystem::create_directory(folder);
+  EXPECT_EQ(Load(prompts, loaded, {folder, dir.Write("a.csv", InstrumentFile("05/12", "10:30"))}),
+            1);
+  EXPECT_EQ(prompts.messages,
+            std::vector<std::string>{"ファイルにアクセスできません。\n別のアプリケーションで開い"
+                                     "ている、もしくはファイルが壊れている可能性があります。\n"
+                                     "ファイル名 " +
+                                     folder});
+}
+
+// Paths are compared byte by byte: names that decode alike are still different files.
+TEST(LoadCommand, UndecodableNamesAreDistinctFiles) {
+  TempDir dir;
+  RecordingPrompts prompts;
+  LoadedSet loaded;
+  const std::string a = dir.Write("\x88\x9f_1.csv", InstrumentFile("05/12", "10:30"));
+  const std::string b = dir.Write("\x88\xa0_1.csv", InstrumentFile("05/13", "10:30"));
+  EXPECT_EQ(Load(prompts, loaded, {a, b}), 2);
+  EXPECT_TRUE(prompts.messages.empty());
+  EXPECT_EQ(loaded[0].name, loaded[1].name);
+  EXPECT_EQ(loaded[0].sourcePath, a);
+}
+
+TEST(LoadCommand, UnknownFirstLinesGiveTheirMessages) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> messages;
+  };
+  const std::string unknown = "読み込みできません。データフォーマットが不明です。";
+  const Case cases[] = {
+      {"empty file", "", {}},
+      {"byte-order mark only", "\xEF\xBB\xBF", {unknown}},
+      {"single NUL", std::string(1, '\0'), {unknown}},
+      {"first line never ends", testing::Utf8WithBom("a,b"), {unknown}},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    RecordingPrompts prompts;
+    LoadedSet loaded;
+    EXPECT_EQ(Load(prompts, loaded, {dir.Write("x.csv", c.bytes)}), 0) << c.name;
+    EXPECT_EQ(prompts.messages, c.messages) << c.name;
+  }
+}
+
+// A task start far beyond the samples kept (a START at a high sample number, then a lower one)
+// lies outside the recording: it has no time, and nothing reads past the samples.
+TEST(LoadCommand, TaskStartBeyondTheSamplesLoadsWithoutATime) {
+  TempDir dir;
+  RecordingPrompts prompts;
+  LoadedSet loaded;
+  const std::string text =
+      "氏名,s,年齢,30,測定日時,2023,05/12,10:30:15,性別,M\r\ns\r\n,,,,,,,,,,,Vq27\r\n1,200,ms\r\n"
+      "START/END,時間,No,oxhb-35\r\nSTART,0:00:08,40000,0.1\r\n,0:00:09,1,0.1\r\n";
+  EXPECT_EQ(Load(prompts, loaded, {dir.Write("s.csv", testing::Utf8WithBom(text))}), 1);
+  ASSERT_EQ(loaded.count(), 1);
+  EXPECT_EQ(loaded[0].sampleCount(), 1);
+  EXPECT_EQ(loaded[0].taskStartIndex, 39999);
+  EXPECT_EQ(loaded[0].taskStartTime, 0);
 }
 
 }  // namespace

@@ -5,13 +5,12 @@
 #include "import/measurement_reader.h"
 #include "import/messages.h"
 #include "import/sample_rows.h"
-#include "test_support.h"
+#include "test_reader_support.h"
 
 namespace pallvane {
 namespace {
 
 using testing::RecordingPrompts;
-using testing::TempDir;
 
 constexpr char kBrainHeaders[] =
     "START/END,時間,No,770/35,oxhb-35[mM],dxhb-35[mM],oxhb-4[mM],dxhb-4[mM],StO2[%],AG";
@@ -44,31 +43,28 @@ std::string Row(const std::string& mark, int seconds, int number,
 class MeasurementReaderTest : public ::testing::Test {
  protected:
   int Read(const std::string& bytes, int slot = 0, FileEncoding enc = FileEncoding::UnicodeText) {
-    return ReadMeasurementFile(prompts, *store,
-                               dir.Write("m" + std::to_string(files++) + ".csv", bytes), enc, slot);
+    return testing::ReadInto(ReadMeasurement, bytes, enc, slot == 0, *loaded, prompts, combos);
   }
   int ReadText(const std::vector<std::string>& rows, const FileParts& parts = {}, int slot = 0) {
     return Read(testing::Utf8WithBom(InstrumentText(rows, parts)), slot);
   }
-  const Dataset& slot(int i) const { return store->slots[static_cast<size_t>(i)]; }
+  const Recording& slot(int i) const { return loaded->recordings[static_cast<size_t>(i)]; }
   float Value(int s, Curve c, int i) const {
     return slot(s).curve[CurveIndex(c)][static_cast<size_t>(i)];
   }
 
-  TempDir dir;
   RecordingPrompts prompts;
-  std::unique_ptr<DatasetStore> store = std::make_unique<DatasetStore>();
-  int files = 0;
+  testing::ModeCombos combos;
+  std::unique_ptr<LoadedSet> loaded = std::make_unique<LoadedSet>();
 };
 
 TEST_F(MeasurementReaderTest, ReadsHeaderValuesCurvesAndSums) {
   ASSERT_EQ(ReadText({Row("", 0, 1), Row("", 1, 2, "7,0.1,0.2,0.3,0.4,61.5,1")}), 1);
   EXPECT_TRUE(prompts.messages.empty());
-  EXPECT_EQ(prompts.pumps, 1);
-  const Dataset& d = slot(0);
-  EXPECT_EQ(d.sampleCount, 2);
+  const Recording& d = slot(0);
+  EXPECT_EQ(d.sampleCount(), 2);
   EXPECT_EQ(d.intervalMs, 200);
-  EXPECT_EQ(store->deviceKind, DeviceKind::Brain);
+  EXPECT_EQ(loaded->deviceKind, DeviceKind::Brain);
   EXPECT_EQ(d.subjectName, u"被験者A");
   EXPECT_EQ(d.startDateTime, u"202605/1210:30:15");
   EXPECT_EQ(d.time[1], 1);
@@ -81,7 +77,7 @@ TEST_F(MeasurementReaderTest, ReadsHeaderValuesCurvesAndSums) {
   EXPECT_EQ(Value(0, Curve::OxHb, 1), 0.0f);
   const std::array<int32_t, kCurveCount> present{1, 1, 1, 1, 1, 0, 0, 0, 1};
   EXPECT_EQ(d.curvePresent, present);
-  for (int k = 0; k < kCurveCount; ++k) EXPECT_EQ(d.levelText[static_cast<size_t>(k)], u"0.0");
+  for (int k = 0; k < kCurveCount; ++k) EXPECT_EQ(d.levels.text[static_cast<size_t>(k)], u"0.0");
 }
 
 TEST_F(MeasurementReaderTest, IntervalRules) {
@@ -102,7 +98,6 @@ TEST_F(MeasurementReaderTest, SecondFileMustShareIntervalAndKind) {
   FileParts parts;
   parts.interval = "200";
   ASSERT_EQ(ReadText({Row("", 0, 1)}, parts), 1);
-  store->datasetCount = 1;
   parts.interval = "300";
   EXPECT_EQ(ReadText({Row("", 0, 1)}, parts, 1), 0);
   FileParts muscle;
@@ -119,39 +114,33 @@ TEST_F(MeasurementReaderTest, SecondFileMustShareIntervalAndKind) {
   EXPECT_EQ(prompts.messages,
             (std::vector<std::string>{ToUtf8(msg::kIntervalMismatch), ToUtf8(msg::kKindMismatch),
                                       ToUtf8(msg::kNoDeviceKind)}));
-  EXPECT_EQ(store->sharedIntervalMs(), 200);
-  EXPECT_EQ(store->deviceKind, DeviceKind::Brain);
+  EXPECT_EQ(loaded->sharedIntervalMs(), 200);
+  EXPECT_EQ(loaded->deviceKind, DeviceKind::Brain);
 }
 
 TEST_F(MeasurementReaderTest, FailedFirstReadLeavesTheSetAsItWas) {
-  store->sharedIntervalMs() = 500;
   FileParts parts;
   parts.interval = "200";
   parts.model = "other";
   parts.headers = "START/END,時間,No,StO2[%]";  // no curve decides the kind
   EXPECT_EQ(ReadText({",0:0:0,1,70"}, parts), 0);
-  EXPECT_EQ(store->sharedIntervalMs(), 500);
-  EXPECT_EQ(store->datasetCount, 0);
+  EXPECT_EQ(loaded->count(), 0);
 }
 
 TEST_F(MeasurementReaderTest, IntervalEndingItsLineIsNotRead) {
-  store->sharedIntervalMs() = 700;
   std::string text = InstrumentText({Row("", 0, 1)});
   text.replace(text.find("1,200,x"), 7, "1,200");
   ASSERT_EQ(Read(testing::Utf8WithBom(text)), 1);
-  EXPECT_EQ(store->sharedIntervalMs(), 700);
+  EXPECT_EQ(loaded->sharedIntervalMs(), 0);  // a recording without an interval
 }
 
 TEST_F(MeasurementReaderTest, FirstLineRefusals) {
   EXPECT_EQ(Read(testing::Utf8WithBom("名前,x\n")), 0);
   EXPECT_EQ(Read(testing::Utf8WithBom("氏名\nx\n")), 0);
   EXPECT_EQ(ReadText({}), 0);
-  EXPECT_EQ(
-      ReadMeasurementFile(prompts, *store, dir.Path("missing.csv"), FileEncoding::UnicodeText, 0),
-      0);
   EXPECT_EQ(prompts.messages,
             (std::vector<std::string>{ToUtf8(msg::kNotInstrumentFile), ToUtf8(msg::kUnknownFormat),
-                                      ToUtf8(msg::kNoSamples), ToUtf8(msg::kCannotAccess)}));
+                                      ToUtf8(msg::kNoSamples)}));
 }
 
 TEST_F(MeasurementReaderTest, StartLooksBackToTheFirstSampleOfItsSecond) {
@@ -182,7 +171,7 @@ TEST_F(MeasurementReaderTest, MarkKindsAndLimits) {
     rows.push_back(Row(it != marks.end() ? it->second : (i > 12 ? "RESET" : ""), i, i + 1));
   }
   ASSERT_EQ(ReadText(rows), 1);
-  const Dataset& d = slot(0);
+  const Recording& d = slot(0);
   EXPECT_EQ(d.taskStartIndex, 10);
   EXPECT_EQ(d.taskEndIndex, 0);
   EXPECT_EQ(d.numberedMarkCount[0], 1);
@@ -205,12 +194,12 @@ TEST_F(MeasurementReaderTest, NumberedStartSuppliesTheTaskStartOnlyWithoutOne) {
 
 TEST_F(MeasurementReaderTest, EmptyTimeOrNumberEndsTheDataAndGapsStayZero) {
   ASSERT_EQ(ReadText({Row("", 0, 1), Row("", 2, 3), ",,4,7,9,9,9,9,99", Row("", 4, 5)}), 1);
-  EXPECT_EQ(slot(0).sampleCount, 3);
+  EXPECT_EQ(slot(0).sampleCount(), 3);
   EXPECT_EQ(slot(0).time[1], 0);
   EXPECT_EQ(Value(0, Curve::OxHb35, 1), 0.0f);
   EXPECT_EQ(Value(0, Curve::OxHb35, 2), 0.5f);
   ASSERT_EQ(ReadText({Row("", 0, 1), ",0:0:1,,7,9,9,9,9,99", Row("", 2, 3)}), 1);
-  EXPECT_EQ(slot(0).sampleCount, 1);
+  EXPECT_EQ(slot(0).sampleCount(), 1);
 }
 
 TEST_F(MeasurementReaderTest, LastValueWithoutLineFeedIsKept) {
@@ -219,7 +208,7 @@ TEST_F(MeasurementReaderTest, LastValueWithoutLineFeedIsKept) {
   text.pop_back();
   FileParts parts;
   ASSERT_EQ(Read(testing::Utf8WithBom(text)), 1);
-  EXPECT_EQ(slot(0).sampleCount, 2);
+  EXPECT_EQ(slot(0).sampleCount(), 2);
   EXPECT_EQ(Value(0, Curve::StO2, 1), 60.0f);
   // The last column of the row is the ignored AG column; make StO2 last to see its value kept.
   parts.headers = "START/END,時間,No,oxhb-35[mM],dxhb-35[mM],StO2[%]";
@@ -256,7 +245,7 @@ TEST_F(MeasurementReaderTest, AbsurdInputIsRefusedWithoutHarm) {
   EXPECT_EQ(Value(0, Curve::OxHb35, 0), 0.5f);
   // Negative and zero sample numbers count as 1; hours beyond the range saturate.
   ASSERT_EQ(ReadText({",99999999999:0:0,-5,0,1,2,3,4,5,6"}), 1);
-  EXPECT_EQ(slot(0).sampleCount, 1);
+  EXPECT_EQ(slot(0).sampleCount(), 1);
   EXPECT_EQ(slot(0).time[0], INT32_MAX);
 }
 

@@ -65,7 +65,6 @@ class NoPrompts : public Prompts {
   MessageResult ShowMessage(std::u16string_view, std::u16string_view, MessageButtons) override {
     return MessageResult::Ok;
   }
-  void PumpOnce() override {}
 };
 
 // A 1920-pixel screen with a full-screen height of 1050: W = 1890, H = 810, U = 540. At 600 dpi
@@ -74,17 +73,16 @@ class PrintPageTest : public ::testing::Test {
  protected:
   PrintPageTest() { InitMainModel(*model, 1920, 1050); }
 
-  Dataset& Add(int32_t samples, int32_t taskStart, const std::u16string& name = u"f.csv") {
-    Dataset& slot = AddDataset(model->store, Seconds(samples), taskStart);
+  Recording& Add(int32_t samples, int32_t taskStart, const std::u16string& name = u"f.csv") {
+    Recording& slot = AddDataset(model->loaded, Seconds(samples), taskStart);
     SetCurve(slot, Curve::OxHb35, std::vector<float>(static_cast<size_t>(samples), 0.1f));
-    model->store.tables.displayName.push_back(name);
+    slot.name = name;
     return slot;
   }
 
   void Recompute(int32_t selected = 0) {
-    model->store.selectedIndex = selected;
     model->window.listSelection = selected;
-    RecomputeAnalysis(model->store, model->result, selected, true, 0);
+    RecomputeAnalysis(model->loaded, model->result, selected, true, 0);
   }
 
   RecordingCanvas& Print() {
@@ -186,7 +184,7 @@ TEST_F(PrintPageTest, TaskStartLineNudgesAreNotScaled) {
     int32_t nudge;
   };
   for (const Case c : {Case{100, 2}, Case{99, 1}, Case{50, 0}}) {
-    model->store = DatasetStore{};
+    model->loaded = LoadedSet{};
     printer.canvas.reset();
     Add(3000, 100);
     Recompute();
@@ -235,10 +233,10 @@ TEST_F(PrintPageTest, HeaderLinePositionsInTitleHeights) {
        {{"筋肉／", 10}, {"[■ OXHb]", 13}, {"[□ DXHb]", 19}, {"[□ TOHb]", 25}, {"[■ STO2]", 31}}},
   };
   for (const Case& c : cases) {
-    model->store = DatasetStore{};
+    model->loaded = LoadedSet{};
     printer.canvas.reset();
-    Dataset& slot = Add(500, 10);
-    model->store.deviceKind = c.kind;
+    Recording& slot = Add(500, 10);
+    model->loaded.deviceKind = c.kind;
     if (c.kind == DeviceKind::Muscle) SetCurve(slot, Curve::OxHb, std::vector<float>(500, 0.1f));
     if (c.stO2) SetCurve(slot, Curve::StO2, std::vector<float>(500, 60.0f));
     if (c.superficial) SetCurve(slot, Curve::OxHb4, std::vector<float>(500, 0.1f));
@@ -276,10 +274,10 @@ TEST_F(PrintPageTest, FooterSubjectAndStart) {
       {1, {u"abcd", u"wxyzuv"}, "被験者 wxyzuv", 152},  // the selected dataset's
   };
   for (const Case& c : cases) {
-    model->store = DatasetStore{};
+    model->loaded = LoadedSet{};
     printer.canvas.reset();
     for (const std::u16string& subject : c.subjects) {
-      Dataset& slot = Add(500, 10);
+      Recording& slot = Add(500, 10);
       slot.subjectName = subject;
       slot.startDateTime = u"2020年1月2日 10時00分00秒";
     }

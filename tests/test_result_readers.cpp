@@ -5,7 +5,7 @@
 #include "import/load_command.h"
 #include "import/messages.h"
 #include "import/result_readers.h"
-#include "test_support.h"
+#include "test_reader_support.h"
 
 namespace pallvane {
 namespace {
@@ -29,27 +29,22 @@ const std::string kInterval500 = "測定間隔,500,[ms]\r\n";
 
 class ResultReaderTest : public ::testing::Test {
  protected:
-  std::string Write(const std::string& bytes) {
-    return dir.Write("r" + std::to_string(files++) + ".csv", bytes);
-  }
   int ReadAveraged(const std::string& bytes, int slot = 0) {
-    return ReadAveragedResultFile(prompts, *store, combos, Write(bytes), FileEncoding::UnicodeText,
-                                  slot);
+    return testing::ReadInto(ReadAveragedResult, bytes, FileEncoding::UnicodeText, slot == 0,
+                             *loaded, prompts, combos);
   }
   int ReadComparison(const std::string& bytes, int slot = 0) {
-    return ReadComparisonResultFile(prompts, *store, combos, Write(bytes),
-                                    FileEncoding::UnicodeText, slot);
+    return testing::ReadInto(ReadComparisonResult, bytes, FileEncoding::UnicodeText, slot == 0,
+                             *loaded, prompts, combos);
   }
-  const Dataset& slot(int i) const { return store->slots[static_cast<size_t>(i)]; }
+  const Recording& slot(int i) const { return loaded->recordings[static_cast<size_t>(i)]; }
   float Value(int s, Curve c, int i) const {
     return slot(s).curve[CurveIndex(c)][static_cast<size_t>(i)];
   }
 
-  TempDir dir;
   RecordingPrompts prompts;
-  ModeCombos combos{0, 1};
-  std::unique_ptr<DatasetStore> store = std::make_unique<DatasetStore>();
-  int files = 0;
+  testing::ModeCombos combos{0, 1};
+  std::unique_ptr<LoadedSet> loaded = std::make_unique<LoadedSet>();
 };
 
 TEST_F(ResultReaderTest, AveragedFileBecomesOneDataset) {
@@ -60,8 +55,8 @@ TEST_F(ResultReaderTest, AveragedFileBecomesOneDataset) {
                                  "END,00:00:01,3,0,0,0,,0,"})),
       1);
   EXPECT_TRUE(prompts.messages.empty());
-  const Dataset& d = slot(0);
-  EXPECT_EQ(d.sampleCount, 3);
+  const Recording& d = slot(0);
+  EXPECT_EQ(d.sampleCount(), 3);
   EXPECT_EQ(d.intervalMs, 500);
   EXPECT_EQ(d.time[0], -1);
   EXPECT_EQ(d.taskStartIndex, 1);
@@ -70,16 +65,15 @@ TEST_F(ResultReaderTest, AveragedFileBecomesOneDataset) {
   EXPECT_EQ(Value(0, Curve::ToHb35, 1), 0.03f + -0.01f);  // the sum, not the file's tohb column
   EXPECT_EQ(Value(0, Curve::StO2, 1), 61.0f);
   EXPECT_EQ(d.subjectName, u"");
-  EXPECT_EQ(store->deviceKind, DeviceKind::Brain);
-  EXPECT_EQ(store->derivativeData, 0);
+  EXPECT_EQ(loaded->deviceKind, DeviceKind::Brain);
+  EXPECT_EQ(loaded->derivativeData, 0);
   EXPECT_EQ(combos.curveMode, 1);  // untouched by a standard file
 }
 
 TEST_F(ResultReaderTest, DerivativeFilesDoNotMixWithStandardOnes) {
   ASSERT_EQ(ReadAveraged(AveragedFile("微分", kInterval500, {",00:00:00,1,1,2,3,,4,"})), 1);
-  EXPECT_EQ(store->derivativeData, 1);
+  EXPECT_EQ(loaded->derivativeData, 1);
   EXPECT_EQ(combos.curveMode, 0);
-  store->datasetCount = 1;
   EXPECT_EQ(ReadAveraged(AveragedFile("標準", kInterval500, {",00:00:00,1,1,2,3,,4,"}), 1), 0);
   EXPECT_EQ(prompts.messages, std::vector<std::string>{ToUtf8(msg::kDerivativeMismatch)});
   EXPECT_EQ(ReadAveraged(AveragedFile("微分", "測定間隔,200,[ms]\r\n", {",00:00:00,1,1"}), 1), 0);
@@ -87,12 +81,11 @@ TEST_F(ResultReaderTest, DerivativeFilesDoNotMixWithStandardOnes) {
 }
 
 TEST_F(ResultReaderTest, FailedFirstReadDoesNotSwitchTheSetToDerivatives) {
-  store->sharedIntervalMs() = 300;
   // Derivative data without any curve column: refused after the header was read.
   EXPECT_EQ(ReadAveraged(AveragedFile("微分", kInterval500, {",00:00:00,1,1"}, "tohb-35")), 0);
   EXPECT_EQ(prompts.messages, std::vector<std::string>{ToUtf8(msg::kNoDeviceKind)});
-  EXPECT_EQ(store->derivativeData, 0);
-  EXPECT_EQ(store->sharedIntervalMs(), 300);
+  EXPECT_FALSE(loaded->derivativeData);
+  EXPECT_EQ(loaded->count(), 0);
 }
 
 TEST_F(ResultReaderTest, IntervalIsEstimatedFromTheTimeColumn) {
@@ -147,10 +140,10 @@ TEST_F(ResultReaderTest, ComparisonRecordingsBeginAtTheirFirstValue) {
   };
   ASSERT_EQ(ReadComparison(ComparisonFile(3, rows, header)), 3);
   EXPECT_EQ(combos.analysisMode, 1);
-  EXPECT_EQ(store->deviceKind, DeviceKind::Muscle);
-  EXPECT_EQ(slot(0).sampleCount, 3);
-  EXPECT_EQ(slot(1).sampleCount, 2);
-  EXPECT_EQ(slot(2).sampleCount, 2);
+  EXPECT_EQ(loaded->deviceKind, DeviceKind::Muscle);
+  EXPECT_EQ(slot(0).sampleCount(), 3);
+  EXPECT_EQ(slot(1).sampleCount(), 2);
+  EXPECT_EQ(slot(2).sampleCount(), 2);
   EXPECT_EQ(slot(0).taskStartIndex, 1);
   EXPECT_EQ(slot(1).taskStartIndex, 0);  // shifted down by the row it begins at
   EXPECT_EQ(slot(2).taskStartIndex, 1);
@@ -176,19 +169,21 @@ TEST_F(ResultReaderTest, ComparisonRefusals) {
 TEST_F(ResultReaderTest, LoadingStopsAtThirtyTwoSlots) {
   const std::string header = "oxhb,,,,,dxhb,,,,,[mM],StO2,,,,,[%],";
   const std::string row = "START,00:00:00,1,1,1,1,1,1,2,2,2,2,2,,7,7,7,7,7,";
-  const std::string path = Write(ComparisonFile(5, {row}, header));
-  store->datasetCount = 29;
-  store->deviceKind = DeviceKind::Muscle;
-  store->sharedIntervalMs() = 500;
-  for (int d = 0; d < 29; ++d) {
-    store->slots[static_cast<size_t>(d)].time.assign(1, 0);
-    ListDataset(*store, d, u"x", u"x");
+  testing::TempDir dir;
+  const std::string path = dir.Write("c.csv", ComparisonFile(5, {row}, header));
+  loaded->deviceKind = DeviceKind::Muscle;
+  loaded->recordings.resize(29);
+  for (Recording& recording : loaded->recordings) {
+    recording.time.assign(1, 0);
+    recording.intervalMs = 500;
+    recording.name = u"x";
   }
-  LoadBatch(prompts, *store, combos, CollectBatch(prompts, {path}), nullptr);
-  EXPECT_EQ(store->datasetCount, 32);
-  EXPECT_EQ(store->tables.displayName[31],
-            FromUtf8(path.substr(path.rfind('/') + 1)) + u" データ 3 ");
-  EXPECT_EQ(store->tables.listLines[29].substr(0, 5), u"[30] ");
+  ModeHints hints;
+  EXPECT_EQ(LoadAll(prompts, {path}, *loaded, hints), 3);
+  EXPECT_TRUE(hints.selectComparison);
+  EXPECT_EQ(loaded->count(), 32);
+  EXPECT_EQ((*loaded)[31].name, u"c.csv データ 3 ");
+  EXPECT_EQ(ListLineOf(*loaded, 29).substr(0, 5), u"[30] ");
 }
 
 TEST(RecordingDisplayName, TrailingBlankBelowTenRecordings) {

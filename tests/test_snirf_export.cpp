@@ -191,9 +191,9 @@ std::string AsCsvValue(double value) {
 class SnirfExportTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    store.deviceKind = DeviceKind::Brain;
-    store.sharedIntervalMs() = 500;
-    Dataset& a = Add(u"a.csv", 6, 2);
+    loaded.deviceKind = DeviceKind::Brain;
+    Recording& a = Add(u"a.csv", 6, 2);
+    a.intervalMs = 500;
     SetCurve(a, Curve::OxHb35, {0.11f, 0.12f, 0.13f, 0.14f, 0.15f, 0.16f});
     SetCurve(a, Curve::DxHb35, {-0.01f, -0.02f, -0.03f, -0.04f, -0.05f, -0.06f});
     SetCurve(a, Curve::ToHb35, {0.10f, 0.10f, 0.10f, 0.10f, 0.10f, 0.10f});
@@ -205,21 +205,21 @@ class SnirfExportTest : public ::testing::Test {
     a.numberedMarkIndex[0][0] = 3;
     a.subjectName = u"被験者A";
     a.startDateTime = u"2026年05月12日 10時30分15秒";
-    Dataset& b = Add(u"b.csv", 4, 0);
+    Recording& b = Add(u"b.csv", 4, 0);
     SetCurve(b, Curve::OxHb35, {1.5f, 1.25f, 1.125f, 1.0625f});
     SetCurve(b, Curve::DxHb35, {-0.5f, -0.25f, 0.125f, 0.3f});
     SetCurve(b, Curve::ToHb35, {1.0f, 1.0f, 1.25f, 1.3625f});
     SetCurve(b, Curve::OxHb4, {0.7f, 0.7f, 0.7f, 0.7f});
     SetCurve(b, Curve::DxHb4, {0.1f, 0.1f, 0.1f, 0.1f});
     SetCurve(b, Curve::StO2, {70, -3, 72, 73});
-    b.levelOffset[CurveIndex(Curve::OxHb35)] = 0.25f;
-    b.levelOffset[CurveIndex(Curve::StO2)] = 1.5f;
+    b.levels.offset[CurveIndex(Curve::OxHb35)] = 0.25f;
+    b.levels.offset[CurveIndex(Curve::StO2)] = 1.5f;
     b.numberedMarkCount[0] = 1;
     b.numberedMarkIndex[0][0] = 2;
     b.numberedMarkCount[2] = 1;
     b.numberedMarkIndex[2][0] = 1;
     b.subjectName = u"B";
-    Dataset& c = Add(u"c.csv", 5, 1);
+    Recording& c = Add(u"c.csv", 5, 1);
     SetCurve(c, Curve::OxHb35, {2.0f, 2.5f, 3.0f, 3.5f, 4.0f});
     SetCurve(c, Curve::DxHb35, {0.3f, 0.2f, 0.1f, 0.0f, -0.1f});
     SetCurve(c, Curve::ToHb35, {2.3f, 2.7f, 3.1f, 3.5f, 3.9f});
@@ -228,21 +228,22 @@ class SnirfExportTest : public ::testing::Test {
     Recompute(0);
   }
 
-  Dataset& Add(const std::u16string& name, int32_t n, int32_t start) {
-    store.tables.displayName.push_back(name);
-    return AddDataset(store, testing::Seconds(n), start);
+  Recording& Add(const std::u16string& name, int32_t n, int32_t start) {
+    Recording& recording = AddDataset(loaded, testing::Seconds(n), start);
+    recording.name = name;
+    return recording;
   }
   void Recompute(int32_t halfWidth) {
-    RecomputeAnalysis(store, result, 0, true, halfWidth);
-    ComputeMeanCurves(store, result);
+    RecomputeAnalysis(loaded, result, 0, true, halfWidth);
+    ComputeMeanCurves(loaded, result);
   }
   std::string Write(const testing::TempDir& dir, const ExportChoices& choices) const {
     const std::string path = dir.Path("out.snirf");
-    EXPECT_TRUE(WriteSnirfFile(path, BuildSnirfSeries(store, result, choices)));
+    EXPECT_TRUE(WriteSnirfFile(path, BuildSnirfSeries(loaded, result, choices)));
     return path;
   }
 
-  DatasetStore store;
+  LoadedSet loaded;
   AnalysisResult result;
 };
 
@@ -340,21 +341,21 @@ TEST_F(SnirfExportTest, ComparisonFileHasOneGroupPerDatasetOverItsOwnSamples) {
 }
 
 // Every value of the SNIRF file is the number of the result file's cell for the same choices.
-void ExpectValuesOfTheCsv(const DatasetStore& store, const AnalysisResult& result,
+void ExpectValuesOfTheCsv(const LoadedSet& loaded, const AnalysisResult& result,
                           const ExportChoices& choices, const std::string& path) {
-  const CsvTable csv = DataRows(FormatResultCsv(store, result, choices));
+  const CsvTable csv = DataRows(FormatResultCsv(loaded, result, choices));
   const H5File file(path);
   const bool comparison = choices.analysisMode == 1;
-  const int32_t groups = comparison ? store.datasetCount : 1;
+  const int32_t groups = comparison ? loaded.count() : 1;
   size_t compared = 0;
   for (int32_t d = 0; d < groups; ++d) {
     const ReadGroup group = ReadNirs(file, groups == 1 ? "/nirs" : "/nirs" + std::to_string(d + 1));
-    const Dataset& ds = store.slots[d];
+    const Recording& ds = loaded.recordings[d];
     const int32_t first = comparison ? result.alignIndex - ds.taskStartIndex : 0;
     ASSERT_EQ(group.time.size(),
-              static_cast<size_t>(comparison ? ds.sampleCount : result.resultLength));
+              static_cast<size_t>(comparison ? ds.sampleCount() : result.resultLength));
     for (const ReadChannel& channel : group.channels) {
-      const auto column = csv.column.find(CsvName(channel, store.deviceKind == DeviceKind::Brain));
+      const auto column = csv.column.find(CsvName(channel, loaded.deviceKind == DeviceKind::Brain));
       ASSERT_NE(column, csv.column.end()) << channel.label;
       for (size_t r = 0; r < channel.values.size(); ++r) {
         const auto& row = csv.rows.at(first + r);
@@ -376,25 +377,25 @@ TEST_F(SnirfExportTest, ValuesAreTheResultFilesStandardValues) {
     testing::TempDir dir;
     Recompute(halfWidth);
     const std::string path = Write(dir, {mode, curve, halfWidth});
-    ExpectValuesOfTheCsv(store, result, {mode, 0, halfWidth}, path);
+    ExpectValuesOfTheCsv(loaded, result, {mode, 0, halfWidth}, path);
   }
 }
 
 TEST_F(SnirfExportTest, MuscleValuesAndTheStO2Rule) {
-  store.deviceKind = DeviceKind::Muscle;
-  for (int d = 0; d < store.datasetCount; ++d) {
-    Dataset& ds = store.slots[d];
+  loaded.deviceKind = DeviceKind::Muscle;
+  for (int d = 0; d < loaded.count(); ++d) {
+    Recording& ds = loaded.recordings[d];
     for (Curve from : {Curve::OxHb35, Curve::DxHb35, Curve::ToHb35}) {
       const Curve to = static_cast<Curve>(CurveIndex(from) + CurveIndex(Curve::OxHb));
       ds.curve[CurveIndex(to)] = ds.curve[CurveIndex(from)];
-      ds.levelOffset[CurveIndex(to)] = ds.levelOffset[CurveIndex(from)];
+      ds.levels.offset[CurveIndex(to)] = ds.levels.offset[CurveIndex(from)];
     }
     ds.curvePresent = {0, 0, 0, 0, 0, 1, 1, 1, 1};
   }
   Recompute(0);
   testing::TempDir dir;
   const std::string path = Write(dir, {1, 0, 0});
-  ExpectValuesOfTheCsv(store, result, {1, 0, 0}, path);
+  ExpectValuesOfTheCsv(loaded, result, {1, 0, 0}, path);
   // B's StO2 sample -3 is written as -3 + 1.5 for the muscle instrument, as in the result file.
   const ReadGroup b = ReadNirs(H5File(path), "/nirs2");
   ASSERT_EQ(b.channels.size(), 4u);
@@ -420,22 +421,22 @@ TEST_F(SnirfExportTest, CommandWritesTheChosenPathAndNeverOverwrites) {
   SavePrompts prompts;
   prompts.chosen = dir.Path("out");  // written as chosen: no extension added
   Recompute(2);                      // as the window does for combo 1015 at width 2
-  EXPECT_EQ(ExportSnirf(prompts, store, result, {2, 0, 0}), dir.Path("out"));
+  EXPECT_EQ(ExportSnirf(prompts, loaded, result, {2, 0, 0}), dir.Path("out"));
   EXPECT_EQ(prompts.filters, std::vector<std::string>{"SNIRFファイル(*.snirf)"});
   EXPECT_EQ(prompts.messages, std::vector<std::string>{"移動平均を出力データに反映しますか？"});
   // Smoothed as answered: the values of the result file with half width 2.
-  ExpectValuesOfTheCsv(store, result, {0, 0, 2}, dir.Path("out"));
+  ExpectValuesOfTheCsv(loaded, result, {0, 0, 2}, dir.Path("out"));
   const auto before = std::filesystem::last_write_time(dir.Path("out"));
   const auto size = std::filesystem::file_size(dir.Path("out"));
   prompts.messages.clear();
-  EXPECT_EQ(ExportSnirf(prompts, store, result, {0, 1, 0}), "");
+  EXPECT_EQ(ExportSnirf(prompts, loaded, result, {0, 1, 0}), "");
   EXPECT_EQ(prompts.messages, std::vector<std::string>{
                                   dir.Path("out") + " は存在します。ファイル名を変更して下さい。"});
   EXPECT_EQ(std::filesystem::last_write_time(dir.Path("out")), before);
   EXPECT_EQ(std::filesystem::file_size(dir.Path("out")), size);
   prompts.chosen.reset();
   prompts.messages.clear();
-  EXPECT_EQ(ExportSnirf(prompts, store, result, {2, 0, 0}), "");
+  EXPECT_EQ(ExportSnirf(prompts, loaded, result, {2, 0, 0}), "");
   EXPECT_TRUE(prompts.messages.empty());
 }
 
@@ -444,14 +445,14 @@ TEST_F(SnirfExportTest, FailedWriteLeavesNoFileAndSaysSo) {
   SavePrompts prompts;
   prompts.chosen = dir.Path("full.snirf");
   const std::string written = testing::UnderFileSizeLimit(1000, [&] {
-    return ExportSnirf(prompts, store, result, {0, 0, 0});
+    return ExportSnirf(prompts, loaded, result, {0, 0, 0});
   });
   EXPECT_EQ(written, "");
   EXPECT_EQ(prompts.messages, std::vector<std::string>{"ファイルの書き込みに失敗しました。" +
                                                        dir.Path("full.snirf")});
   EXPECT_TRUE(std::filesystem::is_empty(dir.Path("")));
   prompts.chosen = dir.Path("missing/x.snirf");
-  EXPECT_EQ(ExportSnirf(prompts, store, result, {0, 0, 0}), "");
+  EXPECT_EQ(ExportSnirf(prompts, loaded, result, {0, 0, 0}), "");
   EXPECT_EQ(prompts.messages.back(),
             "ファイルの書き込みに失敗しました。" + dir.Path("missing/x.snirf"));
 }

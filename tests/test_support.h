@@ -22,12 +22,10 @@ class RecordingPrompts : public Prompts {
     messages.push_back(ToUtf8(text));
     return buttons == MessageButtons::YesNo ? answerYesNo : answerOkCancel;
   }
-  void PumpOnce() override { ++pumps; }
 
   std::vector<std::string> messages;  // UTF-8
   MessageResult answerOkCancel = MessageResult::Ok;
   MessageResult answerYesNo = MessageResult::Yes;
-  int pumps = 0;
 };
 
 class TempDir {

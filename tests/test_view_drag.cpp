@@ -119,13 +119,13 @@ TEST_F(DragTest, MarkClickTogglesOnlyTheDrawnMarkUnderThePoint) {
 }
 
 TEST_F(DragTest, InputsFollowTheStoreAndTheCurveCounts) {
-  auto store = std::make_unique<DatasetStore>();
+  auto loaded = std::make_unique<LoadedSet>();
   auto result = std::make_unique<AnalysisResult>();
-  store->datasetCount = 2;
-  store->deviceKind = DeviceKind::Brain;
+  loaded->recordings.resize(2);
+  loaded->deviceKind = DeviceKind::Brain;
   result->resultLength = 3000;
   result->curveDatasetCount[CurveIndex(Curve::DxHb4)] = 1;
-  DragInputs made = MakeDragInputs(*store, *result, inputs.geometry);
+  DragInputs made = MakeDragInputs(*loaded, *result, inputs.geometry);
   EXPECT_EQ(made.datasetCount, 2);
   EXPECT_EQ(made.resultLength, 3000);
   EXPECT_FALSE(made.hasStO2);
@@ -134,9 +134,9 @@ TEST_F(DragTest, InputsFollowTheStoreAndTheCurveCounts) {
   EXPECT_EQ(view.curveVisible[CurveIndex(Curve::DxHb4)], 1);
   EXPECT_FALSE(DragButtonDown(drag, view, made, {470, 10}));
 
-  store->deviceKind = DeviceKind::Muscle;
+  loaded->deviceKind = DeviceKind::Muscle;
   result->curveDatasetCount = {};
-  made = MakeDragInputs(*store, *result, MakeGraphGeometry(1280, 1050));
+  made = MakeDragInputs(*loaded, *result, MakeGraphGeometry(1280, 1050));
   EXPECT_TRUE(DragButtonDown(drag, view, made, {640, 10}));  // muscle StO2 always drawn
   EXPECT_EQ(view.curveVisible[CurveIndex(Curve::StO2)], 0);
 }

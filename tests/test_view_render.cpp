@@ -35,8 +35,8 @@ class RenderGraphsTest : public ::testing::Test {
  protected:
   RenderGraphsTest() { view.curveVisible = InitialCurveVisible(); }
 
-  Dataset& Add(int32_t samples, int32_t taskStart) {
-    Dataset& slot = AddDataset(store, Seconds(samples), taskStart);
+  Recording& Add(int32_t samples, int32_t taskStart) {
+    Recording& slot = AddDataset(loaded, Seconds(samples), taskStart);
     std::vector<float> ramp(static_cast<size_t>(samples));
     for (int32_t i = 0; i < samples; ++i) ramp[i] = 0.0001f * static_cast<float>(i % 500);
     SetCurve(slot, Curve::OxHb35, ramp);
@@ -44,13 +44,12 @@ class RenderGraphsTest : public ::testing::Test {
   }
 
   void Recompute(int32_t selected = 0) {
-    store.selectedIndex = selected;
     inputs.listSelection = selected;
-    RecomputeAnalysis(store, result, selected, true, inputs.movingAverageHalfWidth);
+    RecomputeAnalysis(loaded, result, selected, true, inputs.movingAverageHalfWidth);
   }
 
   void Render(int32_t index = 0) {
-    RenderGraphs(index, {store, result, view, geometry}, inputs, state, canvas);
+    RenderGraphs(index, {loaded, result, view, geometry}, inputs, state, canvas);
   }
 
   // Polylines of a pen colour in the upper (true) or lower graph.
@@ -62,7 +61,7 @@ class RenderGraphsTest : public ::testing::Test {
     return found;
   }
 
-  DatasetStore store;
+  LoadedSet loaded;
   AnalysisResult result;
   ViewState view;
   GraphGeometry geometry = MakeGraphGeometry(1050, 1050);
@@ -140,11 +139,11 @@ struct SubjectCase {
 TEST_F(RenderGraphsTest, StartTextMovesRightOfLongSubjects) {
   const std::vector<SubjectCase> cases{{u"ABCD", 270}, {u"山田", 270}, {u"ABC", 260}};
   for (const SubjectCase& c : cases) {
-    store = DatasetStore{};
+    loaded = LoadedSet{};
     Add(100, 0).subjectName = c.subject;
-    store.slots[0].startDateTime = u"2026年05月12日";
+    loaded.recordings[0].startDateTime = u"2026年05月12日";
     canvas.ops.clear();
-    DrawHeader(canvas, {store, result, view, geometry}, inputs, 0);
+    DrawHeader(canvas, {loaded, result, view, geometry}, inputs, 0);
     const auto start = canvas.Texts("測定開始 2026年05月12日");
     ASSERT_EQ(start.size(), 1u);
     EXPECT_EQ(start[0]->points[0], (Point{c.startX, 27}));
@@ -156,7 +155,7 @@ TEST_F(RenderGraphsTest, StartTextMovesRightOfLongSubjects) {
 TEST_F(RenderGraphsTest, MeanHeaderNeedsACommonSubjectComparisonShowsTheSelection) {
   Add(100, 0).subjectName = u"A";
   Add(100, 0).subjectName = u"B";
-  const GraphScene scene{store, result, view, geometry};
+  const GraphScene scene{loaded, result, view, geometry};
   DrawHeader(canvas, scene, inputs, 0);
   EXPECT_TRUE(canvas.Texts("被験者 A").empty());
   inputs.analysisMode = 1;
@@ -168,7 +167,7 @@ TEST_F(RenderGraphsTest, MeanHeaderNeedsACommonSubjectComparisonShowsTheSelectio
 
 TEST_F(RenderGraphsTest, TaskEndTextMovesUpBesideTheTaskStartLabel) {
   for (const auto& [taskEnd, textY] : {std::pair{320, 762}, std::pair{340, 780}}) {
-    store = DatasetStore{};
+    loaded = LoadedSet{};
     Add(1000, 290).taskEndIndex = taskEnd;
     Recompute();
     view.viewEnd = 1000;
@@ -198,7 +197,7 @@ TEST_F(RenderGraphsTest, TaskEndBeforeTheTaskStartIsNotDrawn) {
 }
 
 TEST_F(RenderGraphsTest, ResetMarksAtTheWindowStartAndNeverAtPositionZero) {
-  Dataset& slot = Add(2000, 0);
+  Recording& slot = Add(2000, 0);
   slot.resetCount = 2;
   slot.resetIndex[0] = 0;
   slot.resetIndex[1] = 100;
@@ -222,7 +221,7 @@ TEST_F(RenderGraphsTest, ResetMarksAtTheWindowStartAndNeverAtPositionZero) {
 }
 
 TEST_F(RenderGraphsTest, NumberedMarksDrawAllLinesBeforeTheDigits) {
-  Dataset& slot = Add(1000, 0);
+  Recording& slot = Add(1000, 0);
   for (int digit = 1; digit <= 9; ++digit) {
     slot.numberedMarkCount[digit - 1] = 1;
     slot.numberedMarkIndex[digit - 1][0] = 500;
@@ -248,7 +247,7 @@ TEST_F(RenderGraphsTest, NumberedMarksDrawAllLinesBeforeTheDigits) {
 }
 
 // StO2 of 65 % with no measurement (0) at positions 100 .. 149.
-void AddStO2WithGap(Dataset& slot, int32_t samples) {
+void AddStO2WithGap(Recording& slot, int32_t samples) {
   std::vector<float> stO2(static_cast<size_t>(samples), 65.0f);
   std::fill(stO2.begin() + 100, stO2.begin() + 150, 0.0f);
   SetCurve(slot, Curve::StO2, stO2);
@@ -278,8 +277,8 @@ TEST_F(RenderGraphsTest, BrainStO2GapBreaksThePolylineInBothGraphs) {
 }
 
 TEST_F(RenderGraphsTest, MuscleStO2IsDrawnThroughZeros) {
-  store.deviceKind = DeviceKind::Muscle;
-  Dataset& slot = AddDataset(store, Seconds(1000), 0);
+  loaded.deviceKind = DeviceKind::Muscle;
+  Recording& slot = AddDataset(loaded, Seconds(1000), 0);
   AddStO2WithGap(slot, 1000);
   Recompute();
   view.viewEnd = 1000;
@@ -375,12 +374,12 @@ TEST_F(RenderGraphsTest, ANestedCallDrawsNothing) {
     nested = true;
     clockInNestedCall = state.lastRenderClock;
     const size_t before = reentrant.ops.size();
-    RenderGraphs(0, {store, result, view, geometry}, inputs, state, reentrant);
+    RenderGraphs(0, {loaded, result, view, geometry}, inputs, state, reentrant);
     EXPECT_EQ(reentrant.ops.size(), before);
     EXPECT_EQ(state.lastRenderClock, clockInNestedCall);
   };
   state.lastRenderClock = -7;
-  RenderGraphs(0, {store, result, view, geometry}, inputs, state, reentrant);
+  RenderGraphs(0, {loaded, result, view, geometry}, inputs, state, reentrant);
   EXPECT_NE(clockInNestedCall, -7);
   EXPECT_EQ(reentrant.OfKind(CanvasOpKind::Present).size(), 1u);
   EXPECT_EQ(reentrant.OfKind(CanvasOpKind::Fill).size(), 1u);

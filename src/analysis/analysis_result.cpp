@@ -19,18 +19,14 @@ void Reallocate(CurveSeries& curves, int32_t capacity) {
 
 }  // namespace
 
-int32_t TargetResultCapacity(const DatasetStore& store) {
+int32_t TargetResultCapacity(const LoadedSet& loaded) {
   int32_t maxPre = 0;
   int32_t maxPost = 0;
-  int32_t maxCapacity = 0;
-  for (int32_t d = 0; d < store.datasetCount; ++d) {
-    const Dataset& dataset = store.slots[d];
-    maxPre = std::max(maxPre, dataset.taskStartIndex);
-    maxPost = std::max(maxPost, dataset.sampleCount - dataset.taskStartIndex);
-    maxCapacity = std::max(maxCapacity, dataset.capacity);
+  for (const Recording& recording : loaded.recordings) {
+    maxPre = std::max(maxPre, recording.taskStartIndex);
+    maxPost = std::max(maxPost, recording.sampleCount() - recording.taskStartIndex);
   }
   const int32_t need = maxPre + maxPost;
-  if (maxCapacity > need) return maxCapacity;
   return (need / kResultCapacityStep + 1) * kResultCapacityStep;
 }
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "import/dataset_store.h"
+#include "import/recording.h"
 
 namespace pallvane {
 
@@ -26,17 +26,20 @@ struct AnalysisResult {
   std::vector<int8_t> coverCountDxHb4;  // datasets contributing DxHb4
   std::vector<int8_t> coverCountStO2;   // datasets contributing a StO2 value
   std::vector<int32_t> resultTime;      // seconds relative to the task start
+  std::vector<CurveSeries> comparison;  // per recording: its smoothed curves plus its level
+                                        // offsets at aligned positions; 0 before its first
   CurveSeries selectedSmooth;           // the selected dataset, smoothed; 0 outside it
   std::vector<int32_t> selectedTime;    // the selected dataset's time; -1 outside it
   int32_t selectedEnd = 0;
   int32_t selectedTaskEndPos = 0;  // 0: the selected dataset has no task end
   std::array<std::array<int32_t, kMaxMarks>, kDigitCount> selectedMarkPos{};  // [digit - 1]
+  std::array<int32_t, kMaxMarks> selectedResetPos{};
   std::array<int32_t, kCurveCount> curveDatasetCount{};
 };
 
-// The series length for the loaded datasets: the largest slot capacity when that exceeds the
-// aligned need, else the next multiple of kResultCapacityStep strictly above the need.
-int32_t TargetResultCapacity(const DatasetStore& store);
+// The series length for the loaded recordings: the next multiple of kResultCapacityStep strictly
+// above the aligned need.
+int32_t TargetResultCapacity(const LoadedSet& loaded);
 
 // Makes every series at least `capacity` long. Series never shrink; growing reallocates them
 // zero-filled.

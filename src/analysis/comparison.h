@@ -5,15 +5,16 @@
 #include <cstdint>
 #include <span>
 
-#include "import/dataset_store.h"
+#include "analysis/analysis_result.h"
+#include "import/recording.h"
 
 namespace pallvane {
 
 // The curves that have a comparison series and a level offset for an instrument.
 std::span<const Curve> InstrumentCurves(DeviceKind kind);
 
-// Rebuilds comparisonCurve of every curve of the instrument for every loaded dataset, at the
-// aligned positions of `alignIndex`.
-void BuildComparisonSeries(DatasetStore& store, int32_t alignIndex, int32_t halfWidth);
+// Rebuilds result.comparison: every curve of the instrument for every loaded recording, at the
+// aligned positions of result.alignIndex.
+void BuildComparisonSeries(const LoadedSet& loaded, int32_t halfWidth, AnalysisResult& result);
 
 }  // namespace pallvane

@@ -17,7 +17,7 @@ constexpr std::array<Curve, 4> kMuscleBinding{Curve::OxHb, Curve::DxHb, Curve::T
 constexpr std::array kAllEdits{LevelEdit::OxHb, LevelEdit::DxHb,  LevelEdit::ToHb,
                                LevelEdit::StO2, LevelEdit::OxHb4, LevelEdit::DxHb4};
 
-bool Has(const Dataset& dataset, Curve curve) {
+bool Has(const Recording& dataset, Curve curve) {
   return dataset.curvePresent[CurveIndex(curve)] != 0;
 }
 
@@ -26,12 +26,12 @@ bool IsFirstRowHb(LevelEdit edit) {
 }
 
 // Brain datasets without StO2 or a superficial curve show an empty edit for it.
-bool ShowsText(const Dataset& dataset, DeviceKind kind, LevelEdit edit, Curve curve) {
+bool ShowsText(const Recording& dataset, DeviceKind kind, LevelEdit edit, Curve curve) {
   return kind == DeviceKind::Muscle || IsFirstRowHb(edit) || Has(dataset, curve);
 }
 
 // Brain edits of curves the dataset lacks are not read; the superficial row is read as a whole.
-bool IsRead(const Dataset& dataset, DeviceKind kind, LevelEdit edit) {
+bool IsRead(const Recording& dataset, DeviceKind kind, LevelEdit edit) {
   if (kind == DeviceKind::Muscle || IsFirstRowHb(edit)) return true;
   if (edit == LevelEdit::StO2) return Has(dataset, Curve::StO2);
   return Has(dataset, Curve::OxHb4) || Has(dataset, Curve::DxHb4);
@@ -42,14 +42,14 @@ bool IsLevelCharacter(char16_t c) {
 }
 
 // Stores a changed value; zero (also typed as "-0" or "0.00") is kept as +0.0 with "0.0".
-void StoreLevel(Dataset& dataset, Curve curve, float value, std::u16string_view typed,
+void StoreLevel(Recording& dataset, Curve curve, float value, std::u16string_view typed,
                 LevelEdits& edits) {
   const int k = CurveIndex(curve);
   const bool zero = value == 0.0f;
-  dataset.levelOffset[k] = zero ? 0.0f : value;
-  dataset.levelText[k] =
+  dataset.levels.offset[k] = zero ? 0.0f : value;
+  dataset.levels.text[k] =
       zero ? std::u16string(u"0.0") : std::u16string(CutUnits(typed, kMaxLevelTextUnits));
-  edits.shownLevelOffset[k] = dataset.levelOffset[k];
+  edits.shownLevelOffset[k] = dataset.levels.offset[k];
 }
 
 }  // namespace
@@ -61,31 +61,31 @@ std::optional<Curve> LevelEditCurve(LevelEdit edit, DeviceKind kind) {
   return std::nullopt;
 }
 
-void ShowLevelTexts(const DatasetStore& store, int32_t d, LevelEdits& edits) {
-  if (d < 0 || d >= store.datasetCount) return;
-  const Dataset& dataset = store.slots[d];
+void ShowLevelTexts(const LoadedSet& loaded, int32_t d, LevelEdits& edits) {
+  if (d < 0 || d >= loaded.count()) return;
+  const Recording& dataset = loaded[d];
   for (const LevelEdit edit : kAllEdits) {
-    const std::optional<Curve> curve = LevelEditCurve(edit, store.deviceKind);
+    const std::optional<Curve> curve = LevelEditCurve(edit, loaded.deviceKind);
     if (!curve) continue;
     const int k = CurveIndex(*curve);
-    const bool shows = ShowsText(dataset, store.deviceKind, edit, *curve);
-    edits.text[static_cast<size_t>(edit)] = shows ? dataset.levelText[k] : std::u16string();
-    edits.shownLevelOffset[k] = dataset.levelOffset[k];
+    const bool shows = ShowsText(dataset, loaded.deviceKind, edit, *curve);
+    edits.text[static_cast<size_t>(edit)] = shows ? dataset.levels.text[k] : std::u16string();
+    edits.shownLevelOffset[k] = dataset.levels.offset[k];
   }
 }
 
-LevelEditOutcome ApplyLevelEdits(DatasetStore& store, LevelEdits& edits, Prompts& prompts) {
-  const int32_t s = store.selectedIndex;
-  if (s < 0 || s >= store.datasetCount) return LevelEditOutcome::Unchanged;
-  Dataset& dataset = store.slots[s];
+LevelEditOutcome ApplyLevelEdits(LoadedSet& loaded, int32_t selected, LevelEdits& edits,
+                                 Prompts& prompts) {
+  if (selected < 0 || selected >= loaded.count()) return LevelEditOutcome::Unchanged;
+  Recording& dataset = loaded[selected];
   LevelEditOutcome outcome = LevelEditOutcome::Unchanged;
   for (const LevelEdit edit : kAllEdits) {
-    const std::optional<Curve> curve = LevelEditCurve(edit, store.deviceKind);
-    if (!curve || !IsRead(dataset, store.deviceKind, edit)) continue;
+    const std::optional<Curve> curve = LevelEditCurve(edit, loaded.deviceKind);
+    if (!curve || !IsRead(dataset, loaded.deviceKind, edit)) continue;
     std::u16string& text = edits.text[static_cast<size_t>(edit)];
     if (!std::all_of(text.begin(), text.end(), IsLevelCharacter)) {
       prompts.ShowMessage(msg::kLevelNotHalfWidthDigits, msg::kProgramCaption, MessageButtons::Ok);
-      text = dataset.levelText[CurveIndex(*curve)];
+      text = dataset.levels.text[CurveIndex(*curve)];
       return LevelEditOutcome::Stopped;
     }
     const float value = ParseLeadingFloat(text);

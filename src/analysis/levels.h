@@ -8,7 +8,7 @@
 #include <string>
 
 #include "analysis/analysis_result.h"
-#include "import/dataset_store.h"
+#include "import/recording.h"
 #include "platform/prompts.h"
 
 namespace pallvane {
@@ -17,8 +17,6 @@ namespace pallvane {
 // superficial channel) the last two.
 enum class LevelEdit : int { OxHb, DxHb, ToHb, StO2, OxHb4, DxHb4 };
 inline constexpr int kLevelEditCount = 6;
-inline constexpr std::array<int, kLevelEditCount> kLevelEditControlId{1025, 1026, 1027,
-                                                                      1030, 1031, 1032};
 inline constexpr size_t kMaxLevelTextUnits = 15;
 
 // What the window shows of the level rows.
@@ -38,12 +36,13 @@ enum class LevelEditOutcome { Unchanged, Changed, Stopped };
 std::optional<Curve> LevelEditCurve(LevelEdit edit, DeviceKind kind);
 
 // Fills the edits from dataset d's level texts and records its offsets as shown.
-void ShowLevelTexts(const DatasetStore& store, int32_t d, LevelEdits& edits);
+void ShowLevelTexts(const LoadedSet& loaded, int32_t d, LevelEdits& edits);
 
-// Reads, checks and stores the edits of the selected dataset. A character other than an ASCII
+// Reads, checks and stores the edits of the selected recording. A character other than an ASCII
 // digit, '+', '-' or '.' shows a message, puts the stored text back into that edit and stops
 // (offsets stored before stay stored).
-LevelEditOutcome ApplyLevelEdits(DatasetStore& store, LevelEdits& edits, Prompts& prompts);
+LevelEditOutcome ApplyLevelEdits(LoadedSet& loaded, int32_t selected, LevelEdits& edits,
+                                 Prompts& prompts);
 
 // The instrument word and which level rows are shown, from the last recompute's dataset counts.
 void UpdateLevelRowVisibility(DeviceKind kind, const AnalysisResult& result, LevelEdits& edits);

@@ -14,56 +14,56 @@ namespace {
 constexpr std::array kCoveredCurves{Curve::OxHb35, Curve::DxHb35, Curve::ToHb35,
                                     Curve::OxHb,   Curve::DxHb,   Curve::ToHb};
 
-int32_t AlignedOffset(const Dataset& dataset, int32_t alignIndex) {
+int32_t AlignedOffset(const Recording& dataset, int32_t alignIndex) {
   return alignIndex - dataset.taskStartIndex;
 }
 
-int32_t AlignedEnd(const Dataset& dataset, int32_t alignIndex) {
-  return AlignedOffset(dataset, alignIndex) + dataset.sampleCount;
+int32_t AlignedEnd(const Recording& dataset, int32_t alignIndex) {
+  return AlignedOffset(dataset, alignIndex) + dataset.sampleCount();
 }
 
-bool Present(const Dataset& dataset, Curve curve) {
+bool Present(const Recording& dataset, Curve curve) {
   return dataset.curvePresent[CurveIndex(curve)] != 0;
 }
 
-std::span<const float> Samples(const Dataset& dataset, Curve curve) {
-  return {dataset.curve[CurveIndex(curve)].data(), static_cast<size_t>(dataset.sampleCount)};
+std::span<const float> Samples(const Recording& dataset, Curve curve) {
+  return {dataset.curve[CurveIndex(curve)].data(), static_cast<size_t>(dataset.sampleCount())};
 }
 
 // A time stamp of the dataset, or 0 outside its samples (a dataset whose task start is its
 // sample count has no time at its task start).
-int32_t TimeAt(const Dataset& dataset, int32_t i) {
-  return i >= 0 && i < dataset.sampleCount ? dataset.time[i] : 0;
+int32_t TimeAt(const Recording& dataset, int32_t i) {
+  return i >= 0 && i < dataset.sampleCount() ? dataset.time[i] : 0;
 }
 
 // Lowest-numbered dataset with the largest value of `key`.
 template <typename Key>
-int32_t FirstLargest(const DatasetStore& store, Key key) {
+int32_t FirstLargest(const LoadedSet& loaded, Key key) {
   int32_t best = 0;
-  for (int32_t d = 1; d < store.datasetCount; ++d) {
-    if (key(store.slots[d]) > key(store.slots[best])) best = d;
+  for (int32_t d = 1; d < loaded.count(); ++d) {
+    if (key(loaded[d]) > key(loaded[best])) best = d;
   }
   return best;
 }
 
-int32_t LargestTaskStart(const DatasetStore& store) {
-  return store.slots[FirstLargest(store, [](const Dataset& d) { return d.taskStartIndex; })]
+int32_t LargestTaskStart(const LoadedSet& loaded) {
+  return loaded[FirstLargest(loaded, [](const Recording& d) { return d.taskStartIndex; })]
       .taskStartIndex;
 }
 
-int32_t ResultLength(const DatasetStore& store, int32_t alignIndex) {
+int32_t ResultLength(const LoadedSet& loaded, int32_t alignIndex) {
   int32_t length = 0;
-  for (int32_t d = 0; d < store.datasetCount; ++d) {
-    length = std::max(length, AlignedEnd(store.slots[d], alignIndex));
+  for (int32_t d = 0; d < loaded.count(); ++d) {
+    length = std::max(length, AlignedEnd(loaded[d], alignIndex));
   }
   return length;
 }
 
 // A partial recompute reuses alignIndex, which must still place every dataset inside the series.
-bool AlignmentHoldsStore(const DatasetStore& store, const AnalysisResult& result) {
+bool AlignmentHoldsStore(const LoadedSet& loaded, const AnalysisResult& result) {
   if (result.resultCapacity == 0) return false;
-  for (int32_t d = 0; d < store.datasetCount; ++d) {
-    const Dataset& dataset = store.slots[d];
+  for (int32_t d = 0; d < loaded.count(); ++d) {
+    const Recording& dataset = loaded[d];
     if (AlignedOffset(dataset, result.alignIndex) < 0 ||
         AlignedEnd(dataset, result.alignIndex) > result.resultCapacity) {
       return false;
@@ -97,20 +97,20 @@ void AccumulateStO2(std::span<const float> x, bool positiveOnly, float* sum, int
   }
 }
 
-void AccumulateDataset(const Dataset& dataset, bool stO2PositiveOnly, AnalysisResult& result) {
+void AccumulateDataset(const Recording& dataset, bool stO2PositiveOnly, AnalysisResult& result) {
   const int32_t p = AlignedOffset(dataset, result.alignIndex);
   auto sumOf = [&](Curve curve) { return result.meanCurve[CurveIndex(curve)].data() + p; };
-  CountSamples(static_cast<size_t>(dataset.sampleCount), result.coverCount.data() + p);
+  CountSamples(static_cast<size_t>(dataset.sampleCount()), result.coverCount.data() + p);
   for (const Curve curve : kCoveredCurves) {
     if (Present(dataset, curve)) AddSamples(Samples(dataset, curve), sumOf(curve));
   }
   if (Present(dataset, Curve::OxHb4)) {
     AddSamples(Samples(dataset, Curve::OxHb4), sumOf(Curve::OxHb4));
-    CountSamples(static_cast<size_t>(dataset.sampleCount), result.coverCountOxHb4.data() + p);
+    CountSamples(static_cast<size_t>(dataset.sampleCount()), result.coverCountOxHb4.data() + p);
   }
   if (Present(dataset, Curve::DxHb4)) {
     AddSamples(Samples(dataset, Curve::DxHb4), sumOf(Curve::DxHb4));
-    CountSamples(static_cast<size_t>(dataset.sampleCount), result.coverCountDxHb4.data() + p);
+    CountSamples(static_cast<size_t>(dataset.sampleCount()), result.coverCountDxHb4.data() + p);
   }
   if (Present(dataset, Curve::StO2)) {
     AccumulateStO2(Samples(dataset, Curve::StO2), stO2PositiveOnly, sumOf(Curve::StO2),
@@ -137,35 +137,35 @@ void DivideByCounts(std::vector<float>& sum, const std::vector<int8_t>& count) {
   }
 }
 
-int32_t DatasetsWith(const DatasetStore& store, Curve curve) {
+int32_t DatasetsWith(const LoadedSet& loaded, Curve curve) {
   int32_t count = 0;
-  for (int32_t d = 0; d < store.datasetCount; ++d) count += Present(store.slots[d], curve) ? 1 : 0;
+  for (int32_t d = 0; d < loaded.count(); ++d) count += Present(loaded[d], curve) ? 1 : 0;
   return count;
 }
 
-void SmoothMeans(const DatasetStore& store, int32_t halfWidth, AnalysisResult& result) {
+void SmoothMeans(const LoadedSet& loaded, int32_t halfWidth, AnalysisResult& result) {
   const auto n = static_cast<size_t>(result.resultLength);
   for (int k = 0; k < kCurveCount; ++k) {
-    const bool positiveOnly = k == CurveIndex(Curve::StO2) && StO2PositiveOnly(store);
+    const bool positiveOnly = k == CurveIndex(Curve::StO2) && StO2PositiveOnly(loaded);
     MovingAverage({result.meanCurve[k].data(), n}, halfWidth, positiveOnly,
                   {result.smoothMean[k].data(), n});
   }
 }
 
-void RecomputeMean(const DatasetStore& store, int32_t halfWidth, AnalysisResult& result) {
-  EnsureResultCapacity(result, TargetResultCapacity(store));
+void RecomputeMean(const LoadedSet& loaded, int32_t halfWidth, AnalysisResult& result) {
+  EnsureResultCapacity(result, TargetResultCapacity(loaded));
   Fill(result.smoothMean, 0.0f);
   Fill(result.resultTime, 0);
-  result.alignIndex = LargestTaskStart(store);
-  ComputeMeanCurves(store, result);
-  result.resultLength = ResultLength(store, result.alignIndex);
-  SmoothMeans(store, halfWidth, result);
+  result.alignIndex = LargestTaskStart(loaded);
+  ComputeMeanCurves(loaded, result);
+  result.resultLength = ResultLength(loaded, result.alignIndex);
+  SmoothMeans(loaded, halfWidth, result);
 }
 
-void AlignSelectedMarks(Dataset& selected, int32_t offset, AnalysisResult& result) {
+void AlignSelectedMarks(const Recording& selected, int32_t offset, AnalysisResult& result) {
   const int32_t resets = std::clamp(selected.resetCount, 0, kMaxMarks);
   for (int32_t r = 0; r < resets; ++r) {
-    selected.alignedResetPos[r] = selected.resetIndex[r] + offset;
+    result.selectedResetPos[r] = selected.resetIndex[r] + offset;
   }
   for (int digit = 0; digit < kDigitCount; ++digit) {
     const int32_t marks = std::clamp(selected.numberedMarkCount[digit], 0, kMaxMarks);
@@ -175,19 +175,19 @@ void AlignSelectedMarks(Dataset& selected, int32_t offset, AnalysisResult& resul
   }
 }
 
-void BuildSelectedSeries(DatasetStore& store, int32_t s, int32_t halfWidth,
+void BuildSelectedSeries(const LoadedSet& loaded, int32_t s, int32_t halfWidth,
                          AnalysisResult& result) {
   Fill(result.selectedSmooth, 0.0f);
   Fill(result.selectedTime, -1);
   Fill(result.meanCurve, 0.0f);
-  Dataset& selected = store.slots[s];
+  const Recording& selected = loaded[s];
   const int32_t offset = AlignedOffset(selected, result.alignIndex);
   result.selectedTaskEndPos = selected.taskEndIndex >= 1 ? selected.taskEndIndex + offset : 0;
   AlignSelectedMarks(selected, offset, result);
-  const auto n = static_cast<size_t>(selected.sampleCount);
+  const auto n = static_cast<size_t>(selected.sampleCount());
   std::copy_n(selected.time.begin(), n, result.selectedTime.begin() + offset);
   for (int k = 0; k < kCurveCount; ++k) {
-    const bool positiveOnly = k == CurveIndex(Curve::StO2) && StO2PositiveOnly(store);
+    const bool positiveOnly = k == CurveIndex(Curve::StO2) && StO2PositiveOnly(loaded);
     MovingAverage(Samples(selected, static_cast<Curve>(k)), halfWidth, positiveOnly,
                   {result.selectedSmooth[k].data() + offset, n});
   }
@@ -195,13 +195,14 @@ void BuildSelectedSeries(DatasetStore& store, int32_t s, int32_t halfWidth,
 
 // Before the task start the axis follows the dataset with the largest task-start index; from
 // the task start on it follows the longest dataset's own time stamps.
-void BuildTimeAxis(const DatasetStore& store, AnalysisResult& result) {
+void BuildTimeAxis(const LoadedSet& loaded, AnalysisResult& result) {
   const int32_t align = result.alignIndex;
   const int32_t longest =
-      FirstLargest(store, [align](const Dataset& d) { return AlignedEnd(d, align); });
-  const int32_t earliest = FirstLargest(store, [](const Dataset& d) { return d.taskStartIndex; });
-  const Dataset& l = store.slots[longest];
-  const Dataset& e = store.slots[earliest];
+      FirstLargest(loaded, [align](const Recording& d) { return AlignedEnd(d, align); });
+  const int32_t earliest =
+      FirstLargest(loaded, [](const Recording& d) { return d.taskStartIndex; });
+  const Recording& l = loaded[longest];
+  const Recording& e = loaded[earliest];
   const int32_t lStart = TimeAt(l, l.taskStartIndex);
   for (int32_t p = align; p < result.resultLength; ++p) {
     result.resultTime[p] = TimeAt(l, p - align + l.taskStartIndex) - lStart;
@@ -212,42 +213,42 @@ void BuildTimeAxis(const DatasetStore& store, AnalysisResult& result) {
   }
 }
 
-void FinishBookkeeping(const DatasetStore& store, int32_t s, AnalysisResult& result) {
-  result.resultLength = ResultLength(store, result.alignIndex);
-  BuildTimeAxis(store, result);
-  result.selectedEnd = AlignedEnd(store.slots[s], result.alignIndex);
+void FinishBookkeeping(const LoadedSet& loaded, int32_t s, AnalysisResult& result) {
+  result.resultLength = ResultLength(loaded, result.alignIndex);
+  BuildTimeAxis(loaded, result);
+  result.selectedEnd = AlignedEnd(loaded[s], result.alignIndex);
   for (int k = 0; k < kCurveCount; ++k) {
-    result.curveDatasetCount[k] = DatasetsWith(store, static_cast<Curve>(k));
+    result.curveDatasetCount[k] = DatasetsWith(loaded, static_cast<Curve>(k));
   }
 }
 
 }  // namespace
 
-void ComputeMeanCurves(const DatasetStore& store, AnalysisResult& result) {
+void ComputeMeanCurves(const LoadedSet& loaded, AnalysisResult& result) {
   Fill(result.meanCurve, 0.0f);
   Fill(result.coverCount, int8_t{0});
   Fill(result.coverCountOxHb4, int8_t{0});
   Fill(result.coverCountDxHb4, int8_t{0});
   Fill(result.coverCountStO2, int8_t{0});
-  for (int32_t d = 0; d < store.datasetCount; ++d) {
-    AccumulateDataset(store.slots[d], StO2PositiveOnly(store), result);
+  for (int32_t d = 0; d < loaded.count(); ++d) {
+    AccumulateDataset(loaded[d], StO2PositiveOnly(loaded), result);
   }
   for (int k = 0; k < kCurveCount; ++k) {
     const auto curve = static_cast<Curve>(k);
-    if (DatasetsWith(store, curve) >= 1) {
+    if (DatasetsWith(loaded, curve) >= 1) {
       DivideByCounts(result.meanCurve[k], DivisorOf(result, curve));
     }
   }
 }
 
-void RecomputeAnalysis(DatasetStore& store, AnalysisResult& result, int32_t selectedIndex,
+void RecomputeAnalysis(const LoadedSet& loaded, AnalysisResult& result, int32_t selectedIndex,
                        bool full, int32_t movingAverageHalfWidth) {
-  if (store.datasetCount <= 0 || selectedIndex < 0 || selectedIndex >= store.datasetCount) return;
+  if (loaded.count() <= 0 || selectedIndex < 0 || selectedIndex >= loaded.count()) return;
   const int32_t halfWidth = std::clamp(movingAverageHalfWidth, 0, kMaxHalfWidth);
-  if (full || !AlignmentHoldsStore(store, result)) RecomputeMean(store, halfWidth, result);
-  BuildSelectedSeries(store, selectedIndex, halfWidth, result);
-  BuildComparisonSeries(store, result.alignIndex, halfWidth);
-  FinishBookkeeping(store, selectedIndex, result);
+  if (full || !AlignmentHoldsStore(loaded, result)) RecomputeMean(loaded, halfWidth, result);
+  BuildSelectedSeries(loaded, selectedIndex, halfWidth, result);
+  BuildComparisonSeries(loaded, halfWidth, result);
+  FinishBookkeeping(loaded, selectedIndex, result);
 }
 
 }  // namespace pallvane

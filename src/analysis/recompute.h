@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "analysis/analysis_result.h"
-#include "import/dataset_store.h"
+#include "import/recording.h"
 
 namespace pallvane {
 
@@ -16,19 +16,19 @@ namespace pallvane {
 // time axis and the per-curve dataset counts. A partial recompute that the last full one cannot
 // hold (none yet, or datasets changed since) runs as a full one. Does nothing without datasets or
 // with a selectedIndex that names no loaded dataset.
-void RecomputeAnalysis(DatasetStore& store, AnalysisResult& result, int32_t selectedIndex,
+void RecomputeAnalysis(const LoadedSet& loaded, AnalysisResult& result, int32_t selectedIndex,
                        bool full, int32_t movingAverageHalfWidth);
 
 // Rebuilds meanCurve and the coverage counts at the aligned positions of result.alignIndex: the
 // mean before smoothing, with the same counts and StO2 rule as the full recompute. The export
 // writes these values when it does not apply the moving average, so the file holds what the graph
 // shows.
-void ComputeMeanCurves(const DatasetStore& store, AnalysisResult& result);
+void ComputeMeanCurves(const LoadedSet& loaded, AnalysisResult& result);
 
 // Whether the StO2 curves use the positive-only moving average (values of 0 or below are no
 // measurement) rather than the ordinary one.
-inline bool StO2PositiveOnly(const DatasetStore& store) {
-  return store.derivativeData == 0;
+inline bool StO2PositiveOnly(const LoadedSet& loaded) {
+  return !loaded.derivativeData;
 }
 
 }  // namespace pallvane

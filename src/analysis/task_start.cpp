@@ -13,10 +13,10 @@ int64_t TotalSeconds(HourMinuteSecond t) {
   return int64_t{t.seconds} + 60 * (int64_t{t.minutes} + 60 * int64_t{t.hours});
 }
 
-int32_t FirstSampleAtOrAfter(const Dataset& dataset, int32_t t) {
+int32_t FirstSampleAtOrAfter(const Recording& dataset, int32_t t) {
   const auto begin = dataset.time.begin();
   return static_cast<int32_t>(
-      std::find_if(begin, begin + dataset.sampleCount, [t](int32_t time) { return time >= t; }) -
+      std::find_if(begin, begin + dataset.sampleCount(), [t](int32_t time) { return time >= t; }) -
       begin);
 }
 
@@ -42,17 +42,17 @@ HourMinuteSecond SplitSeconds(int32_t t) {
   return {t / 3600, (t % 3600) / 60, t % 60};
 }
 
-HourMinuteSecond CurrentTaskStart(const Dataset& dataset) {
+HourMinuteSecond CurrentTaskStart(const Recording& dataset) {
   return SplitSeconds(dataset.taskStartTime);
 }
 
-bool ChangeTaskStart(DatasetStore& store, AnalysisResult& result, int32_t d, HourMinuteSecond typed,
+bool ChangeTaskStart(LoadedSet& loaded, AnalysisResult& result, int32_t d, HourMinuteSecond typed,
                      int32_t movingAverageHalfWidth, int32_t graphWidth, ViewWindow& view,
                      Prompts& prompts) {
-  if (d < 0 || d >= store.datasetCount) return false;
-  Dataset& dataset = store.slots[d];
+  if (d < 0 || d >= loaded.count()) return false;
+  Recording& dataset = loaded[d];
   const int64_t g = TotalSeconds(typed);
-  if (dataset.sampleCount == 0 || g >= dataset.time[dataset.sampleCount - 1]) {
+  if (dataset.sampleCount() == 0 || g >= dataset.time[dataset.sampleCount() - 1]) {
     prompts.ShowMessage(msg::kTaskStartBeyondRecording, msg::kProgramCaption, MessageButtons::Ok);
     return false;
   }
@@ -60,7 +60,7 @@ bool ChangeTaskStart(DatasetStore& store, AnalysisResult& result, int32_t d, Hou
   dataset.taskStartIndex = FirstSampleAtOrAfter(dataset, typedTime);
   const bool hasView = result.resultLength > 0;
   const int32_t leftTime = hasView ? LeftEdgeTime(result, view) : 0;
-  RecomputeAnalysis(store, result, d, true, movingAverageHalfWidth);
+  RecomputeAnalysis(loaded, result, d, true, movingAverageHalfWidth);
   if (hasView) RestoreLeftEdge(result, leftTime, graphWidth, view);
   dataset.taskStartTime = typedTime;
   return true;

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "analysis/analysis_result.h"
-#include "import/dataset_store.h"
+#include "import/recording.h"
 #include "platform/prompts.h"
 
 namespace pallvane {
@@ -27,13 +27,13 @@ HourMinuteSecond SplitSeconds(int32_t t);
 
 // The task start the edits show and compare with: the time as entered, which may lie between two
 // sample times.
-HourMinuteSecond CurrentTaskStart(const Dataset& dataset);
+HourMinuteSecond CurrentTaskStart(const Recording& dataset);
 
 // Moves dataset d's task start to its first sample at or after the typed time, recomputes in
 // full (with d as the selection) and keeps the same relative time at the left edge of the view.
 // A time at or after the last sample is refused with a message and changes nothing; the caller
 // then shows CurrentTaskStart again. Returns whether the task start changed.
-bool ChangeTaskStart(DatasetStore& store, AnalysisResult& result, int32_t d, HourMinuteSecond typed,
+bool ChangeTaskStart(LoadedSet& loaded, AnalysisResult& result, int32_t d, HourMinuteSecond typed,
                      int32_t movingAverageHalfWidth, int32_t graphWidth, ViewWindow& view,
                      Prompts& prompts);
 

@@ -25,7 +25,7 @@ int32_t HalfWidth(const WindowState& window) {
 }
 
 void Recompute(MainModel& model, int32_t selected, bool full) {
-  RecomputeAnalysis(model.store, model.result, selected, full, HalfWidth(model.window));
+  RecomputeAnalysis(model.loaded, model.result, selected, full, HalfWidth(model.window));
 }
 
 std::u16string NumberText(int32_t value) {
@@ -39,7 +39,7 @@ void ShowTaskStart(WindowState& window, HourMinuteSecond time) {
 }
 
 void ShowTaskStartOf(MainModel& model, int32_t d) {
-  ShowTaskStart(model.window, CurrentTaskStart(model.store.slots[static_cast<size_t>(d)]));
+  ShowTaskStart(model.window, CurrentTaskStart(model.loaded[d]));
 }
 
 // The edits as typed, normalised to hours < ... minutes < 60, seconds < 60; nothing when a value
@@ -77,41 +77,47 @@ int32_t PlotWidthOf(const MainModel& model) {
   return model.geometry.graphWidth - 20;
 }
 
+// The caption's progress of a larger batch, and the window's progress of every batch.
+void ShowLoadProgress(WindowState& window, const LoadCommand& load) {
+  const size_t total = load.fileCount();
+  const size_t index = std::min(load.nextFile(), total);
+  window.loadFilesDone = static_cast<int32_t>(index);
+  window.loadFileCount = static_cast<int32_t>(total);
+  window.loadFileName = load.NextFileName();
+  if (total < 3 || index >= total) return;
+  window.loadProgress = u"読み込み中 " + NumberText(static_cast<int32_t>(index + 1)) + u"/" +
+                        NumberText(static_cast<int32_t>(total));
+}
+
+void FinishLoad(MainModel& model) {
+  model.load.reset();
+  model.window.loading = false;
+  model.window.loadEnabled = true;
+  model.window.loadProgress.clear();
+  model.window.loadFileName.clear();
+}
+
 void ResetView(MainModel& model) {
   model.view.viewStart = 0;
   model.view.viewEnd = std::min(PlotWidthOf(model), model.result.resultLength - 1);
 }
 
-void SelectInList(MainModel& model, int32_t d) {
-  model.window.listSelection = d;
-  model.store.selectedIndex = d;
-}
-
-// After a file added datasets [firstSlot, datasetCount): the last one is selected and shown.
-void ShowAddedDatasets(WindowContext& context, int32_t firstSlot, int32_t leftEdgeTime) {
+// After a file added recordings [firstNew, count): the last one is selected and shown.
+void ShowAddedRecordings(WindowContext& context, int32_t firstNew, int32_t leftEdgeTime) {
   MainModel& model = context.model;
-  const int32_t last = model.store.datasetCount - 1;
+  const int32_t last = model.loaded.count() - 1;
   ShowTaskStartOf(model, last);
-  SelectInList(model, last);
+  model.window.listSelection = last;
   Recompute(model, last, true);
-  ShowLevelTexts(model.store, last, model.window.levels);
-  UpdateLevelRowVisibility(model.store.deviceKind, model.result, model.window.levels);
-  context.prompts.PumpOnce();
-  if (firstSlot == 0) {
+  ShowLevelTexts(model.loaded, last, model.window.levels);
+  UpdateLevelRowVisibility(model.loaded.deviceKind, model.result, model.window.levels);
+  if (firstNew == 0) {
     ResetView(model);
   } else {
     KeepLeftEdgeTime(model, leftEdgeTime,
                      std::max(model.view.viewEnd - model.view.viewStart, PlotWidthOf(model)));
   }
   context.redraw(last);
-}
-
-// Formats list line and entry text of dataset d anew with its task start.
-void RelistDataset(DatasetStore& store, int32_t d) {
-  auto& tables = store.tables;
-  const auto at = static_cast<size_t>(d);
-  tables.entryText[at] = EntryText(tables.displayName[at], store.slots[at].taskStartTime);
-  tables.listLines[at] = ListLine(d + 1, tables.entryText[at]);
 }
 
 bool AskChangeTaskStart(Prompts& prompts) {
@@ -121,46 +127,26 @@ bool AskChangeTaskStart(Prompts& prompts) {
 
 bool MoveTaskStart(WindowContext& context, int32_t d, HourMinuteSecond time) {
   MainModel& model = context.model;
-  if (!ChangeTaskStart(model.store, model.result, d, time, HalfWidth(model.window),
+  if (!ChangeTaskStart(model.loaded, model.result, d, time, HalfWidth(model.window),
                        model.geometry.graphWidth, model.view, context.prompts)) {
     ShowTaskStartOf(model, d);
     return false;
   }
-  RelistDataset(model.store, d);
   return true;
-}
-
-void ClearSeries(Dataset& slot) {
-  std::fill(slot.time.begin(), slot.time.end(), 0);
-  for (auto& series : slot.curve) std::fill(series.begin(), series.end(), 0.0f);
-  for (auto& series : slot.comparisonCurve) std::fill(series.begin(), series.end(), 0.0f);
-  slot.levelOffset.fill(0.0f);
-}
-
-// The last dataset goes: its slot is cleared for the next read.
-void ClearLastSlot(Dataset& slot) {
-  ClearSeries(slot);
-  PrepareSlot(slot);
-  slot.subjectName.clear();
-  slot.startDateTime.clear();
-  slot.intervalMs = 0;
-  slot.sampleCount = 0;
-  slot.taskStartTime = 0;
 }
 
 void RecountCurves(MainModel& model) {
   auto& counts = model.result.curveDatasetCount;
   counts.fill(0);
-  for (int32_t d = 0; d < model.store.datasetCount; ++d) {
-    for (int k = 0; k < kCurveCount; ++k)
-      counts[k] += model.store.slots[static_cast<size_t>(d)].curvePresent[k];
+  for (const Recording& recording : model.loaded.recordings) {
+    for (int k = 0; k < kCurveCount; ++k) counts[k] += recording.curvePresent[k];
   }
 }
 
 void EmptyWindow(WindowContext& context) {
   MainModel& model = context.model;
   model.view.curveVisible = InitialCurveVisible();
-  model.store.derivativeData = 0;
+  model.loaded.derivativeData = false;
   model.view.verticalOffset = 0;
   model.view.viewStart = 0;
   model.view.viewEnd = PlotWidthOf(model);
@@ -170,157 +156,159 @@ void EmptyWindow(WindowContext& context) {
   context.redraw(-1);
 }
 
-void EraseEntry(std::vector<std::u16string>& table, int32_t at) {
-  table.erase(table.begin() + at);
-}
-
-// Moves datasets sel+1 .. c-1 one slot down; the removed one ends in the vacated last slot.
-void CloseGap(MainModel& model, int32_t sel) {
-  DatasetStore& store = model.store;
-  const int32_t c = store.datasetCount;
-  for (int32_t j = sel; j < c - 1; ++j) std::swap(store.slots[j], store.slots[j + 1]);
-  Dataset& vacated = store.slots[static_cast<size_t>(c - 1)];
-  ClearSeries(vacated);
-  vacated.taskEndIndex = 0;
-  auto& tables = store.tables;
-  EraseEntry(tables.entryText, sel);
-  EraseEntry(tables.displayName, sel);
-  EraseEntry(tables.sourcePath, sel);
-  tables.listLines.clear();
-  for (size_t i = 0; i < tables.entryText.size(); ++i) {
-    tables.listLines.push_back(ListLine(static_cast<int>(i) + 1, tables.entryText[i]));
-  }
-}
-
 // After a removal: recompute for `selected`, keep the left edge, show `shown`'s task start.
 void ShowAfterRemoval(WindowContext& context, int32_t selected, int32_t shown, int32_t edgeTime) {
   MainModel& model = context.model;
   Recompute(model, selected, true);
   KeepLeftEdgeTime(model, edgeTime, PlotWidthOf(model));
   // The level edits follow the selection, so they never show a removed dataset's values.
-  ShowLevelTexts(model.store, selected, model.window.levels);
-  UpdateLevelRowVisibility(model.store.deviceKind, model.result, model.window.levels);
+  ShowLevelTexts(model.loaded, selected, model.window.levels);
+  UpdateLevelRowVisibility(model.loaded.deviceKind, model.result, model.window.levels);
   context.redraw(selected);
   ShowTaskStartOf(model, shown);
 }
 
 }  // namespace
 
-void LoadFiles(WindowContext& context) {
+void LoadFiles(WindowContext& context, const std::function<void()>& onRead) {
+  if (context.model.load) return;
   context.model.window.loadEnabled = false;
   const auto paths = context.prompts.ChooseOpenFiles(u"CSVファイル(*.csv)", u"*.csv");
-  if (!paths.empty()) LoadPaths(context, paths);
-  context.model.window.loadEnabled = true;
+  if (paths.empty()) {
+    context.model.window.loadEnabled = true;
+    return;
+  }
+  StartLoad(context, paths, onRead);
+}
+
+void StartLoad(WindowContext& context, const std::vector<std::string>& paths,
+               const std::function<void()>& onRead) {
+  MainModel& model = context.model;
+  if (model.load) return;
+  model.window.loadEnabled = false;
+  model.load = std::make_unique<LoadCommand>(context.prompts, paths, model.loaded, onRead);
+  model.window.loading = true;
+  model.loadEdgeTime = LeftEdgeTime(model);
+}
+
+LoadProgress ContinueLoad(WindowContext& context, bool wait) {
+  MainModel& model = context.model;
+  WindowState& window = model.window;
+  if (!model.load) return LoadProgress::Finished;
+  // A message box of the load runs the window's events: a nested call waits for the outer one.
+  if (window.loadCommitting) return LoadProgress::Waiting;
+  window.loadCommitting = true;
+  LoadCommand& load = *model.load;
+  LoadCommand::Step step = LoadCommand::Step::Skipped;
+  bool first = true;
+  // Without `wait` one file at a time, so that the window paints and takes input in between.
+  while ((wait || first) && step != LoadCommand::Step::Waiting &&
+         step != LoadCommand::Step::Finished) {
+    first = false;
+    ShowLoadProgress(window, load);
+    const int32_t before = model.loaded.count();
+    ModeHints hints;
+    step = load.Next(model.loaded, hints, wait);
+    if (hints.selectComparison) window.analysisMode = 1;
+    if (hints.selectStandardCurve) window.curveMode = 0;
+    if (step == LoadCommand::Step::Added) {
+      ShowAddedRecordings(context, before, model.loadEdgeTime);
+      model.loadEdgeTime = LeftEdgeTime(model);
+    }
+  }
+  window.loadCommitting = false;
+  if (step == LoadCommand::Step::Finished || load.cancelled()) {
+    FinishLoad(model);
+    return LoadProgress::Finished;
+  }
+  ShowLoadProgress(window, load);
+  return step == LoadCommand::Step::Waiting ? LoadProgress::Waiting : LoadProgress::Committed;
+}
+
+void CancelLoad(WindowContext& context) {
+  if (!context.model.load) return;
+  context.model.load->Cancel();
+  if (!context.model.window.loadCommitting) FinishLoad(context.model);
 }
 
 void LoadPaths(WindowContext& context, const std::vector<std::string>& paths) {
-  MainModel& model = context.model;
-  ModeCombos combos{model.window.analysisMode, model.window.curveMode};
-  const auto batch = CollectBatch(context.prompts, paths);
-  int32_t edgeTime = LeftEdgeTime(model);
-  const auto added = [&](int firstSlot) {
-    model.window.analysisMode = combos.analysisMode;
-    model.window.curveMode = combos.curveMode;
-    ShowAddedDatasets(context, firstSlot, edgeTime);
-    edgeTime = LeftEdgeTime(model);
-  };
-  // Larger batches show how far they are, in the window's caption.
-  const auto starting = [&](size_t index, size_t total) {
-    if (total < 3) return;
-    model.window.loadProgress = u"読み込み中 " + NumberText(static_cast<int32_t>(index + 1)) +
-                                u"/" + NumberText(static_cast<int32_t>(total));
-    context.prompts.PumpOnce();
-  };
-  LoadBatch(context.prompts, model.store, combos, batch, added, starting);
-  model.window.loadProgress.clear();
-  model.window.analysisMode = combos.analysisMode;
-  model.window.curveMode = combos.curveMode;
+  StartLoad(context, paths, nullptr);
+  ContinueLoad(context, true);
 }
 
 void RemoveSelectedDataset(WindowContext& context) {
   MainModel& model = context.model;
-  DatasetStore& store = model.store;
-  const int32_t c = store.datasetCount;
+  LoadedSet& loaded = model.loaded;
+  const int32_t c = loaded.count();
   const int32_t sel = model.window.listSelection;
-  if (c == 0 || sel < 0 || sel >= c) return;
+  if (model.load || c == 0 || sel < 0 || sel >= c) return;
   const int32_t edgeTime = LeftEdgeTime(model);
-  if (sel == c - 1) {
-    ClearLastSlot(store.slots[static_cast<size_t>(sel)]);
-    auto& tables = store.tables;
-    for (auto* table :
-         {&tables.listLines, &tables.entryText, &tables.displayName, &tables.sourcePath}) {
-      table->pop_back();
-    }
-  } else {
-    CloseGap(model, sel);
-  }
-  store.datasetCount = c - 1;
+  loaded.recordings.erase(loaded.recordings.begin() + sel);
   RecountCurves(model);
-  if (store.datasetCount == 0) {
+  if (loaded.count() == 0) {
     EmptyWindow(context);
-  } else {
-    store.selectedIndex = std::min(store.selectedIndex, c - 2);
-    const int32_t shown = sel == c - 1 ? c - 2 : sel;
-    model.window.listSelection = shown;
-    if (sel == c - 1) store.selectedIndex = c - 2;
-    ShowAfterRemoval(context, store.selectedIndex, shown, edgeTime);
+    return;
   }
-  context.prompts.PumpOnce();
+  // The entry that took the removed one's place is selected, or the new last one.
+  const int32_t shown = sel == c - 1 ? c - 2 : sel;
+  model.window.listSelection = shown;
+  ShowAfterRemoval(context, shown, shown, edgeTime);
 }
 
 void OnMovingAverageChanged(WindowContext& context, int32_t selection) {
+  if (context.model.load) return;
   context.model.window.movingAverage = selection;
-  Recompute(context.model, context.model.store.selectedIndex, true);
-  context.redraw(context.model.store.selectedIndex);
+  Recompute(context.model, context.model.window.listSelection, true);
+  context.redraw(context.model.window.listSelection);
 }
 
 void OnAnalysisModeChanged(WindowContext& context, int32_t selection) {
+  if (context.model.load) return;
   context.model.window.analysisMode = selection;
-  Recompute(context.model, context.model.store.selectedIndex, true);
-  context.redraw(context.model.store.selectedIndex);
+  Recompute(context.model, context.model.window.listSelection, true);
+  context.redraw(context.model.window.listSelection);
 }
 
 void OnZoomChanged(WindowContext& context, int32_t selection) {
   context.model.window.zoomIndex = selection;
   context.model.view.zoomFactor = ZoomFactorOf(selection);
-  context.redraw(context.model.store.selectedIndex);
+  context.redraw(context.model.window.listSelection);
 }
 
 void OnCurveModeChanged(WindowContext& context, int32_t selection) {
   context.model.window.curveMode = selection;
-  context.redraw(context.model.store.selectedIndex);
+  context.redraw(context.model.window.listSelection);
 }
 
 void SelectDataset(WindowContext& context, int32_t selection) {
   MainModel& model = context.model;
-  DatasetStore& store = model.store;
-  if (store.datasetCount == 0 || selection < 0 || selection >= store.datasetCount) return;
-  const int32_t previous = store.selectedIndex;
+  LoadedSet& loaded = model.loaded;
+  if (model.load || selection < 0 || selection >= loaded.count()) return;
+  const int32_t previous = model.window.listSelection;
   model.window.listSelection = selection;
   const auto typed = ReadTaskStartEdits(model.window);
-  const Dataset& shown = store.slots[static_cast<size_t>(previous)];
-  if (typed && *typed != CurrentTaskStart(shown) && AskChangeTaskStart(context.prompts)) {
+  if (previous >= 0 && previous < loaded.count() && typed &&
+      *typed != CurrentTaskStart(loaded[previous]) && AskChangeTaskStart(context.prompts)) {
     MoveTaskStart(context, previous, *typed);
   }
   Recompute(model, selection, false);
   ShowTaskStartOf(model, selection);
-  ShowLevelTexts(store, selection, model.window.levels);
-  SelectInList(model, selection);
+  ShowLevelTexts(loaded, selection, model.window.levels);
   context.redraw(selection);
 }
 
 void HandleEnter(WindowContext& context) {
   MainModel& model = context.model;
   WindowState& window = model.window;
-  if (model.store.datasetCount == 0 || window.enterBusy) return;
+  const int32_t s = window.listSelection;
+  if (model.load || s < 0 || s >= model.loaded.count() || window.enterBusy) return;
   window.enterBusy = true;
-  const LevelEditOutcome levels = ApplyLevelEdits(model.store, window.levels, context.prompts);
+  const LevelEditOutcome levels = ApplyLevelEdits(model.loaded, s, window.levels, context.prompts);
   if (levels == LevelEditOutcome::Stopped) {
     window.enterBusy = false;
     return;
   }
-  const int32_t s = model.store.selectedIndex;
-  const HourMinuteSecond current = CurrentTaskStart(model.store.slots[static_cast<size_t>(s)]);
+  const HourMinuteSecond current = CurrentTaskStart(model.loaded[s]);
   auto typed = ReadTaskStartEdits(window);
   if (!typed) {
     context.prompts.ShowMessage(kNegativeNumber, msg::kProgramCaption, MessageButtons::Ok);
@@ -329,7 +317,7 @@ void HandleEnter(WindowContext& context) {
   }
   if (*typed != current) {
     if (AskChangeTaskStart(context.prompts) && MoveTaskStart(context, s, *typed)) {
-      context.redraw(model.store.selectedIndex);
+      context.redraw(s);
       ShowTaskStart(window, *typed);
     }
   } else if (levels == LevelEditOutcome::Changed) {
@@ -341,7 +329,7 @@ void HandleEnter(WindowContext& context) {
 
 std::string ExportCsvCommand(WindowContext& context) {
   MainModel& model = context.model;
-  return ExportCsv(context.prompts, model.store, model.result,
+  return ExportCsv(context.prompts, model.loaded, model.result,
                    {model.window.movingAverage, model.window.analysisMode, model.window.curveMode});
 }
 

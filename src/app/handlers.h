@@ -20,11 +20,27 @@ struct WindowContext {
   Redraw redraw;
 };
 
-// Button 1055: the open dialog, then the batch of files.
-void LoadFiles(WindowContext& context);
-// The batch procedure of the load command for files already chosen.
+// Button 1055: the open dialog, then StartLoad with the files chosen.
+void LoadFiles(WindowContext& context, const std::function<void()>& onRead);
+// Starts loading a batch: workers read the files, ContinueLoad commits them. `onRead` runs on a
+// worker thread after each file read; the window answers it by calling ContinueLoad. Nothing
+// happens while another batch loads.
+void StartLoad(WindowContext& context, const std::vector<std::string>& paths,
+               const std::function<void()>& onRead);
+enum class LoadProgress {
+  Committed,  // a file was handled and the next may be ready: call again
+  Waiting,    // the next file is still being read
+  Finished,   // no batch loads (any more)
+};
+// Handles the next file of the batch in order (a recompute and a redraw after each file that
+// added recordings); with `wait` every file, waiting for each, to the end of the batch.
+LoadProgress ContinueLoad(WindowContext& context, bool wait);
+// Stops the batch at the next file; what was committed stays.
+void CancelLoad(WindowContext& context);
+// The whole batch procedure for files already chosen, on the calling thread.
 void LoadPaths(WindowContext& context, const std::vector<std::string>& paths);
 
+// While a batch loads, the handlers that change the set or the analysis do nothing.
 // Button 1020.
 void RemoveSelectedDataset(WindowContext& context);
 

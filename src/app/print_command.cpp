@@ -27,14 +27,14 @@ class PrintScope {
 
 void PrintResult(WindowContext& context, PrintTarget& printer) {
   MainModel& model = context.model;
-  if (model.store.datasetCount <= 0) return;
+  if (model.loaded.count() <= 0) return;
   const PrintScope scope(model.window, printer);
   const GraphInputs inputs = CurrentGraphInputs(model.window);
   if (!printer.ChoosePrinter()) return;
   const PrinterResolution resolution = printer.ForceA4Landscape();
   const PageGeometry page = MakePageGeometry(resolution, model.geometry);
   Canvas& canvas = printer.BeginPage(page.fonts);
-  const GraphScene scene{model.store, model.result, model.view, model.geometry};
+  const GraphScene scene{model.loaded, model.result, model.view, model.geometry};
   // The page's own buffer: the screen's stays untouched by a print.
   std::vector<Point> pointBuffer;
   DrawPrintedPage(canvas, page, scene, inputs, pointBuffer);

@@ -41,12 +41,18 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-// The first 16 UTF-16LE units after an optional FF FE mark; an odd last byte is dropped.
-std::u16string ReadLeadingUnits(const fs::path& file) {
+// The bytes of the file that can matter: a mark and 16 units.
+std::string ReadLeadingBytes(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
-  char bytes[2 + kMaxReadUnits * 2];
-  in.read(bytes, sizeof bytes);
-  const size_t count = static_cast<size_t>(in.gcount());
+  std::string bytes(2 + kMaxReadUnits * 2, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<size_t>(in.gcount()));
+  return bytes;
+}
+
+// The first 16 UTF-16LE units after an optional FF FE mark; an odd last byte is dropped.
+std::u16string LeadingUnits(std::string_view bytes) {
+  const size_t count = bytes.size();
   const bool hasMark = count >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE';
   const size_t start = hasMark ? 2 : 0;
   std::u16string units;
@@ -116,9 +122,13 @@ fs::path FindSettingsFile(const fs::path& folder) {
   return found;
 }
 
+void ApplySettingsBytes(std::string_view bytes, Settings& settings) {
+  ApplyFields(LeadingUnits(bytes), settings);
+}
+
 void ReadSettings(const fs::path& folder, Settings& settings) {
   const fs::path file = FindSettingsFile(folder);
-  if (!file.empty()) ApplyFields(ReadLeadingUnits(file), settings);
+  if (!file.empty()) ApplySettingsBytes(ReadLeadingBytes(file), settings);
 }
 
 bool WriteSettingsFile(const fs::path& folder, const Settings& settings) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string_view>
 
 namespace pallvane {
 
@@ -31,6 +32,9 @@ std::filesystem::path PrepareSettingsFolder(const std::filesystem::path& base);
 // The regular file in `folder` named "setting.txt" in any letter case; "Setting.txt" itself wins
 // when several match. Empty when there is none.
 std::filesystem::path FindSettingsFile(const std::filesystem::path& folder);
+
+// Applies the fields that the bytes of a settings file hold over `settings`.
+void ApplySettingsBytes(std::string_view bytes, Settings& settings);
 
 // Applies the fields stored in the settings file of `folder` over `settings`. A missing or
 // unreadable file, or an empty folder path, leaves `settings` as it is; a damaged file applies

@@ -20,7 +20,7 @@ void InitMainModel(MainModel& model, int32_t screenWidth, int32_t screenHeight) 
   model.view.curveVisible = InitialCurveVisible();
   model.view.viewEnd = model.geometry.graphWidth - 20;
   model.window = WindowState{};
-  UpdateLevelRowVisibility(model.store.deviceKind, model.result, model.window.levels);
+  UpdateLevelRowVisibility(model.loaded.deviceKind, model.result, model.window.levels);
 }
 
 Settings CurrentSettings(const WindowState& window) {

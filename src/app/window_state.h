@@ -1,5 +1,5 @@
-// The main window's behaviour as plain data: what the original kept in its controls, the view,
-// the drag and the stores. The Qt window shows this state and forwards its events to the
+// The main window's behaviour as plain data: what its controls show, the view, the drag, the loaded
+// recordings and the analysis. The Qt window shows this state and forwards its events to the
 // handlers (handlers.h); it keeps no state of its own that the handlers do not see.
 #pragma once
 
@@ -10,7 +10,8 @@
 #include "analysis/analysis_result.h"
 #include "analysis/levels.h"
 #include "app/settings.h"
-#include "import/dataset_store.h"
+#include "import/load_command.h"
+#include "import/recording.h"
 #include "view/drag.h"
 #include "view/graph_view.h"
 #include "view/view_state.h"
@@ -44,12 +45,18 @@ struct WindowState {
   int32_t zoomIndex = 1;      // 1018
   int32_t analysisMode = 0;   // 1021: 0 "加算平均", 1 "比較"
   int32_t curveMode = 0;      // 1037: 0 "標準", 1 "微分"
-  // The list 1003 shows store.tables.listLines; -1 when nothing is selected.
+  // The one selection: the recording selected in the list 1003 (its lines are ListLineOf each
+  // recording), whose graph and edits are shown; -1 when nothing is loaded.
   int32_t listSelection = -1;
   std::array<std::u16string, 3> taskStartEdits;  // 1008, 1009, 1010
   LevelEdits levels;                             // 1023, 1025..1032 and the rows' visibility
   bool loadEnabled = true;                       // 1055, off while loading
   std::u16string loadProgress;                   // "読み込み中 3/10" while a batch loads
+  bool loading = false;                          // a batch is being loaded
+  bool loadCommitting = false;                   // ContinueLoad is committing files
+  int32_t loadFilesDone = 0;                     // the load's progress: files handled
+  int32_t loadFileCount = 0;                     // ... of the batch
+  std::u16string loadFileName;                   // the file being committed
   bool printEnabled = true;                      // 1019, off while printing
   bool enterBusy = false;
   bool nonClientRedrawPending = false;
@@ -57,7 +64,7 @@ struct WindowState {
 
 // Everything the main window owns for the whole run. Large: allocate it once (make_unique).
 struct MainModel {
-  DatasetStore store;
+  LoadedSet loaded;
   AnalysisResult result;
   ViewState view;
   GraphGeometry geometry;
@@ -65,6 +72,8 @@ struct MainModel {
   RenderState render;
   WindowState window;
   SettingsSession settings;
+  std::unique_ptr<LoadCommand> load;  // the batch being loaded, if any
+  int32_t loadEdgeTime = 0;           // the left edge kept while the batch is committed
 };
 
 // The state at start-up for a screen of the given size, before the settings file is read.

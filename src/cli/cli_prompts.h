@@ -17,7 +17,6 @@ class CliPrompts : public Prompts {
   std::optional<std::string> ChooseSaveFile(std::u16string_view, std::u16string_view) override {
     return savePath;
   }
-  void PumpOnce() override {}
 
   std::optional<std::string> savePath;
   MessageResult yesNoAnswer = MessageResult::Yes;

@@ -56,20 +56,18 @@ void AppendKey(std::string& out, const char* key) {
   out += "\":";
 }
 
-void AppendDataset(std::string& out, const DatasetStore& store, int d, bool withSamples) {
-  const Dataset& ds = store.slots[static_cast<size_t>(d)];
-  const auto& tables = store.tables;
-  const auto at = static_cast<size_t>(d);
+void AppendDataset(std::string& out, const LoadedSet& loaded, int d, bool withSamples) {
+  const Recording& ds = loaded[d];
   out += "{\"listLine\":";
-  AppendString(out, tables.listLines[at]);
+  AppendString(out, ListLineOf(loaded, d));
   AppendKey(out, "displayName");
-  AppendString(out, tables.displayName[at]);
+  AppendString(out, ds.name);
   AppendKey(out, "sourcePath");
-  AppendString(out, tables.sourcePath[at]);
+  AppendString(out, FromUtf8(ds.sourcePath));
   AppendKey(out, "deviceKind");
-  out += store.deviceKind == DeviceKind::Brain ? "\"Brain\"" : "\"Muscle\"";
+  out += loaded.deviceKind == DeviceKind::Brain ? "\"Brain\"" : "\"Muscle\"";
   const std::pair<const char*, int32_t> numbers[] = {
-      {"sampleCount", ds.sampleCount},       {"intervalMs", ds.intervalMs},
+      {"sampleCount", ds.sampleCount()},     {"intervalMs", ds.intervalMs},
       {"taskStartIndex", ds.taskStartIndex}, {"taskStartTime", ds.taskStartTime},
       {"taskEndIndex", ds.taskEndIndex},     {"taskEndTime", ds.taskEndTime}};
   for (const auto& [key, value] : numbers) {
@@ -93,7 +91,7 @@ void AppendDataset(std::string& out, const DatasetStore& store, int d, bool with
   AppendKey(out, "startDateTime");
   AppendString(out, ds.startDateTime);
   if (withSamples) {
-    const auto n = static_cast<size_t>(ds.sampleCount);
+    const auto n = static_cast<size_t>(ds.sampleCount());
     AppendKey(out, "time");
     AppendIntArray(out, ds.time, n);
     AppendKey(out, "curve");
@@ -113,11 +111,11 @@ void AppendDataset(std::string& out, const DatasetStore& store, int d, bool with
 
 }  // namespace
 
-std::string DumpStoreJson(const DatasetStore& store, bool withSamples) {
+std::string DumpStoreJson(const LoadedSet& loaded, bool withSamples) {
   std::string out = "[";
-  for (int d = 0; d < store.datasetCount; ++d) {
+  for (int d = 0; d < loaded.count(); ++d) {
     out += d ? ",\n" : "\n";
-    AppendDataset(out, store, d, withSamples);
+    AppendDataset(out, loaded, d, withSamples);
   }
   out += "\n]\n";
   return out;

@@ -1,12 +1,12 @@
-// The store as JSON, one object per dataset in list order.
+// The loaded as JSON, one object per dataset in list order.
 #pragma once
 
 #include <string>
 
-#include "import/dataset_store.h"
+#include "import/recording.h"
 
 namespace pallvane::cli {
 
-std::string DumpStoreJson(const DatasetStore& store, bool withSamples);
+std::string DumpStoreJson(const LoadedSet& loaded, bool withSamples);
 
 }  // namespace pallvane::cli

@@ -48,13 +48,13 @@ std::optional<LevelEdit> EditOfCurve(const std::string& name, DeviceKind kind) {
 void ApplyEditStep(WindowContext& context, const EditStep& step) {
   MainModel& model = context.model;
   const int32_t d = step.entry - 1;
-  if (d < 0 || d >= model.store.datasetCount) return;
+  if (d < 0 || d >= model.loaded.count()) return;
   std::optional<LevelEdit> edit;
   if (!step.taskStart) {
-    edit = EditOfCurve(step.curve, model.store.deviceKind);
+    edit = EditOfCurve(step.curve, model.loaded.deviceKind);
     if (!edit) return;
   }
-  if (d != model.store.selectedIndex) SelectDataset(context, d);
+  if (d != model.window.listSelection) SelectDataset(context, d);
   if (step.taskStart) {
     model.window.taskStartEdits = {FromUtf8(step.hours), FromUtf8(step.minutes),
                                    FromUtf8(step.seconds)};
@@ -77,10 +77,10 @@ int Run(const BatchOptions& options) {
   if (options.analysisMode) model->window.analysisMode = *options.analysisMode;
   if (options.curveMode) model->window.curveMode = *options.curveMode;
   if (options.verb == "dump") {
-    std::fputs(DumpStoreJson(model->store, options.samples).c_str(), stdout);
-    return model->store.datasetCount > 0 ? 0 : 1;
+    std::fputs(DumpStoreJson(model->loaded, options.samples).c_str(), stdout);
+    return model->loaded.count() > 0 ? 0 : 1;
   }
-  RecomputeAnalysis(model->store, model->result, model->store.selectedIndex, true,
+  RecomputeAnalysis(model->loaded, model->result, model->window.listSelection, true,
                     std::clamp(model->window.movingAverage, 0, kMaxHalfWidth));
   prompts.savePath = options.output;
   const std::string written =

@@ -16,6 +16,7 @@ struct Field {
   int64_t line = 0;          // 0-based
   int64_t index = 0;         // 0-based position in the line
   bool endsLine = false;     // ended by a line feed (or by the end of the file)
+  bool endsText = false;     // the line was ended by the end of the file, not by a line feed
 };
 
 // Calls onField(const Field&) for each field until it returns false or the text ends. A line
@@ -52,7 +53,10 @@ void ScanFields(TextReader& reader, OnField&& onField) {
       if (c == u',') lineOpen = true;
     }
   }
-  if (lineOpen) emit(true);
+  if (lineOpen) {
+    field.endsText = true;
+    emit(true);
+  }
 }
 
 }  // namespace pallvane

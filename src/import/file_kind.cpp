@@ -3,7 +3,6 @@
 #include "import/field_scanner.h"
 #include "import/messages.h"
 #include "text/numbers.h"
-#include "text/utf.h"
 
 namespace pallvane {
 
@@ -28,38 +27,37 @@ bool ReadPairOfTwoDigits(std::u16string_view text, int32_t& value) {
 
 }  // namespace
 
-FileKind DetectFileKind(Prompts& prompts, const std::string& path, FileEncoding encoding) {
-  TextReader reader;
-  if (!reader.Open(path, encoding)) {
-    prompts.Tell(msg::kCannotAccess);
-    return FileKind::Unknown;
-  }
-  FileKind kind = FileKind::Unknown;
+KindResult DetectFileKind(std::string_view bytes, FileEncoding encoding) {
+  TextReader reader(bytes, encoding);
+  KindResult result;
+  bool anyField = false;
   bool undecided = false;
   ScanFields(reader, [&](const Field& field) {
+    anyField = true;
     if (field.endsLine) {
       undecided = true;
       return false;
     }
     const auto decided = KindFromField(field);
-    if (decided) kind = *decided;
+    if (decided) result.kind = *decided;
     return !decided;
   });
-  if (undecided) prompts.Tell(msg::kUnknownFormat);
-  return kind;
+  // Bytes without a single character (a lone byte-order mark, a NUL) name no kind either.
+  if (undecided || (!anyField && !bytes.empty())) result.failure = msg::kUnknownFormat;
+  return result;
 }
 
-SortKeysResult ReadSortKeys(Prompts& prompts, const std::string& path, FileEncoding encoding) {
+SortKeysResult ReadSortKeys(std::string_view bytes, FileEncoding encoding, bool atEnd) {
   SortKeysResult result;
-  const std::u16string path16 = FromUtf8(path);
-  TextReader reader;
-  if (!reader.Open(path, encoding)) {
-    prompts.Tell(FormatS(msg::kCannotAccessNamed, path16));
-    return {};
-  }
+  TextReader reader(bytes, encoding);
   bool recognised = false;
-  bool refused = false;
   ScanFields(reader, [&](const Field& field) {
+    // A line cut by the end of the bytes read so far may go on in the rest of the file; a first
+    // line that the end of the file closes is judged by the kind detection alone.
+    if (field.endsText) {
+      result.complete = atEnd;
+      return false;
+    }
     const bool counts = !field.endsLine || (field.line == 0 && field.index == 7);
     if (field.line == 0 && counts && !field.text.empty()) {
       if (!recognised && KindFromField(field)) recognised = true;
@@ -73,19 +71,22 @@ SortKeysResult ReadSortKeys(Prompts& prompts, const std::string& path, FileEncod
       }
     }
     if (field.line == 0 && field.endsLine && !recognised) {
-      refused = true;
+      result.refused = true;
+      result.complete = true;
       return false;
     }
     if (field.line == 3 && field.index == 0 && !field.endsLine && field.text.size() == 1) {
       result.keys.channel = ParseLeadingInt(field.text);
       ++result.found;
     }
-    return !(field.line == 3 && field.endsLine);
+    if (field.line == 3 && field.endsLine) {
+      result.complete = true;
+      return false;
+    }
+    return true;
   });
-  if (refused) {
-    prompts.Tell(FormatS(msg::kUnknownFormatNamed, path16));
-    return {};
-  }
+  if (atEnd) result.complete = true;
+  if (result.refused) return {.found = 0, .refused = true, .complete = true, .keys = {}};
   return result;
 }
 

@@ -1,11 +1,10 @@
-// What kind of file a path holds, and the header values that order a batch of files.
+// What kind of file some bytes hold, and the header values that order a batch of files.
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <string_view>
 
 #include "import/text_source.h"
-#include "platform/prompts.h"
 
 namespace pallvane {
 
@@ -17,15 +16,23 @@ struct SortKeys {
   int32_t channel = -1;
 };
 
-// Decides the kind from the first line; shows its own messages and returns Unknown on failure.
-FileKind DetectFileKind(Prompts& prompts, const std::string& path, FileEncoding encoding);
+struct KindResult {
+  FileKind kind = FileKind::Unknown;
+  const char16_t* failure = nullptr;  // the message when the first line says no kind
+};
+
+// Decides the kind from the first line.
+KindResult DetectFileKind(std::string_view bytes, FileEncoding encoding);
 
 struct SortKeysResult {
-  int found = 0;  // how many of year, monthDay, hourMinute, channel were read
+  int found = 0;          // how many of year, monthDay, hourMinute, channel were read
+  bool refused = false;   // the first line ended without naming a kind of file
+  bool complete = false;  // line 3 ended, or the text ended: more bytes would change nothing
   SortKeys keys;
 };
 
-// Reads the recording date, time and channel from the first four lines.
-SortKeysResult ReadSortKeys(Prompts& prompts, const std::string& path, FileEncoding encoding);
+// Reads the recording date, time and channel from the first four lines. `atEnd` says whether
+// `bytes` is the whole file or only its beginning.
+SortKeysResult ReadSortKeys(std::string_view bytes, FileEncoding encoding, bool atEnd);
 
 }  // namespace pallvane

@@ -1,10 +1,9 @@
 #include "import/load_command.h"
 
 #include <algorithm>
-#include <new>
+#include <thread>
 #include <tuple>
 
-#include "import/measurement_reader.h"
 #include "import/messages.h"
 #include "text/numbers.h"
 #include "text/utf.h"
@@ -13,27 +12,42 @@ namespace pallvane {
 
 namespace {
 
-constexpr char16_t kOutOfMemory[] = u"メモリが不足しているため読み込みできません。\nファイル名 %s";
+// The beginning of a file read for its sort keys, grown while its first four lines go on.
+constexpr size_t kHeadBytes = 16 * 1024;
 
 auto KeyTuple(const SortKeys& k) {
   return std::tie(k.year, k.monthDay, k.hourMinute, k.fileNumber, k.channel);
 }
 
-// Reads one file of a known kind into slot `datasetCount`; returns the datasets it stored.
-int ReadIntoNextSlot(Prompts& prompts, DatasetStore& store, ModeCombos& combos,
-                     const std::string& path, FileEncoding encoding, FileKind kind) {
-  const int slot = store.datasetCount;
-  switch (kind) {
-    case FileKind::Measurement:
-      return ReadMeasurementFile(prompts, store, path, encoding, slot);
-    case FileKind::AveragedResult:
-      return ReadAveragedResultFile(prompts, store, combos, path, encoding, slot);
-    case FileKind::ComparisonResult:
-      return ReadComparisonResultFile(prompts, store, combos, path, encoding, slot);
-    case FileKind::Unknown:
-      return 0;
+// Reads the beginning of a file until its sort keys are known; nothing after a read error.
+std::optional<SortKeysResult> ReadHead(FileBytes& bytes, FileEncoding& encoding) {
+  for (;;) {
+    if (!bytes.ReadMore(kHeadBytes)) return std::nullopt;
+    encoding = SniffEncoding(bytes.bytes());
+    const SortKeysResult keys = ReadSortKeys(bytes.bytes(), encoding, bytes.atEnd());
+    if (keys.complete) return keys;
   }
-  return 0;
+}
+
+bool AlreadyLoaded(const LoadedSet& loaded, const std::string& path) {
+  return std::any_of(loaded.recordings.begin(), loaded.recordings.end(),
+                     [&](const Recording& r) { return r.sourcePath == path; });
+}
+
+// Lists the recordings of one file: names, source path, the task start time the list shows.
+void NameRecordings(std::vector<Recording>& recordings, bool fromComparisonFile,
+                    const std::string& path) {
+  const std::u16string name = ShownFileName(path);
+  const auto count = static_cast<int>(recordings.size());
+  for (int j = 0; j < count; ++j) {
+    Recording& recording = recordings[static_cast<size_t>(j)];
+    recording.name = fromComparisonFile ? RecordingDisplayName(name, j + 1, count) : name;
+    recording.sourcePath = path;
+    const int32_t start = recording.taskStartIndex;
+    recording.taskStartTime = start >= 0 && start < recording.sampleCount()
+                                  ? recording.time[static_cast<size_t>(start)]
+                                  : 0;
+  }
 }
 
 }  // namespace
@@ -66,17 +80,23 @@ std::vector<BatchFile> CollectBatch(Prompts& prompts, const std::vector<std::str
   std::vector<BatchFile> batch;
   for (size_t i = 0; i < paths.size() && i < kMaxBatchFiles; ++i) {
     const std::string& path = paths[i];
-    const auto encoding = SniffEncoding(path);
-    if (!encoding) continue;
-    const SortKeysResult header = ReadSortKeys(prompts, path, *encoding);
-    const std::u16string name = FileNamePart(FromUtf8(path));
-    SortKeys keys = header.keys;
-    if (header.found == 4) {
+    auto bytes = FileBytes::Open(path);
+    if (!bytes) continue;
+    FileEncoding encoding = FileEncoding::CodePageText;
+    const std::optional<SortKeysResult> head = ReadHead(*bytes, encoding);
+    const std::u16string name = ShownFileName(path);
+    if (!head) {
+      prompts.Tell(FormatS(msg::kCannotAccessNamed, FromUtf8(path)));
+      continue;
+    }
+    if (head->refused) prompts.Tell(FormatS(msg::kUnknownFormatNamed, FromUtf8(path)));
+    SortKeys keys = head->keys;
+    if (head->found == 4) {
       keys.fileNumber = FileNumberFromName(name);
     } else {
       keys = SortKeysFromName(name);
     }
-    batch.push_back({path, keys});
+    batch.push_back({path, keys, encoding, std::move(*bytes)});
   }
   OrderBatch(batch);
   return batch;
@@ -88,69 +108,98 @@ void OrderBatch(std::vector<BatchFile>& batch) {
   });
 }
 
-void ListDataset(DatasetStore& store, int slot, const std::u16string& displayName,
-                 const std::u16string& sourcePath) {
-  Dataset& dataset = store.slots[static_cast<size_t>(slot)];
-  dataset.taskStartTime = dataset.time[static_cast<size_t>(dataset.taskStartIndex)];
-  const std::u16string entry = EntryText(displayName, dataset.taskStartTime);
-  auto& tables = store.tables;
-  const auto at = static_cast<size_t>(slot);
-  tables.listLines.insert(tables.listLines.begin() + at, ListLine(slot + 1, entry));
-  tables.entryText.insert(tables.entryText.begin() + at, entry);
-  tables.displayName.insert(tables.displayName.begin() + at, displayName);
-  tables.sourcePath.insert(tables.sourcePath.begin() + at, sourcePath);
-}
-
 std::u16string RecordingDisplayName(const std::u16string& fileName, int number, int count) {
   const std::string suffix = " " + std::to_string(number) + (count < 10 ? " " : "");
   return fileName + u" データ" + std::u16string(suffix.begin(), suffix.end());
 }
 
-int LoadBatch(Prompts& prompts, DatasetStore& store, ModeCombos& combos,
-              const std::vector<BatchFile>& batch, const DatasetsAdded& onAdded,
-              const FileStarting& onFileStarting) {
-  int added = 0;
-  FileEncoding encoding = FileEncoding::CodePageText;
-  for (size_t index = 0; index < batch.size(); ++index) {
-    const BatchFile& file = batch[index];
-    if (onFileStarting) onFileStarting(index, batch.size());
-    const std::u16string path16 = FromUtf8(file.path);
-    const std::u16string name = FileNamePart(path16);
-    bool duplicate = false;
-    for (int d = 0; d < store.datasetCount; ++d) {
-      if (store.tables.sourcePath[static_cast<size_t>(d)] != path16) continue;
-      prompts.Tell(FormatS(msg::kAlreadyLoaded, name));
-      duplicate = true;
-    }
-    if (duplicate) continue;
-    if (const auto sniffed = SniffEncoding(file.path)) encoding = *sniffed;
-    if (store.datasetCount >= kMaxDatasets) {
-      prompts.Tell(msg::kTooManyDatasets);
-      break;
-    }
-    const FileKind kind = DetectFileKind(prompts, file.path, encoding);
-    const int firstSlot = store.datasetCount;
-    int stored = 0;
-    try {
-      stored = ReadIntoNextSlot(prompts, store, combos, file.path, encoding, kind);
-    } catch (const std::bad_alloc&) {
-      prompts.Tell(FormatS(kOutOfMemory, path16));
-    }
-    if (stored == 0) continue;
-    if (kind == FileKind::ComparisonResult) {
-      for (int j = 0; j < stored; ++j) {
-        ListDataset(store, firstSlot + j, RecordingDisplayName(name, j + 1, stored), path16);
-        prompts.PumpOnce();
-      }
-    } else {
-      ListDataset(store, firstSlot, name, path16);
-    }
-    store.datasetCount = firstSlot + stored;
-    store.selectedIndex = store.datasetCount - 1;
-    added += stored;
-    if (onAdded) onAdded(firstSlot);
+std::u16string ShownFileName(const std::string& path) {
+  return FileNamePart(FromUtf8(path));
+}
+
+int LoadCommand::DefaultThreads() {
+  return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+}
+
+LoadCommand::LoadCommand(Prompts& prompts, const std::vector<std::string>& paths,
+                         const LoadedSet& loaded, std::function<void()> onRead, int threads)
+    : prompts_(prompts) {
+  reader_ = std::make_unique<BatchReader>(CollectBatch(prompts, paths), SetContext::Of(loaded),
+                                          std::move(onRead), threads);
+}
+
+LoadCommand::~LoadCommand() = default;
+
+size_t LoadCommand::fileCount() const {
+  return reader_->size();
+}
+
+std::u16string LoadCommand::NextFileName() const {
+  return next_ < reader_->size() ? ShownFileName(reader_->path(next_)) : std::u16string();
+}
+
+LoadCommand::Step LoadCommand::Next(LoadedSet& loaded, ModeHints& hints, bool wait) {
+  if (cancelled_ || finished_ || next_ >= reader_->size()) {
+    finished_ = true;
+    return Step::Finished;
   }
-  return added;
+  const std::string& path = reader_->path(next_);
+  if (AlreadyLoaded(loaded, path)) {
+    prompts_.Tell(FormatS(msg::kAlreadyLoaded, ShownFileName(path)));
+    reader_->Take(next_++);
+    return Step::Skipped;
+  }
+  if (loaded.count() >= kMaxDatasets) {
+    prompts_.Tell(msg::kTooManyDatasets);
+    finished_ = true;
+    return Step::Finished;
+  }
+  if (!wait && !reader_->IsRead(next_)) return Step::Waiting;
+  return Commit(loaded, hints, reader_->Take(next_++));
+}
+
+LoadCommand::Step LoadCommand::Commit(LoadedSet& loaded, ModeHints& hints, ReadFile file) {
+  const std::string& path = reader_->path(next_ - 1);
+  if (file.failure) {
+    const bool outOfMemory = file.failure == msg::kOutOfMemory;
+    prompts_.Tell(outOfMemory ? FormatS(msg::kOutOfMemory, FromUtf8(path)) : file.failure);
+    return Step::Skipped;
+  }
+  const SetContext context = SetContext::Of(loaded);
+  ReadOutcome& outcome = file.outcome;
+  // Read for another set than the one it joins, and not known to fit it: read it again for it.
+  if (file.context != context && !FitsSet(outcome, context) && file.bytes) {
+    const FileEncoding encoding = reader_->encoding(next_ - 1);
+    const KindResult kind = DetectFileKind(file.bytes->bytes(), encoding);
+    outcome = ReadRecordingFile(file.bytes->bytes(), encoding, kind.kind, context);
+  }
+  file.bytes.reset();
+  hints.selectComparison |= outcome.hints.selectComparison;
+  hints.selectStandardCurve |= outcome.hints.selectStandardCurve;
+  if (!outcome.ok()) prompts_.Tell(outcome.failure);
+  if (!outcome.ok() || outcome.recordings.empty()) return Step::Skipped;
+  NameRecordings(outcome.recordings, outcome.hints.selectComparison, path);
+  if (context.empty) {
+    loaded.deviceKind = outcome.deviceKind;
+    loaded.derivativeData = outcome.checksDerivative && outcome.derivativeData;
+  }
+  for (Recording& recording : outcome.recordings) loaded.recordings.push_back(std::move(recording));
+  reader_->Publish(SetContext::Of(loaded));
+  return Step::Added;
+}
+
+int LoadAll(Prompts& prompts, const std::vector<std::string>& paths, LoadedSet& loaded,
+            ModeHints& hints, const std::function<void(int32_t firstNew)>& onAdded) {
+  LoadCommand command(prompts, paths, loaded);
+  int added = 0;
+  for (;;) {
+    const int32_t before = loaded.count();
+    const LoadCommand::Step step = command.Next(loaded, hints, true);
+    if (step == LoadCommand::Step::Finished) return added;
+    if (step != LoadCommand::Step::Added) continue;
+    added += loaded.count() - before;
+    if (onAdded) onAdded(before);
+  }
 }
 
 }  // namespace pallvane

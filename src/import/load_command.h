@@ -1,53 +1,82 @@
-// Loading a batch of files: ordering by recording date, duplicate check, the dataset limit and
-// dispatch to the reader of each file's kind.
+// Loading a batch of files: ordering by recording date, the duplicate check, the dataset limit,
+// and the recordings committed one by one in batch order while workers read the files ahead.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "import/dataset_store.h"
+#include "import/batch_reader.h"
 #include "import/file_kind.h"
-#include "import/result_readers.h"
+#include "import/read_outcome.h"
 #include "platform/prompts.h"
 
 namespace pallvane {
 
 inline constexpr size_t kMaxBatchFiles = 32;
 
-struct BatchFile {
-  std::string path;
-  SortKeys keys;
-};
-
 // Sort keys taken from the file name alone, and the file number of a name.
 SortKeys SortKeysFromName(std::u16string_view fileName);
 int32_t FileNumberFromName(std::u16string_view fileName);
 
-// Reads the sort keys of each openable path (the first 32 paths) and orders them.
+// Opens each openable path (the first 32 paths), reads its beginning for the sort keys, and orders
+// the files. Shows the messages of files refused on their first line, in the order given.
 std::vector<BatchFile> CollectBatch(Prompts& prompts, const std::vector<std::string>& paths);
 
 // Stable ascending order by year, monthDay, hourMinute, fileNumber, channel.
 void OrderBatch(std::vector<BatchFile>& batch);
 
-// Called after a file added datasets: slots [firstSlot, store.datasetCount) are new and listed,
-// and the last of them is selected. The window recomputes, refreshes its edits and redraws.
-using DatasetsAdded = std::function<void(int firstSlot)>;
-
-// Called before the file at `index` of a batch of `total` files is read.
-using FileStarting = std::function<void(size_t index, size_t total)>;
-
-// Reads the ordered batch into the store; returns the number of datasets added. Result files may
-// switch the mode combos.
-int LoadBatch(Prompts& prompts, DatasetStore& store, ModeCombos& combos,
-              const std::vector<BatchFile>& batch, const DatasetsAdded& onAdded,
-              const FileStarting& onFileStarting = nullptr);
-
 // The name a recording of a comparison-result file is listed under.
 std::u16string RecordingDisplayName(const std::u16string& fileName, int number, int count);
 
-// Appends the four table entries of the dataset in `slot` and sets its taskStartTime.
-void ListDataset(DatasetStore& store, int slot, const std::u16string& displayName,
-                 const std::u16string& sourcePath);
+// The name of a path as the list shows it: what follows the last separator, undecodable bytes
+// replaced.
+std::u16string ShownFileName(const std::string& path);
+
+// A batch being loaded. Made on the window's thread, which then calls Next until it says
+// Finished; nothing else changes the set meanwhile.
+class LoadCommand {
+ public:
+  enum class Step {
+    Added,     // recordings were appended to the set
+    Skipped,   // the file was refused (after a message) or added nothing
+    Waiting,   // the next file is still being read
+    Finished,  // the batch is done, stopped at the limit, or cancelled
+  };
+
+  // `onRead` is called on a worker thread whenever a file has been read.
+  LoadCommand(Prompts& prompts, const std::vector<std::string>& paths, const LoadedSet& loaded,
+              std::function<void()> onRead = nullptr, int threads = DefaultThreads());
+  ~LoadCommand();
+
+  // Commits the next file into `loaded`, showing its messages; with `wait` false returns Waiting
+  // instead of blocking while the file is read. Result files may set `hints`.
+  Step Next(LoadedSet& loaded, ModeHints& hints, bool wait);
+  // Stops at the next file; what was committed stays.
+  void Cancel() { cancelled_ = true; }
+  bool cancelled() const { return cancelled_; }
+
+  size_t fileCount() const;
+  // The file Next commits next (fileCount() when finished).
+  size_t nextFile() const { return next_; }
+  std::u16string NextFileName() const;
+
+  static int DefaultThreads();
+
+ private:
+  Step Commit(LoadedSet& loaded, ModeHints& hints, ReadFile file);
+
+  Prompts& prompts_;
+  std::unique_ptr<BatchReader> reader_;
+  size_t next_ = 0;
+  bool cancelled_ = false;
+  bool finished_ = false;
+};
+
+// Loads the batch to its end on the calling thread; `onAdded(firstNew)` runs after each file that
+// added recordings. Returns the number of recordings added.
+int LoadAll(Prompts& prompts, const std::vector<std::string>& paths, LoadedSet& loaded,
+            ModeHints& hints, const std::function<void(int32_t firstNew)>& onAdded = nullptr);
 
 }  // namespace pallvane

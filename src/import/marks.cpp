@@ -73,15 +73,4 @@ void ApplyRowMarks(const MarkField& marks, int32_t index, const int32_t* time, M
   if (marks.reset) Append(index, tables.resetCount, tables.resetIndex);
 }
 
-void MarkTables::CopyTo(Dataset& slot) const {
-  slot.taskStartIndex = taskStartIndex;
-  slot.taskStartTime = taskStartTime;
-  slot.taskEndIndex = taskEndIndex;
-  slot.taskEndTime = taskEndTime;
-  slot.resetCount = resetCount;
-  slot.resetIndex = resetIndex;
-  slot.numberedMarkCount = numberedMarkCount;
-  slot.numberedMarkIndex = numberedMarkIndex;
-}
-
 }  // namespace pallvane

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "import/dataset_store.h"
+#include "import/recording.h"
 
 namespace pallvane {
 
@@ -19,19 +19,8 @@ struct MarkField {
 
 MarkField ClassifyMarkField(std::u16string_view field);
 
-// The marks of a dataset while its rows are read.
-struct MarkTables {
-  int32_t taskStartIndex = 0;
-  int32_t taskStartTime = 0;
-  int32_t taskEndIndex = 0;
-  int32_t taskEndTime = 0;
-  int32_t resetCount = 0;
-  std::array<int32_t, kMaxMarks> resetIndex{};
-  std::array<int32_t, kDigitCount> numberedMarkCount{};
-  std::array<std::array<int32_t, kMaxMarks>, kDigitCount> numberedMarkIndex{};
-
-  void CopyTo(Dataset& slot) const;
-};
+// The marks of a recording while its rows are read.
+using MarkTables = RecordingMarks;
 
 // Applies the marks of the row that holds sample `index` (time[index] already stored).
 void ApplyRowMarks(const MarkField& marks, int32_t index, const int32_t* time, MarkTables& tables);

@@ -11,14 +11,13 @@ namespace pallvane {
 namespace {
 
 constexpr size_t kDatePartUnits = 15;
+constexpr size_t kMaxHeaderUnits = 31;
 
 // The header lines 0..4 of an instrument file, then its data rows.
 class MeasurementParser {
  public:
-  MeasurementParser(const DatasetStore& store, int slot)
-      : store_(store),
-        slot_(slot),
-        intervalMs_(store.slots[static_cast<size_t>(slot)].intervalMs) {}
+  MeasurementParser(const SetContext& context, int32_t expectedRows)
+      : context_(context), rows_(RowRules{}, expectedRows) {}
 
   bool OnField(const Field& field) {
     switch (field.line) {
@@ -28,7 +27,7 @@ class MeasurementParser {
         if (field.index == 0) subject_ = field.text;
         return true;
       case 2:
-        if (field.index == 11 && slot_ == 0) ReadModelMarker(field.text);
+        if (field.index == 11 && context_.empty) ReadModelMarker(field.text);
         return true;
       case 3:
         return OnLine3(field);
@@ -48,22 +47,26 @@ class MeasurementParser {
     if (rowsState_ == RowsState::Refused || rows_.sampleCount() < 1) return msg::kNoSamples;
     if (!modelKind_) modelKind_ = DeviceKindFromCurves(roles_.curvePresent());
     if (!modelKind_) return msg::kNoDeviceKind;
-    if (slot_ != 0 && *modelKind_ != store_.deviceKind) return msg::kKindMismatch;
+    if (!context_.empty && *modelKind_ != context_.deviceKind) return msg::kKindMismatch;
     return nullptr;
   }
 
-  void Commit(DatasetStore& store) const {
-    Dataset& dataset = store.slots[static_cast<size_t>(slot_)];
-    PrepareSlot(dataset);
-    const int32_t n = rows_.sampleCount();
-    EnsureSlotArrays(dataset, n);
-    const std::u16string startDateTime = date_[0] + date_[1] + date_[2];
-    CommitSlot(dataset, n, rows_.time(), rows_.curves(), std::u16string(CutUnits(subject_, 31)),
-               std::u16string(CutUnits(startDateTime, 31)));
-    dataset.curvePresent = roles_.curvePresent();
-    rows_.marks().CopyTo(dataset);
-    dataset.intervalMs = intervalMs_;
-    if (slot_ == 0) store.deviceKind = *modelKind_;
+  // The recording read; the parser is spent.
+  void TakeInto(ReadOutcome& outcome) {
+    Recording recording;
+    static_cast<RecordingMarks&>(recording) = rows_.marks();
+    rows_.TakeSeries(0, 0, rows_.sampleCount(), recording.time, recording.curve);
+    recording.curvePresent = roles_.curvePresent();
+    recording.subjectName = CutUnits(subject_, kMaxHeaderUnits);
+    recording.startDateTime = CutUnits(date_[0] + date_[1] + date_[2], kMaxHeaderUnits);
+    recording.intervalMs = intervalMs_;
+    outcome.deviceKind = *modelKind_;
+    outcome.recordings.push_back(std::move(recording));
+  }
+
+  const std::optional<int32_t>& intervalRead() const { return intervalRead_; }
+  std::optional<DeviceKind> kindOfCurves() const {
+    return DeviceKindFromCurves(roles_.curvePresent());
   }
 
  private:
@@ -83,7 +86,8 @@ class MeasurementParser {
     if (field.index != 1 || field.endsLine) return true;
     const int32_t interval = ParseLeadingInt(field.text);
     if (interval < 200 || interval % 100 != 0) return Fail(msg::kBadInterval);
-    if (slot_ != 0 && interval != store_.sharedIntervalMs()) return Fail(msg::kIntervalMismatch);
+    intervalRead_ = interval;
+    if (!context_.empty && interval != context_.intervalMs) return Fail(msg::kIntervalMismatch);
     intervalMs_ = interval;
     return true;
   }
@@ -98,16 +102,16 @@ class MeasurementParser {
     return false;
   }
 
-  const DatasetStore& store_;
-  int slot_;
-  int32_t intervalMs_;
+  const SetContext& context_;
+  int32_t intervalMs_ = 0;  // 0 when the file states no interval
+  std::optional<int32_t> intervalRead_;
   bool accepted_ = false;
   const char16_t* failure_ = nullptr;
   std::u16string subject_;
   std::u16string date_[3];
   std::optional<DeviceKind> modelKind_;
   ColumnRoles roles_;
-  SampleRows rows_{RowRules{}};
+  SampleRows rows_;
   RowsState rowsState_ = RowsState::Reading;
 };
 
@@ -123,22 +127,17 @@ std::optional<DeviceKind> DeviceKindFromCurves(const std::array<int32_t, kCurveC
   return std::nullopt;
 }
 
-int ReadMeasurementFile(Prompts& prompts, DatasetStore& store, const std::string& path,
-                        FileEncoding encoding, int slot) {
-  TextReader reader;
-  if (!reader.Open(path, encoding)) {
-    prompts.Tell(msg::kCannotAccess);
-    return 0;
-  }
-  MeasurementParser parser(store, slot);
+ReadOutcome ReadMeasurement(std::string_view bytes, FileEncoding encoding,
+                            const SetContext& context) {
+  ReadOutcome outcome;
+  TextReader reader(bytes, encoding);
+  MeasurementParser parser(context, CountLines(bytes));
   ScanFields(reader, [&](const Field& field) { return parser.OnField(field); });
-  if (const char16_t* failure = parser.Finish()) {
-    prompts.Tell(failure);
-    return 0;
-  }
-  parser.Commit(store);
-  prompts.PumpOnce();
-  return 1;
+  if (parser.intervalRead()) outcome.intervalsRead.push_back(*parser.intervalRead());
+  outcome.kindOfCurves = parser.kindOfCurves();
+  outcome.failure = parser.Finish();
+  if (outcome.ok()) parser.TakeInto(outcome);
+  return outcome;
 }
 
 }  // namespace pallvane

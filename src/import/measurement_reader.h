@@ -1,18 +1,17 @@
-// Reads a CSV file of the brain (Vq27) or muscle (Vq28) instrument into a dataset slot.
+// Reads a CSV file of the brain (Vq27) or muscle (Vq28) instrument.
 #pragma once
 
-#include <string>
+#include <array>
+#include <optional>
+#include <string_view>
 
-#include "import/dataset_store.h"
-#include "import/text_source.h"
-#include "platform/prompts.h"
+#include "import/read_outcome.h"
 
 namespace pallvane {
 
-// Returns 1 when the slot was filled and committed, 0 after a message. On failure the set-wide
-// values of the store (interval, device kind, derivative state) are as before the read.
-int ReadMeasurementFile(Prompts& prompts, DatasetStore& store, const std::string& path,
-                        FileEncoding encoding, int slot);
+// One recording, or the message that refuses the file for a set in `context`.
+ReadOutcome ReadMeasurement(std::string_view bytes, FileEncoding encoding,
+                            const SetContext& context);
 
 // Device kind from the curves present: Brain for any brain curve, else Muscle for any muscle
 // curve; nothing when only StO2 or no curve is present.

@@ -23,6 +23,8 @@ inline constexpr char16_t kKindMismatch[] =
 inline constexpr char16_t kDerivativeMismatch[] =
     u"微分データと他のファイルを合わせるはできません。";
 inline constexpr char16_t kAlreadyLoaded[] = u"このファイルは既に読み込みました。%s";
+inline constexpr char16_t kOutOfMemory[] =
+    u"メモリが不足しているため読み込みできません。\nファイル名 %s";
 inline constexpr char16_t kTooManyDatasets[] = u"加算平均できるのは３０データまでです";
 
 }  // namespace pallvane::msg

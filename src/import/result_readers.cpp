@@ -28,14 +28,15 @@ struct DatasetRowTexts {
 // header itself (the line that holds a field "時間").
 class ResultPreamble {
  public:
-  ResultPreamble(const DatasetStore& store, int slot) : store_(store), slot_(slot) {}
+  explicit ResultPreamble(const SetContext& context) : context_(context) {}
 
   // Returns false when the file is refused (see failure()).
   bool OnField(const Field& field) {
     if (field.index == 0) StartLine(field.text);
     if (field.index == 1 && intervalLine_) {
       interval_ = ParseLeadingInt(field.text);
-      if (slot_ != 0 && *interval_ != store_.sharedIntervalMs()) {
+      intervalsRead_.push_back(*interval_);
+      if (!context_.empty && *interval_ != context_.intervalMs) {
         failure_ = msg::kIntervalMismatch;
         return false;
       }
@@ -54,14 +55,14 @@ class ResultPreamble {
   const char16_t* failure() const { return failure_; }
   bool derivative() const { return derivative_; }
   const std::optional<int32_t>& interval() const { return interval_; }
+  const std::vector<int32_t>& intervalsRead() const { return intervalsRead_; }
   int recordingCount() const { return recordingCount_; }
   const std::vector<DatasetRowTexts>& datasetRows() const { return datasetRows_; }
   ColumnRoles& roles() { return roles_; }
+  const ColumnRoles& roles() const { return roles_; }
 
-  // Whether the derivative state fits the loaded set; the first slot decides it.
-  bool DerivativeFits() const {
-    return slot_ == 0 || int32_t{derivative_} == store_.derivativeData;
-  }
+  // Whether the derivative state fits the loaded set; the first file decides it.
+  bool DerivativeFits() const { return context_.empty || derivative_ == context_.derivativeData; }
 
  private:
   void StartLine(std::u16string_view first) {
@@ -80,13 +81,15 @@ class ResultPreamble {
     }
     lineRoles_ = ColumnRoles{};
     if (!datasetRow_) return;
-    if (rowNumber_ <= kSlotCount) recordingCount_ = rowNumber_;
-    if (datasetRows_.size() < kSlotCount) datasetRows_.push_back({secondLast_, last_});
+    if (rowNumber_ <= kMaxLoaded) recordingCount_ = rowNumber_;
+    if (datasetRows_.size() < static_cast<size_t>(kMaxLoaded)) {
+      datasetRows_.push_back({secondLast_, last_});
+    }
   }
 
-  const DatasetStore& store_;
-  int slot_;
+  const SetContext& context_;
   const char16_t* failure_ = nullptr;
+  std::vector<int32_t> intervalsRead_;
   bool headerDone_ = false;
   bool derivative_ = false;
   std::optional<int32_t> interval_;
@@ -104,7 +107,7 @@ class ResultPreamble {
 // Reads a result file: the preamble, then the data rows of `recordingCount(preamble)`
 // recordings. Returns the message of a refusal, or nullptr.
 template <class RecordingCount>
-const char16_t* ScanResultFile(TextReader& reader, ResultPreamble& preamble,
+const char16_t* ScanResultFile(TextReader& reader, int32_t expectedRows, ResultPreamble& preamble,
                                std::optional<SampleRows>& rows, RecordingCount recordingCount) {
   const char16_t* failure = nullptr;
   ScanFields(reader, [&](const Field& field) {
@@ -120,7 +123,7 @@ const char16_t* ScanResultFile(TextReader& reader, ResultPreamble& preamble,
       }
       const int count = recordingCount(preamble);
       preamble.roles().Finish(std::max(count, 1));
-      rows.emplace(RowRules{true, true, std::max(count, 1)});
+      rows.emplace(RowRules{true, true, std::max(count, 1)}, expectedRows);
       return true;
     }
     return rows->OnField(preamble.roles(), field) == RowsState::Reading;
@@ -131,11 +134,11 @@ const char16_t* ScanResultFile(TextReader& reader, ResultPreamble& preamble,
 }
 
 // The device kind of the file's curves, checked against the loaded set.
-const char16_t* CheckDeviceKind(const DatasetStore& store, int slot,
+const char16_t* CheckDeviceKind(const SetContext& context,
                                 const std::array<int32_t, kCurveCount>& present, DeviceKind& kind) {
   const auto found = DeviceKindFromCurves(present);
   if (!found) return msg::kNoDeviceKind;
-  if (slot != 0 && *found != store.deviceKind) return msg::kKindMismatch;
+  if (!context.empty && *found != context.deviceKind) return msg::kKindMismatch;
   kind = *found;
   return nullptr;
 }
@@ -169,16 +172,25 @@ MarkTables ShiftMarks(const MarkTables& marks, int32_t first, int32_t n, const i
   return shifted;
 }
 
-void CommitRecording(Dataset& dataset, const SampleRows& rows, int recording, int32_t first,
-                     int32_t n, const MarkTables& marks, const DatasetRowTexts& texts,
-                     const std::array<int32_t, kCurveCount>& present) {
-  PrepareSlot(dataset);
-  EnsureSlotArrays(dataset, n);
-  CommitSlot(dataset, n, rows.time(), rows.curves(recording),
-             std::u16string(CutUnits(texts.subject, 31)),
-             std::u16string(CutUnits(texts.startDateTime, 31)), first);
-  dataset.curvePresent = present;
-  marks.CopyTo(dataset);
+Recording TakeRecording(SampleRows& rows, int recording, int32_t first, int32_t n,
+                        const MarkTables& marks, const DatasetRowTexts& texts,
+                        const std::array<int32_t, kCurveCount>& present) {
+  Recording taken;
+  static_cast<RecordingMarks&>(taken) = marks;
+  rows.TakeSeries(recording, first, n, taken.time, taken.curve);
+  taken.subjectName = CutUnits(texts.subject, 31);
+  taken.startDateTime = CutUnits(texts.startDateTime, 31);
+  taken.curvePresent = present;
+  return taken;
+}
+
+// What every result file tells about itself, refused or not.
+void NoteFileFacts(const ResultPreamble& preamble, ReadOutcome& outcome) {
+  outcome.hints.selectStandardCurve = preamble.derivative();
+  outcome.intervalsRead = preamble.intervalsRead();
+  outcome.kindOfCurves = DeviceKindFromCurves(preamble.roles().curvePresent());
+  outcome.derivativeData = preamble.derivative();
+  outcome.checksDerivative = true;
 }
 
 }  // namespace
@@ -194,81 +206,59 @@ int32_t EstimateIntervalMs(const int32_t* time, int32_t sampleCount) {
   return 0;
 }
 
-int ReadAveragedResultFile(Prompts& prompts, DatasetStore& store, ModeCombos& combos,
-                           const std::string& path, FileEncoding encoding, int slot) {
-  TextReader reader;
-  if (!reader.Open(path, encoding)) {
-    prompts.Tell(msg::kCannotAccess);
-    return 0;
-  }
-  ResultPreamble preamble(store, slot);
+ReadOutcome ReadAveragedResult(std::string_view bytes, FileEncoding encoding,
+                               const SetContext& context) {
+  ReadOutcome outcome;
+  TextReader reader(bytes, encoding);
+  ResultPreamble preamble(context);
   std::optional<SampleRows> rows;
-  const char16_t* failure =
-      ScanResultFile(reader, preamble, rows, [](const ResultPreamble&) { return 1; });
-  if (preamble.derivative()) combos.curveMode = 0;
-  DeviceKind kind = store.deviceKind;
-  if (!failure) failure = CheckDeviceKind(store, slot, preamble.roles().curvePresent(), kind);
-  if (failure) {
-    prompts.Tell(failure);
-    return 0;
-  }
-  Dataset& dataset = store.slots[static_cast<size_t>(slot)];
+  outcome.failure = ScanResultFile(reader, CountLines(bytes), preamble, rows,
+                                   [](const ResultPreamble&) { return 1; });
+  NoteFileFacts(preamble, outcome);
+  const auto& present = preamble.roles().curvePresent();
+  if (outcome.ok()) outcome.failure = CheckDeviceKind(context, present, outcome.deviceKind);
+  if (!outcome.ok()) return outcome;
   const int32_t n = rows->sampleCount();
-  CommitRecording(dataset, *rows, 0, 0, n, rows->marks(), {}, preamble.roles().curvePresent());
-  dataset.intervalMs =
-      preamble.interval() ? *preamble.interval() : EstimateIntervalMs(dataset.time.data(), n);
-  if (slot == 0) {
-    store.deviceKind = kind;
-    store.derivativeData = preamble.derivative() ? 1 : 0;
-  }
-  prompts.PumpOnce();
-  return 1;
+  Recording recording = TakeRecording(*rows, 0, 0, n, rows->marks(), {}, present);
+  recording.intervalMs =
+      preamble.interval() ? *preamble.interval() : EstimateIntervalMs(recording.time.data(), n);
+  outcome.recordings.push_back(std::move(recording));
+  return outcome;
 }
 
-int ReadComparisonResultFile(Prompts& prompts, DatasetStore& store, ModeCombos& combos,
-                             const std::string& path, FileEncoding encoding, int firstSlot) {
-  combos.analysisMode = 1;
-  TextReader reader;
-  if (!reader.Open(path, encoding)) {
-    prompts.Tell(msg::kCannotAccess);
-    return 0;
-  }
-  ResultPreamble preamble(store, firstSlot);
+ReadOutcome ReadComparisonResult(std::string_view bytes, FileEncoding encoding,
+                                 const SetContext& context) {
+  ReadOutcome outcome;
+  outcome.hints.selectComparison = true;
+  TextReader reader(bytes, encoding);
+  ResultPreamble preamble(context);
   std::optional<SampleRows> rows;
-  const int room = kSlotCount - firstSlot;
+  const int room = context.room;
   const auto count = [room](const ResultPreamble& p) { return std::min(p.recordingCount(), room); };
-  const char16_t* failure = ScanResultFile(reader, preamble, rows, count);
-  if (preamble.derivative()) combos.curveMode = 0;
+  outcome.failure = ScanResultFile(reader, CountLines(bytes), preamble, rows, count);
+  NoteFileFacts(preamble, outcome);
+  outcome.declaredRecordings = preamble.recordingCount();
   const int m = count(preamble);
-  if (!failure && m < 1) failure = msg::kNoSamples;
-  for (int j = 0; !failure && j < m; ++j) {
-    if (rows->firstValue(j) < 0) failure = msg::kNoSamples;
+  if (outcome.ok() && m < 1) outcome.failure = msg::kNoSamples;
+  for (int j = 0; outcome.ok() && j < m; ++j) {
+    if (rows->firstValue(j) < 0) outcome.failure = msg::kNoSamples;
   }
   const auto& present = preamble.roles().curvePresent();
-  DeviceKind kind = store.deviceKind;
-  if (!failure) failure = CheckDeviceKind(store, firstSlot, present, kind);
-  if (failure) {
-    prompts.Tell(failure);
-    return 0;
-  }
+  if (outcome.ok()) outcome.failure = CheckDeviceKind(context, present, outcome.deviceKind);
+  if (!outcome.ok()) return outcome;
   const int32_t interval = preamble.interval().value_or(0);
+  const auto& texts = preamble.datasetRows();
   for (int j = 0; j < m; ++j) {
     const int32_t first = rows->firstValue(j);
     const int32_t n = rows->lastValue(j) - first + 1;
-    const auto& texts = preamble.datasetRows();
     const DatasetRowTexts rowTexts =
         j < static_cast<int>(texts.size()) ? texts[static_cast<size_t>(j)] : DatasetRowTexts{};
-    Dataset& dataset = store.slots[static_cast<size_t>(firstSlot + j)];
-    CommitRecording(dataset, *rows, j, first, n,
-                    ShiftMarks(rows->marks(), first, n, rows->time().data()), rowTexts, present);
-    dataset.intervalMs = interval;
+    const MarkTables marks = ShiftMarks(rows->marks(), first, n, rows->time().data());
+    Recording recording = TakeRecording(*rows, j, first, n, marks, rowTexts, present);
+    recording.intervalMs = interval;
+    outcome.recordings.push_back(std::move(recording));
   }
-  if (firstSlot == 0) {
-    store.deviceKind = kind;
-    store.derivativeData = preamble.derivative() ? 1 : 0;
-  }
-  prompts.PumpOnce();
-  return m;
+  return outcome;
 }
 
 }  // namespace pallvane

@@ -1,30 +1,23 @@
-// Reads the program's own CSV output back: an averaged-result file becomes one dataset, a
-// comparison-result file one dataset per recording it holds.
+// Reads the program's own CSV output back: an averaged-result file becomes one recording, a
+// comparison-result file one recording per recording it holds.
 #pragma once
 
-#include <string>
+#include <cstdint>
+#include <string_view>
 
-#include "import/dataset_store.h"
-#include "import/text_source.h"
-#include "platform/prompts.h"
+#include "import/read_outcome.h"
 
 namespace pallvane {
 
-// The mode combos a result file may switch: 0 mean / 1 comparison, 0 standard / 1 derivative.
-struct ModeCombos {
-  int analysisMode = 0;
-  int curveMode = 0;
-};
+// One recording, or the message that refuses the file for a set in `context`. A file of
+// derivative values hints the standard curve mode, as its values already are derivatives.
+ReadOutcome ReadAveragedResult(std::string_view bytes, FileEncoding encoding,
+                               const SetContext& context);
 
-// Returns 1 when the slot was filled, 0 after a message. Finding derivative data selects the
-// standard curve mode, as the stored values already are derivatives.
-int ReadAveragedResultFile(Prompts& prompts, DatasetStore& store, ModeCombos& combos,
-                           const std::string& path, FileEncoding encoding, int slot);
-
-// Returns the number of recordings stored from `firstSlot` on (at most up to slot 31), 0 after
-// a message. Selects the comparison mode as soon as the file is opened.
-int ReadComparisonResultFile(Prompts& prompts, DatasetStore& store, ModeCombos& combos,
-                             const std::string& path, FileEncoding encoding, int firstSlot);
+// Up to context.room recordings, or the message that refuses the file. Always hints the
+// comparison mode.
+ReadOutcome ReadComparisonResult(std::string_view bytes, FileEncoding encoding,
+                                 const SetContext& context);
 
 // The interval of a result file without an interval line, from its time column; 0 when no
 // estimate results.

@@ -1,6 +1,7 @@
 #include "import/sample_rows.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -10,8 +11,7 @@ namespace pallvane {
 
 namespace {
 
-constexpr int32_t kInitialWorkingCapacity = 1024;  // grows as rows arrive
-constexpr int32_t kWorkingStep = 4096;
+constexpr int32_t kWorkingStep = 4096;  // growth beyond the expected rows
 
 struct HeaderKey {
   std::u16string_view text;
@@ -104,14 +104,51 @@ int32_t ParseTimeField(std::u16string_view text, bool signedTime) {
   return Saturate(negative ? -seconds : seconds);
 }
 
-SampleRows::SampleRows(RowRules rules)
+int32_t CountLines(std::string_view bytes) {
+  int64_t lines = 0;
+  for (const char *p = bytes.data(), *end = p + bytes.size();
+       (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))); ++p) {
+    ++lines;
+  }
+  return static_cast<int32_t>(std::min<int64_t>(lines, kMaxSampleNumber));
+}
+
+SampleRows::SampleRows(RowRules rules, int32_t expectedRows)
     : rules_(rules),
       curves_(static_cast<size_t>(rules.recordingCount)),
       firstValue_(static_cast<size_t>(rules.recordingCount), -1),
       lastValue_(static_cast<size_t>(rules.recordingCount), -1) {
-  time_.assign(kInitialWorkingCapacity, 0);
+  // Room for every row and the one after the last, so that a well-formed file never regrows.
+  const auto capacity = static_cast<size_t>(std::max(expectedRows, 0)) + 2;
+  time_.reserve(capacity);
   for (auto& recording : curves_) {
-    for (auto& series : recording) series.assign(kInitialWorkingCapacity, 0.0f);
+    for (auto& series : recording) series.reserve(capacity);
+  }
+}
+
+void SampleRows::TakeSeries(int recording, int32_t first, int32_t n, std::vector<int32_t>& time,
+                            CurveBuffers& curves) {
+  const auto from = static_cast<size_t>(first);
+  const auto count = static_cast<size_t>(n);
+  const auto take = [&](auto& source, auto& target) {
+    if (from == 0 && count <= source.size()) {
+      source.resize(count);
+      target = std::move(source);
+    } else {
+      target.assign(source.begin() + static_cast<std::ptrdiff_t>(from),
+                    source.begin() + static_cast<std::ptrdiff_t>(from + count));
+    }
+  };
+  // Several recordings share the time column: only the last one may take it over.
+  if (recording + 1 == rules_.recordingCount) {
+    take(time_, time);
+  } else {
+    time.assign(time_.begin() + static_cast<std::ptrdiff_t>(from),
+                time_.begin() + static_cast<std::ptrdiff_t>(from + count));
+  }
+  for (int k = 0; k < kCurveCount; ++k) {
+    take(curves_[static_cast<size_t>(recording)][static_cast<size_t>(k)],
+         curves[static_cast<size_t>(k)]);
   }
 }
 
@@ -175,13 +212,20 @@ void SampleRows::StoreCurve(int k, int recording, std::u16string_view text) {
   }
 }
 
+// Makes index `number` and the one after it exist, zero where no row has written yet.
 void SampleRows::Grow(int32_t number) {
-  auto capacity = static_cast<int32_t>(time_.size());
-  if (number < capacity - 1) return;
-  while (number >= capacity - 1) capacity += kWorkingStep;
-  time_.resize(static_cast<size_t>(capacity), 0);
+  const auto size = static_cast<size_t>(number) + 1;
+  if (size <= time_.size()) return;
+  if (size > time_.capacity()) {
+    const size_t capacity = size + kWorkingStep;
+    time_.reserve(capacity);
+    for (auto& recording : curves_) {
+      for (auto& series : recording) series.reserve(capacity);
+    }
+  }
+  time_.resize(size, 0);
   for (auto& recording : curves_) {
-    for (auto& series : recording) series.resize(static_cast<size_t>(capacity), 0.0f);
+    for (auto& series : recording) series.resize(size, 0.0f);
   }
 }
 

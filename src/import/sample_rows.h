@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "import/dataset_store.h"
 #include "import/field_scanner.h"
 #include "import/marks.h"
+#include "import/recording.h"
 
 namespace pallvane {
 
@@ -52,8 +52,6 @@ class ColumnRoles {
 
 enum class RowsState { Reading, Ended, Refused };
 
-using CurveBuffers = std::array<std::vector<float>, kCurveCount>;
-
 // How the data rows of a file are read.
 struct RowRules {
   bool signedTime = false;      // result files: a "-" makes the time negative
@@ -64,17 +62,19 @@ struct RowRules {
 // Working buffers and marks filled from data rows.
 class SampleRows {
  public:
-  explicit SampleRows(RowRules rules);
+  // `expectedRows` sizes the buffers once for a file of that many lines.
+  SampleRows(RowRules rules, int32_t expectedRows);
 
   // Handles one data-row field; Ended when an empty time or number field ends the data.
   RowsState OnField(const ColumnRoles& roles, const Field& field);
 
   int32_t sampleCount() const { return sampleCount_; }
   const std::vector<int32_t>& time() const { return time_; }
-  const CurveBuffers& curves(int recording = 0) const {
-    return curves_[static_cast<size_t>(recording)];
-  }
   const MarkTables& marks() const { return marks_; }
+  // Hands samples [first, first + n) of a recording over, moved when they are all of them; the
+  // buffers of that recording are spent.
+  void TakeSeries(int recording, int32_t first, int32_t n, std::vector<int32_t>& time,
+                  CurveBuffers& curves);
   // Sample indices of the first and last values of a recording; -1 when it has none.
   int32_t firstValue(int recording) const { return firstValue_[static_cast<size_t>(recording)]; }
   int32_t lastValue(int recording) const { return lastValue_[static_cast<size_t>(recording)]; }
@@ -97,6 +97,9 @@ class SampleRows {
   int32_t rowTime_ = 0;
   int32_t rowIndex_ = -1;  // sample index of the row once its number is read
 };
+
+// The number of line feeds in a file's bytes: its rows, for sizing buffers once.
+int32_t CountLines(std::string_view bytes);
 
 // Seconds of an "h:m:s" field; "h:m" and a field without colons read as h hours. With
 // `signedTime` a "-" anywhere makes the value negative.

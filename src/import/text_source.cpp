@@ -183,18 +183,13 @@ size_t DecodeChunkWith(Cp932Converter& converter, std::string_view bytes, std::u
 
 }  // namespace
 
-std::optional<FileEncoding> SniffEncoding(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return std::nullopt;
-  unsigned char b[3] = {0, 0, 0};
-  const size_t got = std::fread(b, 1, 3, file);
-  std::fclose(file);
-  if (got < 3) return FileEncoding::CodePageText;
+FileEncoding SniffEncoding(std::string_view bytes) {
+  if (bytes.size() < 3) return FileEncoding::CodePageText;
   static constexpr unsigned char kUnicodeStarts[][3] = {{0xEF, 0xBB, 0xBF}, {0xE6, 0xB0, 0x8F},
                                                         {0xFF, 0xFE, 0x0F}, {0x0F, 0x6C, 0x0D},
                                                         {0xFE, 0xFF, 0x6C}, {0x6C, 0x0F, 0x54}};
   for (const auto& start : kUnicodeStarts) {
-    if (std::memcmp(b, start, 3) == 0) return FileEncoding::UnicodeText;
+    if (std::memcmp(bytes.data(), start, 3) == 0) return FileEncoding::UnicodeText;
   }
   return FileEncoding::CodePageText;
 }
@@ -205,33 +200,33 @@ size_t DecodeCodePageChunk(std::string_view bytes, std::u16string& out) {
   return DecodeChunkWith(converter, bytes, out);
 }
 
+TextReader::TextReader(std::string_view bytes, FileEncoding encoding)
+    : input_(bytes), encoding_(encoding) {
+  if (encoding == FileEncoding::CodePageText) {
+    iconv_ = new Cp932Converter();
+    return;
+  }
+  const std::string_view mark = Take(3);
+  utf8_ = mark == "\xEF\xBB\xBF";
+  if (!utf8_) {
+    const bool utf16Mark = mark.size() >= 2 && mark.substr(0, 2) == "\xFF\xFE";
+    bytes_.assign(mark.substr(utf16Mark ? 2 : 0));
+  }
+}
+
 TextReader::~TextReader() {
-  if (file_) std::fclose(file_);
   delete static_cast<Cp932Converter*>(iconv_);
 }
 
-bool TextReader::Open(const std::string& path, FileEncoding encoding) {
-  file_ = std::fopen(path.c_str(), "rb");
-  if (!file_) return false;
-  encoding_ = encoding;
-  if (encoding == FileEncoding::CodePageText) {
-    iconv_ = new Cp932Converter();
-    return true;
-  }
-  unsigned char mark[3] = {0, 0, 0};
-  const size_t got = std::fread(mark, 1, 3, file_);
-  utf8_ = got == 3 && mark[0] == 0xEF && mark[1] == 0xBB && mark[2] == 0xBF;
-  if (!utf8_) {
-    const bool utf16Mark = got >= 2 && mark[0] == 0xFF && mark[1] == 0xFE;
-    bytes_.assign(reinterpret_cast<char*>(mark) + (utf16Mark ? 2 : 0), got - (utf16Mark ? 2 : 0));
-  }
-  return true;
+std::string_view TextReader::Take(size_t size) {
+  const std::string_view taken = input_.substr(0, size);
+  input_.remove_prefix(taken.size());
+  return taken;
 }
 
 std::u16string_view TextReader::NextBlock() {
   text_.clear();
-  if (!file_) return {};
-  while (text_.empty() && file_) {
+  while (text_.empty() && !atEnd_) {
     if (encoding_ == FileEncoding::UnicodeText) {
       DecodeUnicodeBlock();
     } else {
@@ -242,39 +237,31 @@ std::u16string_view TextReader::NextBlock() {
 }
 
 void TextReader::DecodeUnicodeBlock() {
-  const size_t kept = bytes_.size();
-  bytes_.resize(kept + kUnicodeBlockBytes);
-  const size_t got = std::fread(bytes_.data() + kept, 1, kUnicodeBlockBytes, file_);
-  bytes_.resize(kept + got);
-  const bool atEnd = got == 0;
+  const std::string_view block = Take(kUnicodeBlockBytes);
+  bytes_.append(block);
+  const bool atEnd = block.empty();
   if (utf8_) {
     DecodeUtf8(bytes_, atEnd, text_);
   } else {
     DecodeUtf16Le(bytes_, text_);  // an odd byte at the end is never decoded
   }
   DropCrBeforeLf(text_, pendingCr_, atEnd);
-  if (atEnd) {
-    std::fclose(file_);
-    file_ = nullptr;
-  }
+  atEnd_ = atEnd;
 }
 
 void TextReader::DecodeCodePageBlock() {
   auto& converter = *static_cast<Cp932Converter*>(iconv_);
-  char chunk[kCodePageChunkBytes + 1];
   size_t decodedBytes = 0;
   while (decodedBytes < kCodePageBlockBytes) {
-    size_t got = std::fread(chunk, 1, kCodePageChunkBytes, file_);
+    const char* start = input_.data();
+    size_t got = Take(kCodePageChunkBytes).size();
     if (got == 0) {
-      std::fclose(file_);
-      file_ = nullptr;
+      atEnd_ = true;
       return;
     }
     // A lead byte at the end takes its trail byte along, so no character is cut.
-    if (IsCodePageLeadByte(static_cast<unsigned char>(chunk[got - 1]))) {
-      got += std::fread(chunk + got, 1, 1, file_);
-    }
-    DecodeChunkWith(converter, std::string_view(chunk, got), text_);
+    if (IsCodePageLeadByte(static_cast<unsigned char>(start[got - 1]))) got += Take(1).size();
+    DecodeChunkWith(converter, std::string_view(start, got), text_);
     decodedBytes += got;
   }
 }

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,23 +12,22 @@ namespace pallvane {
 enum class FileEncoding { UnicodeText, CodePageText };
 enum class FileKind { Unknown = 0, Measurement = 1, AveragedResult = 2, ComparisonResult = 3 };
 
-// Picks the decoder from the first three bytes; nullopt when the file cannot be opened.
-std::optional<FileEncoding> SniffEncoding(const std::string& path);
+// Picks the decoder from the first three bytes of a file.
+FileEncoding SniffEncoding(std::string_view bytes);
 
 // Converts a code page 932 chunk (up to its first NUL byte) to UTF-16. Returns the number of
 // units, or 0 (and nothing) when the text would need more than 255 units with the terminator.
 // Invalid byte sequences give U+FFFD for their first byte.
 size_t DecodeCodePageChunk(std::string_view bytes, std::u16string& out);
 
-// Reads a file as UTF-16 text, block by block, with the decoder of its encoding.
+// Decodes a file's bytes to UTF-16 text, block by block, with the decoder of its encoding.
 class TextReader {
  public:
-  TextReader() = default;
+  TextReader(std::string_view bytes, FileEncoding encoding);
   ~TextReader();
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;
 
-  bool Open(const std::string& path, FileEncoding encoding);
   // The next block of decoded text; empty at the end of the file.
   std::u16string_view NextBlock();
 
@@ -37,7 +35,11 @@ class TextReader {
   void DecodeUnicodeBlock();
   void DecodeCodePageBlock();
 
-  std::FILE* file_ = nullptr;
+  // Up to `size` more bytes of the file; empty at its end.
+  std::string_view Take(size_t size);
+
+  std::string_view input_;  // the bytes not yet taken
+  bool atEnd_ = false;
   FileEncoding encoding_ = FileEncoding::UnicodeText;
   bool utf8_ = false;
   bool pendingCr_ = false;  // a CR at the end of the last block, maybe before a LF

@@ -54,7 +54,7 @@ void AppendText(std::string& out, std::u16string_view text) {
 }
 
 // Line 1 and the dataset rows.
-void AppendDatasetTable(std::string& out, const DatasetStore& store, const Layout& layout) {
+void AppendDatasetTable(std::string& out, const LoadedSet& loaded, const Layout& layout) {
   out += layout.comparison ? ",比較ファイル,タスク開始時間," : ",加算ファイル,タスク開始時間,";
   std::vector<Curve> levelCurves;
   if (layout.comparison) {
@@ -71,17 +71,17 @@ void AppendDatasetTable(std::string& out, const DatasetStore& store, const Layou
   }
   out += ",被験者,測定開始日時";
   out += kLineEnd;
-  for (int32_t d = 0; d < store.datasetCount; ++d) {
-    const Dataset& ds = store.slots[static_cast<size_t>(d)];
+  for (int32_t d = 0; d < loaded.count(); ++d) {
+    const Recording& ds = loaded.recordings[static_cast<size_t>(d)];
     out += std::to_string(d + 1) + ",";
-    AppendText(out, store.tables.displayName[static_cast<size_t>(d)]);
+    AppendText(out, ds.name);
     out += ',';
     AppendClock(out, ds.taskStartTime);
     out += ',';
     if (layout.comparison) {
       for (Curve c : levelCurves) {
         out += ',';
-        AppendFixed5(out, ds.levelOffset[CurveIndex(c)]);
+        AppendFixed5(out, ds.levels.offset[CurveIndex(c)]);
       }
       out += ',';
       const bool hasEnd = ds.taskEndIndex > 0 && ds.taskStartIndex < ds.taskEndIndex;
@@ -98,8 +98,8 @@ void AppendDatasetTable(std::string& out, const DatasetStore& store, const Layou
   }
 }
 
-void AppendSettingsRows(std::string& out, const DatasetStore& store, const Layout& layout) {
-  out += "測定間隔," + std::to_string(store.sharedIntervalMs()) + ",[ms]" + kLineEnd;
+void AppendSettingsRows(std::string& out, const LoadedSet& loaded, const Layout& layout) {
+  out += "測定間隔," + std::to_string(loaded.sharedIntervalMs()) + ",[ms]" + kLineEnd;
   out += "移動平均(半値幅),";
   const int32_t halfWidth = layout.choices.halfWidth;
   out += halfWidth > 0 ? std::to_string(halfWidth) : "なし";
@@ -135,8 +135,8 @@ void AppendColumnHeader(std::string& out, const Layout& layout) {
 
 // The StO2 of the brain instrument: 0 or below is no measurement while the data are not
 // derivatives.
-bool PositiveRule(const DatasetStore& store, Curve curve) {
-  return curve == Curve::StO2 && store.deviceKind == DeviceKind::Brain && store.derivativeData == 0;
+bool PositiveRule(const LoadedSet& loaded, Curve curve) {
+  return curve == Curve::StO2 && loaded.deviceKind == DeviceKind::Brain && !loaded.derivativeData;
 }
 
 // The derivative at j, or 0 under the positive rule when a sample used is not above 0.
@@ -150,10 +150,10 @@ float RuleDerivative(std::span<const float> y, int32_t j, int32_t halfWidth, int
   return DerivativeAt(y, j, halfWidth, first, last);
 }
 
-int32_t TaskEndPosition(const DatasetStore& store, const AnalysisResult& result) {
+int32_t TaskEndPosition(const LoadedSet& loaded, const AnalysisResult& result) {
   int32_t position = 0;
-  for (int32_t d = 0; d < store.datasetCount; ++d) {
-    const Dataset& ds = store.slots[static_cast<size_t>(d)];
+  for (int32_t d = 0; d < loaded.count(); ++d) {
+    const Recording& ds = loaded.recordings[static_cast<size_t>(d)];
     if (ds.taskEndIndex > 0) {
       position = std::max(position, ds.taskEndIndex - ds.taskStartIndex + result.alignIndex);
     }
@@ -175,47 +175,46 @@ void AppendRowPrefix(std::string& out, const AnalysisResult& result, const Layou
   out += "," + std::to_string(k + 1) + ",";
 }
 
-void AppendMeanRow(std::string& out, const DatasetStore& store, const AnalysisResult& result,
+void AppendMeanRow(std::string& out, const LoadedSet& loaded, const AnalysisResult& result,
                    const Layout& layout, int32_t k) {
   for (Curve c : layout.leadingCurves) {
-    AppendScientific(out, ExportedMeanValue(store, result, layout.choices, c, k));
+    AppendScientific(out, ExportedMeanValue(loaded, result, layout.choices, c, k));
     out += ',';
   }
   if (layout.WritesStO2()) {
     out += ',';
-    AppendScientific(out, ExportedMeanValue(store, result, layout.choices, Curve::StO2, k));
+    AppendScientific(out, ExportedMeanValue(loaded, result, layout.choices, Curve::StO2, k));
     if (layout.brain) out += ',';
   }
 }
 
-void AppendComparisonBlock(std::string& out, const DatasetStore& store,
-                           const AnalysisResult& result, const Layout& layout, Curve curve,
-                           int32_t k) {
-  for (int32_t d = 0; d < store.datasetCount; ++d) {
-    const auto value = ExportedComparisonValue(store, result, layout.choices, d, curve, k);
+void AppendComparisonBlock(std::string& out, const LoadedSet& loaded, const AnalysisResult& result,
+                           const Layout& layout, Curve curve, int32_t k) {
+  for (int32_t d = 0; d < loaded.count(); ++d) {
+    const auto value = ExportedComparisonValue(loaded, result, layout.choices, d, curve, k);
     if (value) AppendScientific(out, *value);
     out += ',';
   }
 }
 
-void AppendComparisonRow(std::string& out, const DatasetStore& store, const AnalysisResult& result,
+void AppendComparisonRow(std::string& out, const LoadedSet& loaded, const AnalysisResult& result,
                          const Layout& layout, int32_t k) {
-  for (Curve c : layout.leadingCurves) AppendComparisonBlock(out, store, result, layout, c, k);
+  for (Curve c : layout.leadingCurves) AppendComparisonBlock(out, loaded, result, layout, c, k);
   out += ',';
   if (layout.WritesStO2()) {
-    AppendComparisonBlock(out, store, result, layout, Curve::StO2, k);
+    AppendComparisonBlock(out, loaded, result, layout, Curve::StO2, k);
     if (layout.brain) out += ',';
   }
 }
 
-Layout MakeLayout(const DatasetStore& store, const AnalysisResult& result,
+Layout MakeLayout(const LoadedSet& loaded, const AnalysisResult& result,
                   const ExportChoices& choices) {
   Layout layout;
-  layout.brain = store.deviceKind == DeviceKind::Brain;
+  layout.brain = loaded.deviceKind == DeviceKind::Brain;
   layout.comparison = choices.analysisMode == 1;
   layout.hasSuperficial = HasSuperficial(result);
   layout.hasStO2 = HasStO2(result);
-  layout.datasetCount = store.datasetCount;
+  layout.datasetCount = loaded.count();
   layout.choices = choices;
   layout.ChooseLeadingCurves();
   return layout;
@@ -223,68 +222,67 @@ Layout MakeLayout(const DatasetStore& store, const AnalysisResult& result,
 
 }  // namespace
 
-std::vector<Curve> ExportedCurves(const DatasetStore& store, const AnalysisResult& result) {
-  const Layout layout = MakeLayout(store, result, {});
+std::vector<Curve> ExportedCurves(const LoadedSet& loaded, const AnalysisResult& result) {
+  const Layout layout = MakeLayout(loaded, result, {});
   std::vector<Curve> curves = layout.leadingCurves;
   if (layout.WritesStO2()) curves.push_back(Curve::StO2);
   return curves;
 }
 
-float ExportedMeanValue(const DatasetStore& store, const AnalysisResult& result,
+float ExportedMeanValue(const LoadedSet& loaded, const AnalysisResult& result,
                         const ExportChoices& choices, Curve curve, int32_t k) {
   const auto& series = choices.halfWidth > 0 ? result.smoothMean : result.meanCurve;
   const std::span<const float> y = series[CurveIndex(curve)];
   if (choices.curveMode != 1) return y[static_cast<size_t>(k)];
   return RuleDerivative(y, k, choices.halfWidth, 0, result.resultLength - 1,
-                        PositiveRule(store, curve));
+                        PositiveRule(loaded, curve));
 }
 
-std::optional<float> ExportedComparisonValue(const DatasetStore& store,
-                                             const AnalysisResult& result,
+std::optional<float> ExportedComparisonValue(const LoadedSet& loaded, const AnalysisResult& result,
                                              const ExportChoices& choices, int32_t d, Curve curve,
                                              int32_t k) {
-  const Dataset& ds = store.slots[static_cast<size_t>(d)];
+  const Recording& ds = loaded.recordings[static_cast<size_t>(d)];
   const bool derivative = choices.curveMode == 1;
   const int32_t halfWidth = choices.halfWidth;
   const int32_t i = ds.taskStartIndex + k - result.alignIndex;
-  const int32_t end = derivative ? ds.sampleCount - 1 : ds.sampleCount;
+  const int32_t end = derivative ? ds.sampleCount() - 1 : ds.sampleCount();
   if (i < 0 || i >= end) return std::nullopt;
   const int c = CurveIndex(curve);
-  const bool positiveRule = PositiveRule(store, curve);
-  const std::span<const float> x(ds.curve[c].data(), static_cast<size_t>(ds.sampleCount));
-  const std::span<const float> z = ds.comparisonCurve[c];
+  const bool positiveRule = PositiveRule(loaded, curve);
+  const std::span<const float> x(ds.curve[c].data(), static_cast<size_t>(ds.sampleCount()));
+  const std::span<const float> z = result.comparison[static_cast<size_t>(d)][c];
   if (derivative && halfWidth == 0) {
-    return RuleDerivative(x, i, 0, 0, ds.sampleCount - 1, positiveRule);
+    return RuleDerivative(x, i, 0, 0, ds.sampleCount() - 1, positiveRule);
   }
   if (derivative) {
     const int32_t first = result.alignIndex - ds.taskStartIndex;
-    return RuleDerivative(z, k, halfWidth, first, first + ds.sampleCount - 1, positiveRule);
+    return RuleDerivative(z, k, halfWidth, first, first + ds.sampleCount() - 1, positiveRule);
   }
   const float raw =
-      halfWidth > 0 ? z[static_cast<size_t>(k)] : x[static_cast<size_t>(i)] + ds.levelOffset[c];
+      halfWidth > 0 ? z[static_cast<size_t>(k)] : x[static_cast<size_t>(i)] + ds.levels.offset[c];
   const float sample = halfWidth > 0 ? raw : x[static_cast<size_t>(i)];
   return positiveRule && !(sample > 0) ? 0.0f : raw;
 }
 
-std::string FormatResultCsv(const DatasetStore& store, const AnalysisResult& result,
+std::string FormatResultCsv(const LoadedSet& loaded, const AnalysisResult& result,
                             const ExportChoices& choices) {
-  const Layout layout = MakeLayout(store, result, choices);
+  const Layout layout = MakeLayout(loaded, result, choices);
   std::string out = "\xEF\xBB\xBF";
   // About 13 bytes a value: one allocation for the whole file.
   const size_t columns = (layout.leadingCurves.size() + 1) *
                          static_cast<size_t>(layout.comparison ? layout.datasetCount : 1);
   out.reserve(static_cast<size_t>(std::max(result.resultLength, 0)) * (24 + 13 * columns));
-  AppendDatasetTable(out, store, layout);
-  AppendSettingsRows(out, store, layout);
+  AppendDatasetTable(out, loaded, layout);
+  AppendSettingsRows(out, loaded, layout);
   AppendColumnHeader(out, layout);
   const int32_t rows = result.resultLength - (layout.Derivative() ? 1 : 0);
-  const int32_t taskEndPos = TaskEndPosition(store, result);
+  const int32_t taskEndPos = TaskEndPosition(loaded, result);
   for (int32_t k = 0; k < rows; ++k) {
     AppendRowPrefix(out, result, layout, k, taskEndPos);
     if (layout.comparison) {
-      AppendComparisonRow(out, store, result, layout, k);
+      AppendComparisonRow(out, loaded, result, layout, k);
     } else {
-      AppendMeanRow(out, store, result, layout, k);
+      AppendMeanRow(out, loaded, result, layout, k);
     }
     out += kLineEnd;
   }
@@ -325,16 +323,16 @@ std::string ReportExportWrite(Prompts& prompts, const std::string& path, bool wr
   return {};
 }
 
-std::string ExportCsv(Prompts& prompts, const DatasetStore& store, AnalysisResult& result,
+std::string ExportCsv(Prompts& prompts, const LoadedSet& loaded, AnalysisResult& result,
                       const ExportCombos& combos) {
-  if (store.datasetCount == 0) return {};
+  if (loaded.count() == 0) return {};
   const auto target = ChooseExportTarget(prompts, {u"CSVファイル(*.csv)", u"*.csv", CsvPathFor},
                                          combos.movingAverage);
   if (!target) return {};
   const ExportChoices choices{combos.analysisMode == 1 ? 1 : 0, combos.curveMode == 1 ? 1 : 0,
                               target->halfWidth};
-  ComputeMeanCurves(store, result);
-  const bool written = WriteNewFile(target->path, FormatResultCsv(store, result, choices));
+  ComputeMeanCurves(loaded, result);
+  const bool written = WriteNewFile(target->path, FormatResultCsv(loaded, result, choices));
   return ReportExportWrite(prompts, target->path, written);
 }
 

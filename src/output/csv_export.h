@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "analysis/analysis_result.h"
-#include "import/dataset_store.h"
+#include "import/recording.h"
 #include "platform/prompts.h"
 
 namespace pallvane {
@@ -21,23 +21,22 @@ struct ExportChoices {
 
 // The whole file: UTF-8 with a byte-order mark, CR LF line ends. In mean mode without the moving
 // average it writes result.meanCurve, which the caller has filled by ComputeMeanCurves.
-std::string FormatResultCsv(const DatasetStore& store, const AnalysisResult& result,
+std::string FormatResultCsv(const LoadedSet& loaded, const AnalysisResult& result,
                             const ExportChoices& choices);
 
 // The curves the file has columns for, in column order: the haemoglobin curves of the instrument
 // (the superficial channel only when a dataset has it), then StO2 (brain: only when a dataset
 // has it).
-std::vector<Curve> ExportedCurves(const DatasetStore& store, const AnalysisResult& result);
+std::vector<Curve> ExportedCurves(const LoadedSet& loaded, const AnalysisResult& result);
 
 // The value written for curve `curve` at aligned position k in mean mode (the mean, smoothed or
 // not, or its derivative, with the brain StO2 rule).
-float ExportedMeanValue(const DatasetStore& store, const AnalysisResult& result,
+float ExportedMeanValue(const LoadedSet& loaded, const AnalysisResult& result,
                         const ExportChoices& choices, Curve curve, int32_t k);
 
 // The comparison value of dataset d (its level offset included), or nothing when position k lies
 // outside the dataset.
-std::optional<float> ExportedComparisonValue(const DatasetStore& store,
-                                             const AnalysisResult& result,
+std::optional<float> ExportedComparisonValue(const LoadedSet& loaded, const AnalysisResult& result,
                                              const ExportChoices& choices, int32_t d, Curve curve,
                                              int32_t k);
 
@@ -76,7 +75,7 @@ std::string ReportExportWrite(Prompts& prompts, const std::string& path, bool wr
 
 // The export command: asks for a file, whether to apply the moving average, refuses an existing
 // file, and writes the new file completely or not at all. Returns the path written, or "".
-std::string ExportCsv(Prompts& prompts, const DatasetStore& store, AnalysisResult& result,
+std::string ExportCsv(Prompts& prompts, const LoadedSet& loaded, AnalysisResult& result,
                       const ExportCombos& combos);
 
 }  // namespace pallvane

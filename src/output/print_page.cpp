@@ -59,7 +59,7 @@ void DrawHeaderLine(Canvas& canvas, const PageGeometry& page, const GraphScene& 
   canvas.SetFont(FontRole::Title);
   const bool comparison = inputs.analysisMode == 1;
   canvas.DrawText(page.pageLeft, page.headerY, comparison ? u"比較　　" : u"加算平均", kTextGrey);
-  const DeviceKind kind = EffectiveKind(scene.store);
+  const DeviceKind kind = EffectiveKind(scene.loaded);
   const bool hasStO2 = HasStO2(scene.result), hasSuperficial = HasSuperficial(scene.result);
   const std::vector<CurveMark> marks = MarkLayout(kind, kWideScreenWidth, hasStO2, hasSuperficial);
   const std::vector<int32_t> units = HeaderUnits(kind, hasStO2, hasSuperficial);
@@ -90,9 +90,9 @@ int32_t BelowBox(const PageGeometry& page, double length) {
 
 // The subject and start texts: in mean mode the common ones, in comparison mode the selected
 // dataset's. A long subject pushes the start text right.
-void DrawFooter(Canvas& canvas, const PageGeometry& page, const DatasetStore& store,
+void DrawFooter(Canvas& canvas, const PageGeometry& page, const LoadedSet& loaded,
                 const GraphInputs& inputs) {
-  const auto [subject, start] = SubjectAndStart(store, inputs);
+  const auto [subject, start] = SubjectAndStart(loaded, inputs);
   const int32_t y = BelowBox(page, 60);
   canvas.SetFont(FontRole::Title);
   int32_t subjectWidth = 0;
@@ -108,7 +108,7 @@ void DrawFooter(Canvas& canvas, const PageGeometry& page, const DatasetStore& st
 }
 
 // The display names in list order, four to a column.
-void DrawFileList(Canvas& canvas, const PageGeometry& page, const DatasetStore& store,
+void DrawFileList(Canvas& canvas, const PageGeometry& page, const LoadedSet& loaded,
                   const GraphInputs& inputs) {
   canvas.SetFont(FontRole::Title);
   const bool comparison = inputs.analysisMode == 1;
@@ -116,13 +116,11 @@ void DrawFileList(Canvas& canvas, const PageGeometry& page, const DatasetStore& 
                   comparison ? u"比較ファイル：" : u"加算ファイル：", kBlack);
   const int32_t firstY = BelowBox(page, 134);
   const int32_t rowStep = page.Scaled(24), columnStep = page.Scaled(300);
-  const auto count = std::min<size_t>(static_cast<size_t>(std::max(store.datasetCount, 0)),
-                                      store.tables.displayName.size());
-  for (size_t ds = 0; ds < count; ++ds) {
-    const auto column = static_cast<int32_t>(ds) / kNamesPerColumn;
-    const auto row = static_cast<int32_t>(ds) % kNamesPerColumn;
-    canvas.DrawText(page.pageLeft + column * columnStep, firstY + row * rowStep,
-                    store.tables.displayName[ds], kBlack);
+  for (int32_t ds = 0; ds < loaded.count(); ++ds) {
+    const int32_t column = ds / kNamesPerColumn;
+    const int32_t row = ds % kNamesPerColumn;
+    canvas.DrawText(page.pageLeft + column * columnStep, firstY + row * rowStep, loaded[ds].name,
+                    kBlack);
   }
 }
 
@@ -163,8 +161,8 @@ void DrawPrintedPage(Canvas& canvas, const PageGeometry& page, const GraphScene&
   DrawHeaderLine(wide, page, scene, inputs);
   DrawUpperGraph(wide, scene, inputs, page.placement, kPrintTaskStartPen, pointBuffer);
   DrawBoxFrame(wide, page);
-  DrawFooter(wide, page, scene.store, inputs);
-  DrawFileList(wide, page, scene.store, inputs);
+  DrawFooter(wide, page, scene.loaded, inputs);
+  DrawFileList(wide, page, scene.loaded, inputs);
 }
 
 }  // namespace pallvane

@@ -45,7 +45,7 @@ PageGeometry MakePageGeometry(PrinterResolution resolution, const GraphGeometry&
 inline constexpr Pen kPrintTaskStartPen{{0, 224, 0}, 2};
 
 // Draws the page. `canvas` must draw the font roles with `page.fonts`; the pens of the shared
-// graph drawing are widened here. The store must hold at least one dataset.
+// graph drawing are widened here. The loaded must hold at least one dataset.
 void DrawPrintedPage(Canvas& canvas, const PageGeometry& page, const GraphScene& scene,
                      const GraphInputs& inputs, std::vector<Point>& pointBuffer);
 

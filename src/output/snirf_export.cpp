@@ -42,15 +42,15 @@ SnirfChannel ChannelOf(Curve curve) {
 
 // Seconds from the task start at aligned position k; the whole-second time axis stands in when
 // the interval is unknown.
-double SecondsAt(const DatasetStore& store, const AnalysisResult& result, int32_t k) {
-  const int64_t interval = store.sharedIntervalMs();
+double SecondsAt(const LoadedSet& loaded, const AnalysisResult& result, int32_t k) {
+  const int64_t interval = loaded.sharedIntervalMs();
   if (interval > 0) return static_cast<double>((k - result.alignIndex) * interval) / 1000.0;
   return result.resultTime[static_cast<size_t>(k)] -
          result.resultTime[static_cast<size_t>(result.alignIndex)];
 }
 
 // Samples from the task start to the task end, or 0 without a task end after the start.
-int32_t TaskSamples(const Dataset& ds) {
+int32_t TaskSamples(const Recording& ds) {
   return ds.taskEndIndex > 0 && ds.taskEndIndex > ds.taskStartIndex
              ? ds.taskEndIndex - ds.taskStartIndex
              : 0;
@@ -58,21 +58,21 @@ int32_t TaskSamples(const Dataset& ds) {
 
 // "task" over the longest task of the datasets, then one group per numbered-mark digit that
 // any of them has, with every mark at its aligned time.
-std::vector<SnirfStim> StimsOf(const DatasetStore& store, const AnalysisResult& result,
+std::vector<SnirfStim> StimsOf(const LoadedSet& loaded, const AnalysisResult& result,
                                std::span<const int32_t> datasets) {
   const int32_t align = result.alignIndex;
   int32_t taskSamples = 0;
-  for (int32_t d : datasets) taskSamples = std::max(taskSamples, TaskSamples(store.slots[d]));
+  for (int32_t d : datasets) taskSamples = std::max(taskSamples, TaskSamples(loaded.recordings[d]));
   std::vector<SnirfStim> stims{
-      {"task", {{0.0, SecondsAt(store, result, align + taskSamples), 1.0}}}};
+      {"task", {{0.0, SecondsAt(loaded, result, align + taskSamples), 1.0}}}};
   for (int digit = 0; digit < kDigitCount; ++digit) {
     SnirfStim stim{std::to_string(digit + 1), {}};
     for (int32_t d : datasets) {
-      const Dataset& ds = store.slots[d];
+      const Recording& ds = loaded.recordings[d];
       const int32_t marks = std::clamp(ds.numberedMarkCount[digit], 0, kMaxMarks);
       for (int32_t m = 0; m < marks; ++m) {
         const int32_t position = ds.numberedMarkIndex[digit][m] + align - ds.taskStartIndex;
-        stim.rows.push_back({SecondsAt(store, result, position), 0.0, 1.0});
+        stim.rows.push_back({SecondsAt(loaded, result, position), 0.0, 1.0});
       }
     }
     std::sort(stim.rows.begin(), stim.rows.end());
@@ -81,63 +81,63 @@ std::vector<SnirfStim> StimsOf(const DatasetStore& store, const AnalysisResult& 
   return stims;
 }
 
-void SetStart(SnirfSeries& series, const Dataset& ds) {
+void SetStart(SnirfSeries& series, const Recording& ds) {
   const auto [date, time] = SnirfDateAndTime(ds.startDateTime);
   series.measurementDate = date;
   series.measurementTime = time;
 }
 
 // The mean of all datasets: the distinct subject texts joined, the first dataset's start.
-SnirfSeries MeanSeries(const DatasetStore& store, const AnalysisResult& result,
+SnirfSeries MeanSeries(const LoadedSet& loaded, const AnalysisResult& result,
                        const ExportChoices& choices) {
   SnirfSeries series;
   std::vector<std::u16string> subjects;
   std::vector<int32_t> datasets;
-  for (int32_t d = 0; d < store.datasetCount; ++d) {
-    const std::u16string& subject = store.slots[d].subjectName;
+  for (int32_t d = 0; d < loaded.count(); ++d) {
+    const std::u16string& subject = loaded.recordings[d].subjectName;
     if (std::find(subjects.begin(), subjects.end(), subject) == subjects.end()) {
       series.subjectId += (subjects.empty() ? "" : ", ") + ToUtf8(subject);
       subjects.push_back(subject);
     }
     datasets.push_back(d);
   }
-  SetStart(series, store.slots[0]);
+  SetStart(series, loaded.recordings[0]);
   for (int32_t k = 0; k < result.resultLength; ++k) {
-    series.time.push_back(SecondsAt(store, result, k));
+    series.time.push_back(SecondsAt(loaded, result, k));
   }
-  for (Curve c : ExportedCurves(store, result)) {
+  for (Curve c : ExportedCurves(loaded, result)) {
     SnirfChannel channel = ChannelOf(c);
     for (int32_t k = 0; k < result.resultLength; ++k) {
-      channel.values.push_back(ExportedMeanValue(store, result, choices, c, k));
+      channel.values.push_back(ExportedMeanValue(loaded, result, choices, c, k));
     }
     series.channels.push_back(std::move(channel));
   }
-  series.stims = StimsOf(store, result, datasets);
+  series.stims = StimsOf(loaded, result, datasets);
   return series;
 }
 
-// Dataset d over its own samples, with the curves it has.
-SnirfSeries ComparisonSeries(const DatasetStore& store, const AnalysisResult& result,
+// Recording d over its own samples, with the curves it has.
+SnirfSeries ComparisonSeries(const LoadedSet& loaded, const AnalysisResult& result,
                              const ExportChoices& choices, int32_t d) {
-  const Dataset& ds = store.slots[d];
+  const Recording& ds = loaded.recordings[d];
   SnirfSeries series;
   series.subjectId = ToUtf8(ds.subjectName);
   SetStart(series, ds);
   const int32_t first = result.alignIndex - ds.taskStartIndex;
-  for (int32_t k = first; k < first + ds.sampleCount; ++k) {
-    series.time.push_back(SecondsAt(store, result, k));
+  for (int32_t k = first; k < first + ds.sampleCount(); ++k) {
+    series.time.push_back(SecondsAt(loaded, result, k));
   }
-  for (Curve c : ExportedCurves(store, result)) {
+  for (Curve c : ExportedCurves(loaded, result)) {
     if (!ds.curvePresent[CurveIndex(c)]) continue;
     SnirfChannel channel = ChannelOf(c);
-    for (int32_t k = first; k < first + ds.sampleCount; ++k) {
+    for (int32_t k = first; k < first + ds.sampleCount(); ++k) {
       channel.values.push_back(
-          ExportedComparisonValue(store, result, choices, d, c, k).value_or(0.0f));
+          ExportedComparisonValue(loaded, result, choices, d, c, k).value_or(0.0f));
     }
     series.channels.push_back(std::move(channel));
   }
   const int32_t only[] = {d};
-  series.stims = StimsOf(store, result, only);
+  series.stims = StimsOf(loaded, result, only);
   return series;
 }
 
@@ -371,15 +371,15 @@ std::array<std::string, 2> SnirfDateAndTime(std::u16string_view startText) {
   return dateAndTime;
 }
 
-std::vector<SnirfSeries> BuildSnirfSeries(const DatasetStore& store, const AnalysisResult& result,
+std::vector<SnirfSeries> BuildSnirfSeries(const LoadedSet& loaded, const AnalysisResult& result,
                                           const ExportChoices& choices) {
   ExportChoices standard = choices;
   standard.curveMode = 0;
-  if (store.datasetCount <= 0) return {};
-  if (standard.analysisMode != 1) return {MeanSeries(store, result, standard)};
+  if (loaded.count() <= 0) return {};
+  if (standard.analysisMode != 1) return {MeanSeries(loaded, result, standard)};
   std::vector<SnirfSeries> series;
-  for (int32_t d = 0; d < store.datasetCount; ++d) {
-    series.push_back(ComparisonSeries(store, result, standard, d));
+  for (int32_t d = 0; d < loaded.count(); ++d) {
+    series.push_back(ComparisonSeries(loaded, result, standard, d));
   }
   return series;
 }
@@ -412,15 +412,15 @@ bool WriteSnirfFile(const std::string& path, const std::vector<SnirfSeries>& ser
   return image && WriteNewFile(path, *image);
 }
 
-std::string ExportSnirf(Prompts& prompts, const DatasetStore& store, AnalysisResult& result,
+std::string ExportSnirf(Prompts& prompts, const LoadedSet& loaded, AnalysisResult& result,
                         const ExportCombos& combos) {
-  if (store.datasetCount == 0) return {};
+  if (loaded.count() == 0) return {};
   const auto target =
       ChooseExportTarget(prompts, {u"SNIRFファイル(*.snirf)", u"*.snirf"}, combos.movingAverage);
   if (!target) return {};
   const ExportChoices choices{combos.analysisMode == 1 ? 1 : 0, 0, target->halfWidth};
-  ComputeMeanCurves(store, result);
-  const std::vector<SnirfSeries> series = BuildSnirfSeries(store, result, choices);
+  ComputeMeanCurves(loaded, result);
+  const std::vector<SnirfSeries> series = BuildSnirfSeries(loaded, result, choices);
   return ReportExportWrite(prompts, target->path, WriteSnirfFile(target->path, series));
 }
 

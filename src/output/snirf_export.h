@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "analysis/analysis_result.h"
-#include "import/dataset_store.h"
+#include "import/recording.h"
 #include "output/csv_export.h"
 #include "platform/prompts.h"
 
@@ -47,7 +47,7 @@ std::array<std::string, 2> SnirfDateAndTime(std::u16string_view startText);
 // The series of the export: mean mode one, comparison mode one per dataset in list order. Standard
 // values only (choices.curveMode is ignored); mean mode without the moving average needs
 // result.meanCurve filled by ComputeMeanCurves, as for the result file.
-std::vector<SnirfSeries> BuildSnirfSeries(const DatasetStore& store, const AnalysisResult& result,
+std::vector<SnirfSeries> BuildSnirfSeries(const LoadedSet& loaded, const AnalysisResult& result,
                                           const ExportChoices& choices);
 
 // The bytes of the HDF5 file of the series, built in memory; nothing on an HDF5 failure.
@@ -59,7 +59,7 @@ bool WriteSnirfFile(const std::string& path, const std::vector<SnirfSeries>& ser
 // The export command: the save dialog, the moving-average question and the refusal of an existing
 // file as for the result file (the path is written as chosen), then the whole file or nothing.
 // Returns the path written, or "".
-std::string ExportSnirf(Prompts& prompts, const DatasetStore& store, AnalysisResult& result,
+std::string ExportSnirf(Prompts& prompts, const LoadedSet& loaded, AnalysisResult& result,
                         const ExportCombos& combos);
 
 }  // namespace pallvane

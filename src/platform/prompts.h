@@ -1,4 +1,4 @@
-// How the core reaches the user: message boxes, file dialogs and pumping one pending event.
+// How the core reaches the user: message boxes and file dialogs.
 #pragma once
 
 #include <optional>
@@ -33,9 +33,6 @@ class Prompts {
     (void)filterName, (void)pattern;
     return {};
   }
-
-  // Handles one pending window event, if any, so the window stays responsive.
-  virtual void PumpOnce() = 0;
 
   // Shorthand for an information box with an OK button and an empty caption.
   void Tell(std::u16string_view text) { ShowMessage(text, u"", MessageButtons::Ok); }

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "import/dataset_store.h"
+#include "import/recording.h"
 #include "platform/canvas.h"
 
 namespace pallvane {

@@ -126,13 +126,13 @@ void FollowPointer(DragState& drag, ViewState& view, const DragInputs& inputs, P
 
 }  // namespace
 
-DragInputs MakeDragInputs(const DatasetStore& store, const AnalysisResult& result,
+DragInputs MakeDragInputs(const LoadedSet& loaded, const AnalysisResult& result,
                           const GraphGeometry& geometry) {
   DragInputs inputs;
   inputs.geometry = geometry;
-  inputs.datasetCount = store.datasetCount;
+  inputs.datasetCount = loaded.count();
   inputs.resultLength = result.resultLength;
-  inputs.markKind = EffectiveKind(store);
+  inputs.markKind = EffectiveKind(loaded);
   inputs.hasStO2 = HasStO2(result);
   inputs.hasSuperficial = HasSuperficial(result);
   return inputs;

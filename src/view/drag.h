@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "analysis/analysis_result.h"
-#include "import/dataset_store.h"
+#include "import/recording.h"
 #include "platform/canvas.h"
 #include "view/view_state.h"
 
@@ -41,7 +41,7 @@ struct DragInputs {
   bool hasSuperficial = false;
 };
 
-DragInputs MakeDragInputs(const DatasetStore& store, const AnalysisResult& result,
+DragInputs MakeDragInputs(const LoadedSet& loaded, const AnalysisResult& result,
                           const GraphGeometry& geometry);
 
 // Starts a drag in a graph band and toggles the curve marks under the point. True when a mark

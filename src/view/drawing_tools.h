@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "import/dataset_store.h"
+#include "import/recording.h"
 #include "platform/canvas.h"
 
 namespace pallvane {

@@ -17,8 +17,9 @@ struct GraphFrame {
   int32_t halfWidth = 0;
   HorizontalScale scale;
   int32_t tickStep = 5;
-  Placement placement;   // of the upper graph
-  PixelColumns columns;  // of scale
+  Placement placement;    // of the upper graph
+  PixelColumns columns;   // of scale
+  int32_t selected = -1;  // the recording drawn with the selection's pen
 };
 
 // The curves of an instrument in drawing order (oxygenated haemoglobin last, on top), limited to
@@ -26,8 +27,8 @@ struct GraphFrame {
 std::vector<Curve> CurveDrawingOrder(DeviceKind kind, const AnalysisResult& result);
 
 // Whether StO2 values of 0 or below are gaps rather than measurements.
-inline bool StO2HasGaps(Curve curve, DeviceKind kind, const DatasetStore& store) {
-  return curve == Curve::StO2 && kind == DeviceKind::Brain && store.derivativeData == 0;
+inline bool StO2HasGaps(Curve curve, DeviceKind kind, const LoadedSet& loaded) {
+  return curve == Curve::StO2 && kind == DeviceKind::Brain && !loaded.derivativeData;
 }
 
 // The task-start line is shown when the aligned task start lies in the window.

@@ -285,9 +285,9 @@ VerticalMap UpperCurveMap(Curve curve, DeviceKind kind, bool centred, const Grap
   return CurveMap(curve, kind, centred, UpperBand(geometry), verticalOffset, zoomFactor, placement);
 }
 
-VerticalMap LowerCurveMap(Curve curve, DeviceKind kind, int32_t derivativeData,
+VerticalMap LowerCurveMap(Curve curve, DeviceKind kind, bool derivativeData,
                           const GraphGeometry& geometry) {
-  return CurveMap(curve, kind, derivativeData != 0, LowerBand(geometry), 0, 1.0, {});
+  return CurveMap(curve, kind, derivativeData, LowerBand(geometry), 0, 1.0, {});
 }
 
 void DrawUpperGridAndScales(Canvas& canvas, const GraphGeometry& geometry,
@@ -344,19 +344,19 @@ std::optional<int32_t> ClockOf(std::u16string_view startText) {
   return static_cast<int32_t>(std::clamp(clock, -kLimit, kLimit));
 }
 
-ClockOffsets ComputeClockOffsets(const DatasetStore& store, const AnalysisResult& result,
+ClockOffsets ComputeClockOffsets(const LoadedSet& loaded, const AnalysisResult& result,
                                  int32_t shownDataset) {
   ClockOffsets offsets;
-  if (store.datasetCount <= 0) return offsets;
-  const Dataset& first = store.slots[0];
+  if (loaded.count() <= 0) return offsets;
+  const Recording& first = loaded.recordings[0];
   const int32_t firstPosition = result.alignIndex - first.taskStartIndex;
   const auto clock = ClockOf(first.startDateTime);
   if (clock && firstPosition >= 0 &&
       firstPosition < static_cast<int32_t>(result.resultTime.size())) {
     offsets.clockOffset = *clock - result.resultTime[firstPosition];
   }
-  const int32_t shown = shownDataset >= 0 && shownDataset < store.datasetCount ? shownDataset : 0;
-  offsets.selectedClockOffset = ClockOf(store.slots[shown].startDateTime).value_or(0);
+  const int32_t shown = shownDataset >= 0 && shownDataset < loaded.count() ? shownDataset : 0;
+  offsets.selectedClockOffset = ClockOf(loaded.recordings[shown].startDateTime).value_or(0);
   return offsets;
 }
 

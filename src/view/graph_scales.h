@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "analysis/analysis_result.h"
-#include "import/dataset_store.h"
+#include "import/recording.h"
 #include "platform/canvas.h"
 #include "view/view_state.h"
 
@@ -31,10 +31,10 @@ inline int32_t PlotWidth(const GraphGeometry& g) {
   return g.graphWidth - 20;
 }
 
-// The instrument whose layout is drawn. The store always names one, and with nothing loaded it
+// The instrument whose layout is drawn. The loaded always names one, and with nothing loaded it
 // keeps its initial Brain.
-inline DeviceKind EffectiveKind(const DatasetStore& store) {
-  return store.deviceKind;
+inline DeviceKind EffectiveKind(const LoadedSet& loaded) {
+  return loaded.deviceKind;
 }
 
 // The last drawn position is EffectiveEnd - 1: the last aligned position of the result is never
@@ -107,7 +107,7 @@ struct VerticalMap {
 VerticalMap UpperCurveMap(Curve curve, DeviceKind kind, bool centred, const GraphGeometry& geometry,
                           int32_t verticalOffset, float zoomFactor,
                           const Placement& placement = {});
-VerticalMap LowerCurveMap(Curve curve, DeviceKind kind, int32_t derivativeData,
+VerticalMap LowerCurveMap(Curve curve, DeviceKind kind, bool derivativeData,
                           const GraphGeometry& geometry);
 
 // What the grid and scale labels of the upper graph depend on.
@@ -133,7 +133,7 @@ struct ClockOffsets {
 };
 
 // shownDataset: the list selection, or 0 when there is none.
-ClockOffsets ComputeClockOffsets(const DatasetStore& store, const AnalysisResult& result,
+ClockOffsets ComputeClockOffsets(const LoadedSet& loaded, const AnalysisResult& result,
                                  int32_t shownDataset);
 
 // Seconds between time lines, from the time the plot width covers.

@@ -39,31 +39,30 @@ bool IsDerivative(const GraphInputs& inputs) {
 }
 
 // The dataset selected in the list, or dataset 0 when none is.
-int32_t ShownDataset(const DatasetStore& store, const GraphInputs& inputs) {
-  return inputs.listSelection >= 0 && inputs.listSelection < store.datasetCount
-             ? inputs.listSelection
-             : 0;
+int32_t ShownDataset(const LoadedSet& loaded, const GraphInputs& inputs) {
+  return inputs.listSelection >= 0 && inputs.listSelection < loaded.count() ? inputs.listSelection
+                                                                            : 0;
 }
 
 // The text every dataset shares: with several datasets dataset 0's when all are alike, else empty.
-std::u16string CommonText(const DatasetStore& store, std::u16string Dataset::*field) {
-  if (store.datasetCount <= 0) return {};
-  const std::u16string& first = store.slots[0].*field;
-  for (int32_t d = 1; d < store.datasetCount; ++d) {
-    if (store.slots[d].*field != first) return {};
+std::u16string CommonText(const LoadedSet& loaded, std::u16string Recording::*field) {
+  if (loaded.count() <= 0) return {};
+  const std::u16string& first = loaded.recordings[0].*field;
+  for (int32_t d = 1; d < loaded.count(); ++d) {
+    if (loaded.recordings[d].*field != first) return {};
   }
   return first;
 }
 
-std::u16string HeaderText(const DatasetStore& store, const GraphInputs& inputs,
-                          std::u16string Dataset::*field) {
-  if (!IsComparison(inputs)) return CommonText(store, field);
-  if (store.datasetCount <= 0) return {};
-  return store.slots[ShownDataset(store, inputs)].*field;
+std::u16string HeaderText(const LoadedSet& loaded, const GraphInputs& inputs,
+                          std::u16string Recording::*field) {
+  if (!IsComparison(inputs)) return CommonText(loaded, field);
+  if (loaded.count() <= 0) return {};
+  return loaded.recordings[ShownDataset(loaded, inputs)].*field;
 }
 
 void DrawSubjectAndStart(Canvas& canvas, const GraphScene& scene, const GraphInputs& inputs) {
-  const auto [subject, start] = SubjectAndStart(scene.store, inputs);
+  const auto [subject, start] = SubjectAndStart(scene.loaded, inputs);
   canvas.SetFont(FontRole::Title);
   int32_t subjectWidth = 0;
   if (!subject.empty()) {
@@ -121,31 +120,35 @@ struct VisibleRange {
   bool TakesPart() const { return first >= 0 && end > 0; }
 };
 
-VisibleRange VisibleRangeOf(const Dataset& dataset, const GraphFrame& frame) {
+VisibleRange VisibleRangeOf(const Recording& dataset, const GraphFrame& frame) {
   const HorizontalScale& scale = frame.scale;
   const int32_t firstPosition = frame.scene.result.alignIndex - dataset.taskStartIndex;
   VisibleRange range;
   const int32_t first = std::max(scale.viewStart, firstPosition);
   if (first < scale.end) range.first = first;
   const int32_t searchFrom = frame.derivative ? scale.end - 1 : scale.end;
-  const int32_t end = std::min(searchFrom, firstPosition + dataset.sampleCount);
+  const int32_t end = std::min(searchFrom, firstPosition + dataset.sampleCount());
   if (end >= scale.viewStart) range.end = end;
   return range;
 }
 
 void DrawComparisonCurve(PolylineSink& sink, const GraphFrame& frame, Curve curve,
-                         const VerticalMap& map, const std::array<VisibleRange, kSlotCount>& ranges,
+                         const VerticalMap& map, const std::array<VisibleRange, kMaxLoaded>& ranges,
                          PositionBand band) {
-  const DatasetStore& store = frame.scene.store;
-  for (int32_t ds = 0; ds < store.datasetCount; ++ds) {
+  const LoadedSet& loaded = frame.scene.loaded;
+  for (int32_t ds = 0; ds < loaded.count(); ++ds) {
     if (!ranges[ds].TakesPart()) continue;
-    const Dataset& dataset = store.slots[ds];
+    const Recording& dataset = loaded.recordings[ds];
     const int32_t first = frame.scene.result.alignIndex - dataset.taskStartIndex;
-    const int32_t last = first + dataset.sampleCount - 1;
-    SelectPen(sink.canvas, CurvePen(curve, ds == store.selectedIndex));
+    const int32_t last = first + dataset.sampleCount() - 1;
+    SelectPen(sink.canvas, CurvePen(curve, ds == frame.selected));
     const SeriesSource source{
-        dataset.comparisonCurve[CurveIndex(curve)], frame.derivative, frame.halfWidth, first, last,
-        StO2HasGaps(curve, frame.kind, store)};
+        frame.scene.result.comparison[static_cast<size_t>(ds)][CurveIndex(curve)],
+        frame.derivative,
+        frame.halfWidth,
+        first,
+        last,
+        StO2HasGaps(curve, frame.kind, loaded)};
     const int32_t end = frame.derivative ? std::min(ranges[ds].end, last) : ranges[ds].end;
     DrawSeries(sink, frame.columns, map, source, ranges[ds].first, end, band);
   }
@@ -160,17 +163,17 @@ void DrawMeanCurve(PolylineSink& sink, const GraphFrame& frame, Curve curve, con
                             frame.halfWidth,
                             0,
                             result.resultLength - 1,
-                            StO2HasGaps(curve, frame.kind, frame.scene.store)};
+                            StO2HasGaps(curve, frame.kind, frame.scene.loaded)};
   DrawSeries(sink, frame.columns, map, source, frame.scale.viewStart, frame.scale.end, band);
 }
 
 void DrawUpperCurves(PolylineSink& sink, const GraphFrame& frame, PositionBand band) {
   const GraphScene& scene = frame.scene;
-  std::array<VisibleRange, kSlotCount> ranges{};
-  for (int32_t ds = 0; ds < scene.store.datasetCount; ++ds) {
-    ranges[ds] = VisibleRangeOf(scene.store.slots[ds], frame);
+  std::array<VisibleRange, kMaxLoaded> ranges{};
+  for (int32_t ds = 0; ds < scene.loaded.count(); ++ds) {
+    ranges[ds] = VisibleRangeOf(scene.loaded.recordings[ds], frame);
   }
-  const bool centred = frame.derivative || scene.store.derivativeData != 0;
+  const bool centred = frame.derivative || scene.loaded.derivativeData;
   for (const Curve curve : CurveDrawingOrder(frame.kind, scene.result)) {
     if (!scene.view.curveVisible[CurveIndex(curve)]) continue;
     const VerticalMap map =
@@ -249,14 +252,15 @@ GraphFrame MakeGraphFrame(const GraphScene& scene, const GraphInputs& inputs,
   const HorizontalScale scale = MakeHorizontalScale(scene.view, scene.result.resultLength,
                                                     derivative, scene.geometry, placement);
   return {scene,
-          EffectiveKind(scene.store),
+          EffectiveKind(scene.loaded),
           derivative,
           IsComparison(inputs),
           std::clamp(inputs.movingAverageHalfWidth, 0, kMaxHalfWidth),
           scale,
           TickStep(scale, scene.result.resultTime, PlotWidth(scene.geometry)),
           placement,
-          PixelColumns(scale)};
+          PixelColumns(scale),
+          inputs.listSelection};
 }
 
 void DrawData(Canvas& canvas, const GraphScene& scene, const GraphInputs& inputs, int32_t index,
@@ -282,9 +286,9 @@ void DrawUnitLabels(Canvas& canvas, const GraphGeometry& g, bool hasStO2,
 }
 
 UpperScaleInputs ScaleInputsOf(const GraphScene& scene, const GraphInputs& inputs) {
-  const DatasetStore& store = scene.store;
-  const bool centred = IsDerivative(inputs) || store.derivativeData != 0;
-  return {EffectiveKind(store), centred, scene.view.verticalOffset, scene.view.zoomFactor,
+  const LoadedSet& loaded = scene.loaded;
+  const bool centred = IsDerivative(inputs) || loaded.derivativeData;
+  return {EffectiveKind(loaded), centred, scene.view.verticalOffset, scene.view.zoomFactor,
           HasStO2(scene.result)};
 }
 
@@ -318,19 +322,19 @@ std::vector<Curve> CurveDrawingOrder(DeviceKind kind, const AnalysisResult& resu
   return order;
 }
 
-SubjectAndStartTexts SubjectAndStart(const DatasetStore& store, const GraphInputs& inputs) {
-  return {HeaderText(store, inputs, &Dataset::subjectName),
-          HeaderText(store, inputs, &Dataset::startDateTime)};
+SubjectAndStartTexts SubjectAndStart(const LoadedSet& loaded, const GraphInputs& inputs) {
+  return {HeaderText(loaded, inputs, &Recording::subjectName),
+          HeaderText(loaded, inputs, &Recording::startDateTime)};
 }
 
 void DrawUpperGraph(Canvas& canvas, const GraphScene& scene, const GraphInputs& inputs,
                     const Placement& placement, Pen taskStartPen, std::vector<Point>& pointBuffer) {
   DrawUnitLabels(canvas, scene.geometry, HasStO2(scene.result), placement);
   DrawUpperGridAndScales(canvas, scene.geometry, ScaleInputsOf(scene, inputs), placement);
-  if (scene.store.datasetCount <= 0) return;
+  if (scene.loaded.count() <= 0) return;
   const GraphFrame frame = MakeGraphFrame(scene, inputs, placement);
   const ClockOffsets clocks =
-      ComputeClockOffsets(scene.store, scene.result, ShownDataset(scene.store, inputs));
+      ComputeClockOffsets(scene.loaded, scene.result, ShownDataset(scene.loaded, inputs));
   DrawUpperTimeAxis(canvas, frame, clocks);
   if (TaskStartShown(frame)) DrawUpperTaskStart(canvas, frame, taskStartPen);
   DrawCurvesInBands(
@@ -349,7 +353,7 @@ void DrawHeader(Canvas& canvas, const GraphScene& scene, const GraphInputs& inpu
   const AnalysisResult& result = scene.result;
   canvas.SetFont(FontRole::Title);
   canvas.DrawText(20, kMarkY, IsComparison(inputs) ? u"比較　　" : u"加算平均", kTextGrey);
-  const std::vector<CurveMark> marks = MarkLayout(EffectiveKind(scene.store), g.screenWidth,
+  const std::vector<CurveMark> marks = MarkLayout(EffectiveKind(scene.loaded), g.screenWidth,
                                                   HasStO2(result), HasSuperficial(result));
   DrawCurveMarks(canvas, marks, scene.view.curveVisible);
   DrawUnitLabels(canvas, g, HasStO2(result), {});
@@ -363,13 +367,14 @@ void RenderGraphs(int32_t index, const GraphScene& scene, const GraphInputs& inp
   const BusyScope busy(state.renderBusy);
   state.lastRenderClock = SteadyMilliseconds();
   const GraphGeometry& g = scene.geometry;
-  const DatasetStore& store = scene.store;
-  const ClockOffsets clocks = ComputeClockOffsets(store, scene.result, ShownDataset(store, inputs));
+  const LoadedSet& loaded = scene.loaded;
+  const ClockOffsets clocks =
+      ComputeClockOffsets(loaded, scene.result, ShownDataset(loaded, inputs));
   canvas.FillRect(1, 1, g.graphWidth - 1, g.graphHeight - 1, kWhite);
   DrawHeader(canvas, scene, inputs, index);
   DrawUpperGridAndScales(canvas, g, ScaleInputsOf(scene, inputs));
-  DrawLowerGridAndScales(canvas, g, EffectiveKind(store), HasStO2(scene.result));
-  if (store.datasetCount > 0 && index >= 0 && index < store.datasetCount) {
+  DrawLowerGridAndScales(canvas, g, EffectiveKind(loaded), HasStO2(scene.result));
+  if (loaded.count() > 0 && index >= 0 && index < loaded.count()) {
     DrawData(canvas, scene, inputs, index, clocks, state.pointBuffer);
   }
   DrawFrames(canvas, g);

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "analysis/analysis_result.h"
-#include "import/dataset_store.h"
+#include "import/recording.h"
 #include "platform/canvas.h"
 #include "view/drawing_tools.h"
 #include "view/graph_scales.h"
@@ -24,7 +24,7 @@ struct GraphInputs {
 
 // What a redraw reads. During a drag the view holds the preview window and offset.
 struct GraphScene {
-  const DatasetStore& store;
+  const LoadedSet& loaded;
   const AnalysisResult& result;
   const ViewState& view;
   const GraphGeometry& geometry;
@@ -51,7 +51,7 @@ struct SubjectAndStartTexts {
   std::u16string subject;
   std::u16string start;
 };
-SubjectAndStartTexts SubjectAndStart(const DatasetStore& store, const GraphInputs& inputs);
+SubjectAndStartTexts SubjectAndStart(const LoadedSet& loaded, const GraphInputs& inputs);
 
 // The upper graph alone, placed on a device as the printed page shows it: the unit labels, the
 // grid with its scale labels, the time lines with their labels, the task-start line (with

@@ -44,11 +44,11 @@ void DrawTaskEnd(Canvas& canvas, const GraphFrame& frame) {
   canvas.DrawText(x + 4, TaskEndTextY(frame, x), u"タスク終了", kTaskEndText);
 }
 
-void DrawResetMarks(Canvas& canvas, const GraphFrame& frame, const Dataset& dataset) {
+void DrawResetMarks(Canvas& canvas, const GraphFrame& frame, const Recording& dataset) {
   const GraphGeometry& g = frame.scene.geometry;
   const int32_t count = std::clamp(dataset.resetCount, 0, kMaxMarks);
   for (int32_t r = 0; r < count; ++r) {
-    const int32_t p = dataset.alignedResetPos[r];
+    const int32_t p = frame.scene.result.selectedResetPos[r];
     if (!MarkShown(frame.scale, p)) continue;
     const int32_t x = frame.scale.EventLineX(p);
     SelectPen(canvas, kPenReset);
@@ -59,7 +59,7 @@ void DrawResetMarks(Canvas& canvas, const GraphFrame& frame, const Dataset& data
 }
 
 // Lines of every digit first, then the digits, so that no line crosses a digit.
-void DrawNumberedMarks(Canvas& canvas, const GraphFrame& frame, const Dataset& dataset) {
+void DrawNumberedMarks(Canvas& canvas, const GraphFrame& frame, const Recording& dataset) {
   const GraphGeometry& g = frame.scene.geometry;
   const auto& positions = frame.scene.result.selectedMarkPos;
   for (const bool digitsPass : {false, true}) {
@@ -97,7 +97,7 @@ int32_t SelectedTaskStartTime(const AnalysisResult& result) {
 void DrawSelectedEventLines(Canvas& canvas, const GraphFrame& frame, int32_t index) {
   canvas.SetFont(FontRole::Bold);
   DrawTaskEnd(canvas, frame);
-  const Dataset& dataset = frame.scene.store.slots[index];
+  const Recording& dataset = frame.scene.loaded.recordings[index];
   DrawResetMarks(canvas, frame, dataset);
   DrawNumberedMarks(canvas, frame, dataset);
 }
@@ -110,14 +110,14 @@ void DrawSelectedCurves(PolylineSink& sink, const GraphFrame& frame, PositionBan
   int32_t end = scale.end;  // the last position with a sample, searched down from E inclusive
   while (end >= scale.viewStart && !HasSample(result, end)) --end;
   if (first >= scale.end || end < scale.viewStart || end <= 0) return;
-  const DatasetStore& store = frame.scene.store;
+  const LoadedSet& loaded = frame.scene.loaded;
   for (const Curve curve : CurveDrawingOrder(frame.kind, result)) {
     if (!frame.scene.view.curveVisible[CurveIndex(curve)]) continue;
     SelectPen(sink.canvas, CurvePen(curve, true));
     const SeriesSource source{result.selectedSmooth[CurveIndex(curve)], false, 0, 0, 0,
-                              StO2HasGaps(curve, frame.kind, store)};
+                              StO2HasGaps(curve, frame.kind, loaded)};
     const VerticalMap map =
-        LowerCurveMap(curve, frame.kind, store.derivativeData, frame.scene.geometry);
+        LowerCurveMap(curve, frame.kind, loaded.derivativeData, frame.scene.geometry);
     DrawSeries(sink, frame.columns, map, source, first, end, band);
   }
 }

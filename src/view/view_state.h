@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "analysis/task_start.h"
-#include "import/dataset_store.h"
+#include "import/recording.h"
 
 namespace pallvane {
 

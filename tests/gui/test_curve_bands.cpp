@@ -114,9 +114,9 @@ TEST(CurveBands, RedrawOnThreadsEqualsTheRedrawOnOneCanvas) {
   std::mt19937 rng(3);
   std::normal_distribution<float> hb(0.0f, 0.05f);
   std::uniform_real_distribution<float> saturation(55.0f, 75.0f);
-  DatasetStore store;
+  LoadedSet loaded;
   for (int32_t d = 0; d < 6; ++d) {
-    Dataset& slot = testing::AddDataset(store, testing::Seconds(6000), 500 + 37 * d);
+    Recording& slot = testing::AddDataset(loaded, testing::Seconds(6000), 500 + 37 * d);
     for (const Curve curve : InstrumentCurves(DeviceKind::Brain)) {
       std::vector<float> values(6000);
       for (float& v : values) v = curve == Curve::StO2 ? saturation(rng) : hb(rng);
@@ -124,9 +124,9 @@ TEST(CurveBands, RedrawOnThreadsEqualsTheRedrawOnOneCanvas) {
       testing::SetCurve(slot, curve, values);
     }
   }
-  store.deviceKind = DeviceKind::Brain;
+  loaded.deviceKind = DeviceKind::Brain;
   AnalysisResult result;
-  RecomputeAnalysis(store, result, 0, true, 3);
+  RecomputeAnalysis(loaded, result, 0, true, 3);
   ViewState view;
   view.viewEnd = result.resultLength;
   view.curveVisible.fill(1);
@@ -135,7 +135,7 @@ TEST(CurveBands, RedrawOnThreadsEqualsTheRedrawOnOneCanvas) {
     const GraphInputs inputs{1, curveMode, 3, 0, true};
     const auto redraw = [&](auto& canvas) {
       RenderState state;
-      RenderGraphs(0, {store, result, view, geometry}, inputs, state, canvas);
+      RenderGraphs(0, {loaded, result, view, geometry}, inputs, state, canvas);
     };
     QImage threaded = QtCanvas::MakeGraphSurface(geometry.graphWidth, geometry.graphHeight);
     QImage single = threaded.copy();

@@ -1,12 +1,11 @@
 // The main window on the offscreen platform: layout by width class, combos, settings at start-up,
 // keys, the quit question, the about box and the graph surface.
-// The store has a member named like one of Qt's keyword macros.
-#define QT_NO_KEYWORDS
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -35,13 +34,23 @@ void Settle() {
   for (int i = 0; i < 5; ++i) QApplication::processEvents();
 }
 
+// Runs the window's events until `done` holds (at most a minute).
+template <typename Done>
+bool RunUntil(Done done) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < 60000) {
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  return done();
+}
+
 // What the user was asked and what the scripted user answers.
 struct Script {
   std::vector<std::u16string> messages;
   std::deque<MessageResult> answers;  // when empty: Cancel, or Ok for a box with only OK
   std::vector<std::string> openFiles;
   int openDialogs = 0;
-  std::function<void()> onPump;
 };
 
 class ScriptedPrompts : public Prompts {
@@ -61,9 +70,6 @@ class ScriptedPrompts : public Prompts {
   std::vector<std::string> ChooseOpenFiles(std::u16string_view, std::u16string_view) override {
     ++script_.openDialogs;
     return script_.openFiles;
-  }
-  void PumpOnce() override {
-    if (script_.onPump) script_.onPump();
   }
 
  private:
@@ -87,9 +93,9 @@ class MainWindow : public ::testing::Test {
     return folder.filePath(QStringLiteral("TAVIK/Pallvane/Setting/Setting.txt"));
   }
   // Instrument files of different days, chosen in the open dialog when the load button is clicked.
-  void WriteRecordings(int count) {
+  void WriteRecordings(int count, int rows = 3000) {
     fixture::FixtureOptions options;
-    options.rows = 3000;
+    options.rows = rows;
     options.marks = {{10, "START"}, {2000, "END"}};
     for (int i = 0; i < count; ++i) {
       options.startMonthDay = QStringLiteral("05/%1").arg(12 + i).toStdString();
@@ -390,18 +396,22 @@ TEST_F(MainWindow, ActivationAndRestoreRedrawTheGraphSurface) {
 
 TEST_F(MainWindow, LoadingShowsTheListFileByFileAndEnterReachesTheLevelEdits) {
   WriteRecordings(2);
-  std::vector<std::pair<bool, int>> duringPumps;  // load button enabled, list lines shown
-  script.onPump = [&] {
-    duringPumps.emplace_back(Control(1055)->isEnabled(), Control<QListWidget>(1003)->count());
-  };
   Open();
   Control<QPushButton>(1055)->click();
-  Settle();
-
   EXPECT_EQ(script.openDialogs, 1);
-  ASSERT_FALSE(duringPumps.empty());
-  for (const auto& [enabled, lines] : duringPumps) EXPECT_FALSE(enabled);
+  // While the batch loads, the load button and the controls that change the set wait.
+  std::vector<bool> enabledDuringLoad;
+  ASSERT_TRUE(RunUntil([&] {
+    if (window->Model().window.loading) {
+      for (const int id : {1055, 1020, 1003, 1015, 1021}) {
+        enabledDuringLoad.push_back(Control(id)->isEnabled());
+      }
+    }
+    return !window->Model().window.loading;
+  }));
+  for (const bool enabled : enabledDuringLoad) EXPECT_FALSE(enabled);
   EXPECT_TRUE(Control(1055)->isEnabled());
+  EXPECT_FALSE(window->findChild<QWidget*>(QStringLiteral("loadPanel"))->isVisible());
   auto* list = Control<QListWidget>(1003);
   ASSERT_EQ(list->count(), 2);
   EXPECT_TRUE(list->item(0)->text().startsWith(QStringLiteral("[1]  day0.csv")));
@@ -420,6 +430,62 @@ TEST_F(MainWindow, LoadingShowsTheListFileByFileAndEnterReachesTheLevelEdits) {
   EXPECT_TRUE(window->isVisible());
 }
 
+// A user clicking everywhere while thirty recordings load: nothing changes the set under the load,
+// every recording arrives, and closing the window in the middle of a load ends it cleanly.
+TEST_F(MainWindow, ClicksDuringALoadNeitherCrashNorLoseRecordings) {
+  WriteRecordings(30, 20000);
+  Open();
+  Control<QPushButton>(1055)->click();
+  auto* list = Control<QListWidget>(1003);
+  int clicksWhileLoading = 0;
+  ASSERT_TRUE(RunUntil([&] {
+    if (window->Model().window.loading && list->count() > 0) {
+      ++clicksWhileLoading;
+      Control<QPushButton>(1020)->click();
+      list->setCurrentRow(0);
+      Control<QComboBox>(1021)->setCurrentIndex(1);
+      Control<QComboBox>(1015)->setCurrentIndex(3);
+      SendKey(Control(1025), Qt::Key_Return);
+    }
+    return !window->Model().window.loading;
+  }));
+  EXPECT_GT(clicksWhileLoading, 0);
+  ASSERT_EQ(list->count(), 30);
+  EXPECT_EQ(list->currentRow(), 29);
+  EXPECT_EQ(window->Model().loaded.count(), 30);
+  EXPECT_EQ(window->Model().window.analysisMode, 0);
+  EXPECT_TRUE(script.messages.empty());
+  // Now the remove button works again.
+  Control<QPushButton>(1020)->click();
+  EXPECT_EQ(list->count(), 29);
+
+  // Closing during a second load: the quit question, then the load stops with the window.
+  script.openFiles = {folder.filePath(QStringLiteral("day0.csv")).toStdString()};
+  Control<QPushButton>(1055)->click();
+  script.answers.push_back(MessageResult::Ok);
+  window->close();
+  Settle();
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_FALSE(window->Model().window.loading);
+  window.reset();
+}
+
+TEST_F(MainWindow, CancelStopsTheLoadAndKeepsWhatArrived) {
+  WriteRecordings(12);
+  Open();
+  Control<QPushButton>(1055)->click();
+  auto* cancel = window->findChild<QPushButton*>(QStringLiteral("loadCancel"));
+  ASSERT_NE(cancel, nullptr);
+  ASSERT_TRUE(RunUntil([&] {
+    if (window->Model().loaded.count() >= 1 && window->Model().window.loading) cancel->click();
+    return !window->Model().window.loading;
+  }));
+  const int kept = window->Model().loaded.count();
+  EXPECT_GE(kept, 1);
+  EXPECT_EQ(Control<QListWidget>(1003)->count(), kept);
+  EXPECT_TRUE(Control(1055)->isEnabled());
+}
+
 void SendMouse(QWidget* target, QEvent::Type type, QPoint at) {
   const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
   QMouseEvent event(type, QPointF(at), target->mapToGlobal(QPointF(at)), Qt::LeftButton, held,
@@ -436,7 +502,7 @@ TEST_F(MainWindow, MarksToggleOncePerDoubleClickAndDragsMoveTheView) {
   WriteRecordings(1);
   Open(1280);  // wide: the DXHb mark of the brain instrument spans x 380 .. 479
   Control<QPushButton>(1055)->click();
-  Settle();
+  ASSERT_TRUE(RunUntil([&] { return !window->Model().window.loading; }));
   ASSERT_EQ(Control<QListWidget>(1003)->count(), 1);
   const MainModel& model = window->Model();
   QWidget* graph = Control(1000);

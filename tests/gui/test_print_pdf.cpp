@@ -1,7 +1,5 @@
 // The print command on a real QPrinter writing a PDF file: one A4 landscape page whatever the
 // printer was set to, with the curves and texts on it (read back with poppler's tools).
-// The store's `slots` member clashes with Qt's keyword macro.
-#define QT_NO_KEYWORDS
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -32,7 +30,6 @@ class NoPrompts : public Prompts {
   MessageResult ShowMessage(std::u16string_view, std::u16string_view, MessageButtons) override {
     return MessageResult::Ok;
   }
-  void PumpOnce() override {}
 };
 
 // Runs a poppler tool; its standard output.
@@ -63,16 +60,15 @@ class PrintPdfTest : public ::testing::Test {
 
   void AddRecordings(int count) {
     for (int i = 0; i < count; ++i) {
-      Dataset& slot = AddDataset(model->store, Seconds(3000), 100);
+      Recording& slot = AddDataset(model->loaded, Seconds(3000), 100);
       SetCurve(slot, Curve::OxHb35, std::vector<float>(3000, 0.1f));
       SetCurve(slot, Curve::ToHb35, std::vector<float>(3000, -0.1f));
       slot.subjectName = i == 1 ? u"Suzuki" : u"Tanaka";
       slot.startDateTime = u"2021年5月6日 9時10分00秒";
-      model->store.tables.displayName.push_back(
-          u"rec" + std::u16string(1, static_cast<char16_t>(u'1' + i)) + u".csv");
+      slot.name = u"rec" + std::u16string(1, static_cast<char16_t>(u'1' + i)) + u".csv";
     }
     model->view.curveVisible[CurveIndex(Curve::ToHb35)] = 1;
-    RecomputeAnalysis(model->store, model->result, 0, true, 0);
+    RecomputeAnalysis(model->loaded, model->result, 0, true, 0);
   }
 
   // Prints through a printer preset to a portrait A5 PDF at 600 dpi.
@@ -131,8 +127,7 @@ TEST_F(PrintPdfTest, TextsOfHeaderFooterAndFileList) {
   AddRecordings(9);
   model->window.analysisMode = 1;
   model->window.listSelection = 1;
-  model->store.selectedIndex = 1;
-  RecomputeAnalysis(model->store, model->result, 1, true, 0);
+  RecomputeAnalysis(model->loaded, model->result, 1, true, 0);
   const QString text = RunTool(QStringLiteral("pdftotext"),
                                {QStringLiteral("-layout"), PrintToPdf(), QStringLiteral("-")});
   EXPECT_TRUE(text.contains(QStringLiteral("比較ファイル："))) << text.toStdString();

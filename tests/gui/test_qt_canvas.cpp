@@ -361,12 +361,12 @@ TEST(QtCanvasRaster, SkippedColumnsLeaveThePictureOfPaintingEverything) {
 }
 
 TEST(QtCanvasRaster, RedrawPixelProbes) {
-  DatasetStore store;
-  Dataset& slot = testing::AddDataset(store, testing::Seconds(2000), 100);
+  LoadedSet loaded;
+  Recording& slot = testing::AddDataset(loaded, testing::Seconds(2000), 100);
   testing::SetCurve(slot, Curve::OxHb35, std::vector<float>(2000, 0.0625f));
   slot.subjectName = u"山田";
   AnalysisResult result;
-  RecomputeAnalysis(store, result, 0, true, 0);
+  RecomputeAnalysis(loaded, result, 0, true, 0);
   ViewState view;
   view.viewEnd = 1000;
   view.curveVisible = InitialCurveVisible();
@@ -377,7 +377,7 @@ TEST(QtCanvasRaster, RedrawPixelProbes) {
   int presented = 0;
   {
     QtCanvas canvas(surface, [&presented] { ++presented; });
-    RenderGraphs(0, {store, result, view, geometry}, inputs, state, canvas);
+    RenderGraphs(0, {loaded, result, view, geometry}, inputs, state, canvas);
   }
   EXPECT_EQ(presented, 1);
   // 0.0625 mM lies at trunc(320 - 67.5) = 252: the 2-pixel curve pen covers it.

@@ -1,8 +1,6 @@
 // make_help_pictures [OUTDIR]: makes the help document's pictures from the program itself and
 // writes them as OUTDIR/<name>.png (default src/res/help). The real main window runs offscreen
 // with generated recordings; each picture is grabbed in the state it shows and annotated.
-// The store has a member named like one of Qt's keyword macros.
-#define QT_NO_KEYWORDS
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -38,7 +36,7 @@ QRect Scaled(QRect rect, double fx, double fy) {
 // The header mark of `curve` in the graph area.
 QRect MarkRect(Studio& studio, Curve curve) {
   const MainModel& model = studio.Model();
-  for (const CurveMark& mark : MarkLayout(model.store.deviceKind, model.geometry.screenWidth,
+  for (const CurveMark& mark : MarkLayout(model.loaded.deviceKind, model.geometry.screenWidth,
                                           HasStO2(model.result), HasSuperficial(model.result))) {
     if (mark.curve == curve) return {mark.x, kMarkY, kMarkHitWidth - 10, 20};
   }
@@ -150,7 +148,7 @@ void DrawTable(QImage& picture, QPoint at, const QString& title,
 }
 
 // The first seconds from the task start of dataset `index`, one sample per second.
-std::vector<std::pair<int32_t, float>> DatasetRows(const Dataset& dataset, int perSecond) {
+std::vector<std::pair<int32_t, float>> DatasetRows(const Recording& dataset, int perSecond) {
   std::vector<std::pair<int32_t, float>> rows;
   for (int k = 0; k < kTableRows; ++k) {
     const auto i = static_cast<size_t>(dataset.taskStartIndex + k * perSecond);
@@ -170,12 +168,12 @@ std::vector<std::pair<int32_t, float>> MeanRows(const AnalysisResult& result, in
 
 QImage MeanTables(Studio& studio) {
   const MainModel& model = studio.Model();
-  const int perSecond = 1000 / model.store.sharedIntervalMs();
+  const int perSecond = 1000 / model.loaded.sharedIntervalMs();
   QImage picture = Blank(SizeOf("mean_tables"));
   DrawTable(picture, {30, 14}, QStringLiteral("データ[1]"),
-            DatasetRows(model.store.slots[0], perSecond));
+            DatasetRows(model.loaded.recordings[0], perSecond));
   DrawTable(picture, {30, 160}, QStringLiteral("データ[2]"),
-            DatasetRows(model.store.slots[1], perSecond));
+            DatasetRows(model.loaded.recordings[1], perSecond));
   DrawTable(picture, {540, 90}, QStringLiteral("計算結果"), MeanRows(model.result, perSecond));
   Arrow(picture, {280, 150}, {510, 150});
   Caption(picture, {280, 110, 230, 30}, QStringLiteral("加算平均"), 20);

@@ -1,5 +1,3 @@
-// The store has a member named like one of Qt's keyword macros.
-#define QT_NO_KEYWORDS
 #include "help_pictures/studio.h"
 
 #include <QApplication>
@@ -11,6 +9,7 @@
 #include <sstream>
 
 #include "app/qt/graph_surface.h"
+#include "app/qt/main_window_layout.h"
 #include "make_fixture/fixture_writer.h"
 
 namespace pallvane::help_pictures {
@@ -106,10 +105,6 @@ MessageResult SilentPrompts::ShowMessage(std::u16string_view text, std::u16strin
                                          MessageButtons) {
   std::cerr << "message: " << QString::fromStdU16String(std::u16string(text)).toStdString() << "\n";
   return MessageResult::Ok;
-}
-
-void SilentPrompts::PumpOnce() {
-  QApplication::processEvents();
 }
 
 Studio::Studio()

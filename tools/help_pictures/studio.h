@@ -29,7 +29,6 @@ class SilentPrompts final : public Prompts {
   std::vector<std::string> ChooseOpenFiles(std::u16string_view, std::u16string_view) override {
     return {};
   }
-  void PumpOnce() override;
 };
 
 using ComboHandler = void (*)(WindowContext&, int32_t);

@@ -11,7 +11,6 @@ class SilentPrompts : public Prompts {
   MessageResult ShowMessage(std::u16string_view, std::u16string_view, MessageButtons) override {
     return MessageResult::Ok;
   }
-  void PumpOnce() override {}
 };
 
 }  // namespace pallvane::fixture

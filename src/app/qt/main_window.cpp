@@ -1,9 +1,8 @@
-// The store has a member named like one of Qt's keyword macros.
-#define QT_NO_KEYWORDS
 #include "app/qt/main_window.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +12,7 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <algorithm>
+#include <array>
 
 #include "app/handlers.h"
 #include "app/print_command.h"
@@ -33,8 +33,7 @@ QString ToQString(std::u16string_view text) {
 }
 
 // Shows the window state before the user gets a turn inside a running handler (a message box, a
-// file dialog, a pumped event), so the widgets never lag behind it: a disabled load button is
-// disabled while the batch pumps events, and the list grows file by file.
+// file dialog), so the widgets never lag behind it.
 class StateShowingPrompts final : public Prompts {
  public:
   StateShowingPrompts(std::unique_ptr<Prompts> inner, std::function<void()> show)
@@ -55,65 +54,59 @@ class StateShowingPrompts final : public Prompts {
     show_();
     return inner_->ChooseOpenFiles(filterName, pattern);
   }
-  void PumpOnce() override {
-    show_();
-    inner_->PumpOnce();
-  }
 
  private:
   std::unique_ptr<Prompts> inner_;
   std::function<void()> show_;
 };
 
-QStringList ComboItems(int id) {
-  switch (id) {
-    case kMovingAverageCombo: {
-      QStringList items{QStringLiteral("なし")};
-      for (int n = 1; n <= 30; ++n) items << QStringLiteral(" %1").arg(n);
-      return items;
-    }
-    case kZoomCombo:
-      return {QStringLiteral("  1/2倍"), QStringLiteral("    1倍"), QStringLiteral("    2倍"),
-              QStringLiteral("    4倍"), QStringLiteral("    8倍"), QStringLiteral("   16倍"),
-              QStringLiteral("   32倍"), QStringLiteral("   64倍"), QStringLiteral("  128倍"),
-              QStringLiteral("  256倍"), QStringLiteral("  512倍"), QStringLiteral(" 1024倍"),
-              QStringLiteral(" 2048倍")};
-    case kAnalysisModeCombo:
-      return {QStringLiteral("加算平均"), QStringLiteral("比較")};
-    case kCurveModeCombo:
-      return {QStringLiteral("標準"), QStringLiteral("微分")};
-    default:
-      return {};
-  }
+QStringList MovingAverageItems() {
+  QStringList items{QStringLiteral("なし")};
+  for (int n = 1; n <= 30; ++n) items << QStringLiteral(" %1").arg(n);
+  return items;
 }
 
-int32_t ComboState(const WindowState& window, int id) {
-  switch (id) {
-    case kMovingAverageCombo:
-      return window.movingAverage;
-    case kZoomCombo:
-      return window.zoomIndex;
-    case kAnalysisModeCombo:
-      return window.analysisMode;
-    default:
-      return window.curveMode;
-  }
+// Each combo box: its items, the window state it shows, and the handler of a new selection.
+struct ComboBinding {
+  int id;
+  QStringList (*items)();
+  int32_t WindowState::*state;
+  void (*handler)(WindowContext&, int32_t);
+};
+
+const ComboBinding kComboBindings[] = {
+    {kMovingAverageCombo, MovingAverageItems, &WindowState::movingAverage, OnMovingAverageChanged},
+    {kZoomCombo,
+     [] {
+       return QStringList{
+           QStringLiteral("  1/2倍"), QStringLiteral("    1倍"), QStringLiteral("    2倍"),
+           QStringLiteral("    4倍"), QStringLiteral("    8倍"), QStringLiteral("   16倍"),
+           QStringLiteral("   32倍"), QStringLiteral("   64倍"), QStringLiteral("  128倍"),
+           QStringLiteral("  256倍"), QStringLiteral("  512倍"), QStringLiteral(" 1024倍"),
+           QStringLiteral(" 2048倍")};
+     },
+     &WindowState::zoomIndex, OnZoomChanged},
+    {kAnalysisModeCombo,
+     [] {
+       return QStringList{QStringLiteral("加算平均"), QStringLiteral("比較")};
+     },
+     &WindowState::analysisMode, OnAnalysisModeChanged},
+    {kCurveModeCombo,
+     [] {
+       return QStringList{QStringLiteral("標準"), QStringLiteral("微分")};
+     },
+     &WindowState::curveMode, OnCurveModeChanged},
+};
+
+const ComboBinding& ComboOf(int id) {
+  return *std::find_if(std::begin(kComboBindings), std::end(kComboBindings),
+                       [id](const ComboBinding& b) { return b.id == id; });
 }
 
-using ComboHandler = void (*)(WindowContext&, int32_t);
-
-ComboHandler HandlerOfCombo(int id) {
-  switch (id) {
-    case kMovingAverageCombo:
-      return OnMovingAverageChanged;
-    case kZoomCombo:
-      return OnZoomChanged;
-    case kAnalysisModeCombo:
-      return OnAnalysisModeChanged;
-    default:
-      return OnCurveModeChanged;
-  }
-}
+// The controls that change the set or the analysis: they wait while a batch loads.
+constexpr std::array kLockedWhileLoading{kRemoveButton,      kDatasetList,  kMovingAverageCombo,
+                                         kAnalysisModeCombo, kExportButton, kSnirfButton,
+                                         kPrintButton};
 
 // The window-state text an edit shows and the user types into.
 std::u16string& EditState(WindowState& window, int id) {
@@ -142,6 +135,8 @@ bool IsShown(const WindowState& window, int id) {
 
 bool IsEnabled(const WindowState& window, int id) {
   if (id == kLoadButton) return window.loadEnabled;
+  const auto* locked = std::find(kLockedWhileLoading.begin(), kLockedWhileLoading.end(), id);
+  if (window.loading && locked != kLockedWhileLoading.end()) return false;
   if (id == kPrintButton) return window.printEnabled;
   return true;
 }
@@ -156,14 +151,16 @@ void ShowText(QLineEdit* edit, const std::u16string& text) {
   if (edit->text() != shown) edit->setText(shown);
 }
 
-void ShowLines(QListWidget* list, const std::vector<std::u16string>& lines, int32_t selection) {
-  bool same = list->count() == static_cast<int>(lines.size());
+void ShowLines(QListWidget* list, const LoadedSet& loaded, int32_t selection) {
+  QStringList lines;
+  for (int32_t d = 0; d < loaded.count(); ++d) lines << ToQString(ListLineOf(loaded, d));
+  bool same = list->count() == lines.size();
   for (int row = 0; same && row < list->count(); ++row) {
-    same = list->item(row)->text() == ToQString(lines[static_cast<size_t>(row)]);
+    same = list->item(row)->text() == lines[row];
   }
   if (!same) {
     list->clear();
-    for (const std::u16string& line : lines) list->addItem(ToQString(line));
+    list->addItems(lines);
   }
   list->setCurrentRow(selection);
   if (selection < 0) list->clearSelection();
@@ -193,6 +190,7 @@ CPallvaneDlg::CPallvaneDlg(ScreenMetrics screen, const std::filesystem::path& da
   connect(graph_, &GraphSurfaceWidget::MouseMoved, this, &CPallvaneDlg::OnGraphMouseMove);
   connect(graph_, &GraphSurfaceWidget::LeftButtonUp, this, &CPallvaneDlg::OnGraphButtonUp);
   CreateControls();
+  CreateLoadPanel();
   AddAboutItem();
   installEventFilter(this);
 
@@ -203,7 +201,10 @@ CPallvaneDlg::CPallvaneDlg(ScreenMetrics screen, const std::filesystem::path& da
   ShowState();
 }
 
-CPallvaneDlg::~CPallvaneDlg() = default;
+// The workers stop before the window they report to goes.
+CPallvaneDlg::~CPallvaneDlg() {
+  model_->load.reset();
+}
 
 void CPallvaneDlg::RestoreButtonFonts() {
   const WidthClass widthClass = WidthClassOf(model_->geometry.screenWidth);
@@ -247,7 +248,7 @@ QWidget* CPallvaneDlg::CreateControl(const ControlSpec& spec) {
     }
     case ControlKind::Combo: {
       auto* combo = new QComboBox(this);
-      combo->addItems(ComboItems(id));
+      combo->addItems(ComboOf(id).items());
       combo->setMaxVisibleItems(combo->count());
       connect(combo, &QComboBox::currentIndexChanged, this,
               [this, id](int selection) { OnComboChanged(id, selection); });
@@ -294,7 +295,7 @@ void CPallvaneDlg::ShowState() {
     if (spec.kind == ControlKind::Edit || spec.kind == ControlKind::DigitEdit) {
       ShowText(Control<QLineEdit>(spec.id), EditState(model_->window, spec.id));
     } else if (spec.kind == ControlKind::Combo) {
-      Control<QComboBox>(spec.id)->setCurrentIndex(ComboState(window, spec.id));
+      Control<QComboBox>(spec.id)->setCurrentIndex(window.*ComboOf(spec.id).state);
     }
     control->setVisible(IsShown(window, spec.id));
     control->setEnabled(IsEnabled(window, spec.id));
@@ -302,9 +303,56 @@ void CPallvaneDlg::ShowState() {
   {
     auto* list = Control<QListWidget>(kDatasetList);
     const QSignalBlocker blocker(list);
-    ShowLines(list, model_->store.tables.listLines, window.listSelection);
+    ShowLines(list, model_->loaded, window.listSelection);
   }
   Control<QLabel>(1023)->setText(ToQString(window.levels.instrumentWord));
+  ShowLoadPanel();
+}
+
+// A panel over the graph's top-left corner while a batch loads: how far, which file, Cancel.
+void CPallvaneDlg::CreateLoadPanel() {
+  loadPanel_ = new QWidget(this);
+  loadPanel_->setObjectName(QStringLiteral("loadPanel"));
+  loadPanel_->setAutoFillBackground(true);
+  auto* layout = new QHBoxLayout(loadPanel_);
+  loadProgress_ = new QProgressBar(loadPanel_);
+  loadProgress_->setObjectName(QStringLiteral("loadProgress"));
+  loadProgress_->setFormat(QStringLiteral("%v/%m"));
+  loadFile_ = new QLabel(loadPanel_);
+  auto* cancel = new QPushButton(QStringLiteral("キャンセル"), loadPanel_);
+  cancel->setObjectName(QStringLiteral("loadCancel"));
+  cancel->setAutoDefault(false);
+  connect(cancel, &QPushButton::clicked, this, [this] {
+    CancelLoad(*context_);
+    ShowState();
+  });
+  layout->addWidget(loadProgress_);
+  layout->addWidget(loadFile_, 1);
+  layout->addWidget(cancel);
+  loadPanel_->setGeometry(kGraphLeft + 8, kGraphTop + 8, 520, loadPanel_->sizeHint().height());
+  loadPanel_->hide();
+}
+
+void CPallvaneDlg::ShowLoadPanel() {
+  const WindowState& window = model_->window;
+  if (!window.loading) {
+    loadPanel_->hide();
+    return;
+  }
+  loadProgress_->setRange(0, std::max(window.loadFileCount, 1));
+  loadProgress_->setValue(window.loadFilesDone);
+  loadFile_->setText(ToQString(window.loadFileName));
+  loadPanel_->show();
+  loadPanel_->raise();
+}
+
+void CPallvaneDlg::OnFileRead() {
+  const LoadProgress progress = ContinueLoad(*context_, false);
+  ShowState();
+  // The next file may be read already: its turn comes after the events waiting now.
+  if (progress == LoadProgress::Committed) {
+    QMetaObject::invokeMethod(this, &CPallvaneDlg::OnFileRead, Qt::QueuedConnection);
+  }
 }
 
 void CPallvaneDlg::Redraw(int32_t index) {
@@ -313,7 +361,7 @@ void CPallvaneDlg::Redraw(int32_t index) {
   QtCanvas canvas(graph_->Surface(), [this] { graph_->update(); });
   // During a drag the graphs show what releasing the button now would commit.
   const ViewState shown = DragPreview(model_->drag, model_->view, CurrentDragInputs());
-  const GraphScene scene{model_->store, model_->result, shown, model_->geometry};
+  const GraphScene scene{model_->loaded, model_->result, shown, model_->geometry};
   RenderGraphs(index, scene, CurrentGraphInputs(model_->window), model_->render, canvas);
 }
 
@@ -324,7 +372,9 @@ void CPallvaneDlg::RedrawSelection() {
 void CPallvaneDlg::accept() {}
 
 void CPallvaneDlg::reject() {
-  if (ConfirmQuit(*context_)) QDialog::reject();
+  if (!ConfirmQuit(*context_)) return;
+  CancelLoad(*context_);
+  QDialog::reject();
 }
 
 void CPallvaneDlg::ShowAboutBox() {
@@ -375,7 +425,11 @@ void CPallvaneDlg::closeEvent(QCloseEvent* event) {
 void CPallvaneDlg::OnButton(int id) {
   switch (id) {
     case kLoadButton:
-      LoadFiles(*context_);
+      // Posted from a worker thread: the window commits the file on its own thread.
+      LoadFiles(*context_, [this] {
+        QMetaObject::invokeMethod(this, &CPallvaneDlg::OnFileRead, Qt::QueuedConnection);
+      });
+      OnFileRead();
       break;
     case kRemoveButton:
       RemoveSelectedDataset(*context_);
@@ -404,7 +458,7 @@ void CPallvaneDlg::OnButton(int id) {
 }
 
 void CPallvaneDlg::OnComboChanged(int id, int selection) {
-  HandlerOfCombo(id)(*context_, selection);
+  ComboOf(id).handler(*context_, selection);
   ShowState();
 }
 
@@ -421,31 +475,31 @@ void CPallvaneDlg::OnEditTyped(int id, const QString& text) {
 // marks; the window redraws when they ask for it.
 
 DragInputs CPallvaneDlg::CurrentDragInputs() const {
-  return MakeDragInputs(model_->store, model_->result, model_->geometry);
+  return MakeDragInputs(model_->loaded, model_->result, model_->geometry);
 }
 
 void CPallvaneDlg::OnGraphButtonDown(QPoint at) {
   MainModel& m = *model_;
   if (DragButtonDown(m.drag, m.view, CurrentDragInputs(), {at.x(), at.y()})) {
-    Redraw(m.store.selectedIndex);
+    RedrawSelection();
   }
 }
 
 void CPallvaneDlg::OnGraphMouseMove(QPoint at) {
   MainModel& m = *model_;
   if (DragMouseMove(m.drag, m.view, CurrentDragInputs(), {at.x(), at.y()})) {
-    Redraw(m.store.selectedIndex);
+    RedrawSelection();
   }
 }
 
 void CPallvaneDlg::OnGraphButtonUp() {
   MainModel& m = *model_;
-  if (DragButtonUp(m.drag, m.view, CurrentDragInputs())) Redraw(m.store.selectedIndex);
+  if (DragButtonUp(m.drag, m.view, CurrentDragInputs())) RedrawSelection();
 }
 
 void CPallvaneDlg::OnModifierDown(int key) {
   const ModifierKey modifier = key == Qt::Key_Shift ? ModifierKey::Shift : ModifierKey::Ctrl;
-  DragKeyDown(model_->drag, modifier, model_->store.datasetCount);
+  DragKeyDown(model_->drag, modifier, model_->loaded.count());
 }
 
 void CPallvaneDlg::OnKeyUp() {

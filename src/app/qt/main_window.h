@@ -4,7 +4,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QLabel>
 #include <QPoint>
+#include <QProgressBar>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -14,7 +16,7 @@
 
 namespace pallvane {
 
-// The core stays out of this header: the store has a member named like a Qt keyword macro.
+// The core's types are declared only: the window's users need no more of them.
 struct MainModel;
 struct WindowContext;
 struct DragInputs;
@@ -68,6 +70,10 @@ class CPallvaneDlg : public QDialog {
   void AddAboutItem();
   void RedrawSelection();
   void OnButton(int id);
+  // Loading: a worker has read a file (posted from its thread), and the progress panel.
+  void OnFileRead();
+  void CreateLoadPanel();
+  void ShowLoadPanel();
   // A system dialog may leave other fonts on the command buttons.
   void RestoreButtonFonts();
   void OnComboChanged(int id, int selection);
@@ -91,6 +97,9 @@ class CPallvaneDlg : public QDialog {
   GraphSurfaceWidget* graph_ = nullptr;
   std::unordered_map<int, QWidget*> controls_;  // by control id
   std::unique_ptr<CDialog2> help_;
+  QWidget* loadPanel_ = nullptr;
+  QProgressBar* loadProgress_ = nullptr;
+  QLabel* loadFile_ = nullptr;
 };
 
 }  // namespace pallvane

@@ -1,6 +1,7 @@
 // The controls of the main window and where they stand below the graph area in each width class.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -22,6 +23,9 @@ enum class ControlKind {
   Edit,
   DigitEdit,  // task-start edits: digits only
 };
+
+// The level edits by control id, in the order of LevelEdit.
+inline constexpr std::array<int, 6> kLevelEditControlId{1025, 1026, 1027, 1030, 1031, 1032};
 
 struct ControlSpec {
   int id = 0;

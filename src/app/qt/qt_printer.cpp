@@ -1,5 +1,3 @@
-// The store's `slots` member clashes with Qt's keyword macro.
-#define QT_NO_KEYWORDS
 #include "app/qt/qt_printer.h"
 
 #include <QPageLayout>

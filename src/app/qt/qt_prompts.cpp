@@ -90,8 +90,4 @@ std::vector<std::string> QtPrompts::ChooseOpenFiles(std::u16string_view filterNa
   return chosen;
 }
 
-void QtPrompts::PumpOnce() {
-  QCoreApplication::processEvents();
-}
-
 }  // namespace pallvane

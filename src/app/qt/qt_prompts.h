@@ -19,7 +19,6 @@ class QtPrompts : public Prompts {
                                             std::u16string_view pattern) override;
   std::vector<std::string> ChooseOpenFiles(std::u16string_view filterName,
                                            std::u16string_view pattern) override;
-  void PumpOnce() override;
 
  private:
   QPointer<QWidget> owner_;

@@ -1,0 +1,130 @@
+#include "import/batch_reader.h"
+
+#include <algorithm>
+#include <new>
+
+#include "import/measurement_reader.h"
+#include "import/messages.h"
+#include "import/result_readers.h"
+
+namespace pallvane {
+
+namespace {
+
+// Files read ahead of the one being committed, per worker: enough to keep the workers busy,
+// few enough that the bytes waiting stay small.
+constexpr size_t kReadAheadPerWorker = 1;
+
+// Whether a read stays right for every set the file may be committed into: later sets differ from
+// the one it was read for only in the room left, which a file of at most two recordings always
+// finds (the batch stops at kMaxDatasets).
+bool HoldsForLaterSets(const ReadFile& file) {
+  return !file.context.empty && file.outcome.ok() && file.outcome.recordings.size() <= 2 &&
+         file.outcome.declaredRecordings <= 2;
+}
+
+}  // namespace
+
+ReadOutcome ReadRecordingFile(std::string_view bytes, FileEncoding encoding, FileKind kind,
+                              const SetContext& context) {
+  switch (kind) {
+    case FileKind::Measurement:
+      return ReadMeasurement(bytes, encoding, context);
+    case FileKind::AveragedResult:
+      return ReadAveragedResult(bytes, encoding, context);
+    case FileKind::ComparisonResult:
+      return ReadComparisonResult(bytes, encoding, context);
+    case FileKind::Unknown:
+      break;
+  }
+  return {};
+}
+
+BatchReader::BatchReader(std::vector<BatchFile> batch, SetContext context,
+                         std::function<void()> onRead, int threads)
+    : threads_(static_cast<size_t>(std::max(threads, 1))),
+      files_(std::move(batch)),
+      read_(files_.size()),
+      onRead_(std::move(onRead)),
+      context_(context) {
+  for (size_t t = 0; t < threads_ && t < files_.size(); ++t) {
+    workers_.emplace_back([this] { Work(); });
+  }
+}
+
+BatchReader::~BatchReader() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  for (auto& worker : workers_) worker.join();
+}
+
+bool BatchReader::IsRead(size_t i) const {
+  std::lock_guard lock(mutex_);
+  return read_[i].has_value();
+}
+
+ReadFile BatchReader::Take(size_t i) {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return read_[i].has_value(); });
+  ReadFile file = std::move(*read_[i]);
+  read_[i].reset();
+  taken_ = i + 1;
+  lock.unlock();
+  changed_.notify_all();
+  return file;
+}
+
+void BatchReader::Publish(const SetContext& context) {
+  std::lock_guard lock(mutex_);
+  context_ = context;
+}
+
+void BatchReader::Work() {
+  const size_t readAhead = kReadAheadPerWorker * threads_ + 1;
+  for (;;) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(
+        lock, [&] { return stopping_ || next_ >= files_.size() || next_ < taken_ + readAhead; });
+    if (stopping_ || next_ >= files_.size()) return;
+    const size_t i = next_++;
+    const SetContext context = context_;
+    lock.unlock();
+    ReadFile file = ReadOne(files_[i], context);
+    lock.lock();
+    read_[i] = std::move(file);
+    lock.unlock();
+    changed_.notify_all();
+    if (onRead_) onRead_();
+  }
+}
+
+ReadFile BatchReader::ReadOne(BatchFile& batchFile, const SetContext& context) {
+  ReadFile file;
+  file.context = context;
+  FileBytes& bytes = batchFile.bytes;
+  try {
+    if (!bytes.ReadRest()) {
+      file.failure = msg::kCannotAccess;
+      bytes.Release();
+      return file;
+    }
+    const KindResult kind = DetectFileKind(bytes.bytes(), batchFile.encoding);
+    file.failure = kind.failure;
+    if (kind.kind != FileKind::Unknown) {
+      file.outcome = ReadRecordingFile(bytes.bytes(), batchFile.encoding, kind.kind, context);
+    }
+  } catch (const std::bad_alloc&) {
+    file.failure = msg::kOutOfMemory;
+  }
+  if (HoldsForLaterSets(file) || file.failure) {
+    bytes.Release();
+  } else {
+    file.bytes = std::move(bytes);
+  }
+  return file;
+}
+
+}  // namespace pallvane
