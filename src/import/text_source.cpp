@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "text/utf.h"
+
 namespace pallvane {
 
 namespace {
@@ -18,27 +20,6 @@ bool IsCodePageLeadByte(unsigned char b) {
   return (b >= 0x80 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFE);
 }
 
-// Length of a UTF-8 sequence from its first byte; 0 for a byte that cannot start one.
-size_t Utf8Length(unsigned char b) {
-  if (b < 0x80) return 1;
-  if ((b & 0xE0) == 0xC0) return 2;
-  if ((b & 0xF0) == 0xE0) return 3;
-  if ((b & 0xF8) == 0xF0) return 4;
-  return 0;
-}
-
-// Decodes one complete sequence of `len` bytes; false when it is not valid UTF-8.
-bool DecodeUtf8Sequence(const unsigned char* p, size_t len, char32_t& cp) {
-  static constexpr char32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
-  static constexpr unsigned char kMask[5] = {0, 0x7F, 0x1F, 0x0F, 0x07};
-  cp = p[0] & kMask[len];
-  for (size_t k = 1; k < len; ++k) {
-    if ((p[k] & 0xC0) != 0x80) return false;
-    cp = (cp << 6) | (p[k] & 0x3F);
-  }
-  return cp >= kMin[len] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
-}
-
 void PushCodePoint(char16_t*& out, char32_t cp) {
   if (cp < 0x10000) {
     *out++ = static_cast<char16_t>(cp);
@@ -49,7 +30,8 @@ void PushCodePoint(char16_t*& out, char32_t cp) {
   }
 }
 
-// Decodes UTF-8 bytes; an incomplete sequence at the end stays in `bytes` unless `atEnd`.
+// Decodes UTF-8 bytes, one U+FFFD for each maximal ill-formed subpart; a sequence cut by the end
+// of `bytes` stays there for the next block unless `atEnd`.
 void DecodeUtf8(std::string& bytes, bool atEnd, std::u16string& text) {
   text.resize(bytes.size());
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -70,16 +52,11 @@ void DecodeUtf8(std::string& bytes, bool atEnd, std::u16string& text) {
       *out++ = *p++;
       continue;
     }
-    const size_t len = Utf8Length(*p);
-    if (len != 0 && p + len > end && !atEnd) break;  // finish it with the next block
-    char32_t cp;
-    if (len != 0 && p + len <= end && DecodeUtf8Sequence(p, len, cp)) {
-      PushCodePoint(out, cp);
-      p += len;
-    } else {
-      *out++ = u'\uFFFD';
-      ++p;
-    }
+    const Utf8Step step = DecodeUtf8Step(
+        std::string_view(reinterpret_cast<const char*>(p), static_cast<size_t>(end - p)));
+    if (step.truncated && !atEnd) break;  // finish it with the next block
+    PushCodePoint(out, step.codePoint);
+    p += step.length;
   }
   text.resize(static_cast<size_t>(out - text.data()));
   bytes.erase(0, static_cast<size_t>(p - reinterpret_cast<const unsigned char*>(bytes.data())));

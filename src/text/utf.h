@@ -1,6 +1,7 @@
 // Conversions between UTF-8 (paths, output) and UTF-16 (text in memory).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,17 @@ std::string ToUtf8(std::u16string_view utf16);
 
 // Appends one code point as UTF-16.
 void AppendCodePoint(std::u16string& out, char32_t cp);
+
+// One character decoded from the start of some UTF-8 bytes.
+struct Utf8Step {
+  char32_t codePoint = 0;  // U+FFFD for an ill-formed sequence
+  size_t length = 0;       // bytes taken: the character, or the maximal ill-formed subpart
+  bool truncated = false;  // the bytes end inside a character that more bytes could complete
+};
+
+// Decodes the first character of non-empty `bytes`. An ill-formed sequence takes the longest
+// start of a well-formed one that is there, at least one byte, and gives a single U+FFFD.
+Utf8Step DecodeUtf8Step(std::string_view bytes);
 
 // The text after the last '/' or '\'.
 std::u16string FileNamePart(std::u16string_view path);
