@@ -115,13 +115,33 @@ TEST(TextReader, Utf8SequenceCutByTheBlockEndIsFinishedWithTheNextBlock) {
   EXPECT_EQ(tail(dir.Write("cut.csv", testing::Utf8WithBom(head + "\xE3\x81z"))), u"\uFFFDz");
 }
 
+TEST(DecodeCodePageChunk, SingleBytesMissingFromIconvFollowTheCodePageTable) {
+  const std::pair<std::string, std::u16string> cases[] = {
+      {"\x80", u"\u0080"},
+      {"x\xA0y", u"x\uF8F0y"},
+      {"\xFD\xFE\xFF", u"\uF8F1\uF8F2\uF8F3"},
+      {"\xFD\x82\xA0", u"\uF8F1あ"},   // no lead byte: the pair after it stays whole
+      {"\x81\xFD", u"\uFFFD\uF8F1"}};  // nor is 0xFD a trail byte
+  for (const auto& [bytes, text] : cases) {
+    std::u16string out;
+    EXPECT_EQ(DecodeCodePageChunk(bytes, out), text.size());
+    EXPECT_EQ(out, text) << ::testing::PrintToString(bytes);
+  }
+}
+
+TEST(TextReader, CodePageSingleByteAtAChunkEndKeepsTheByteTakenAlong) {
+  TempDir dir;
+  // 0xFD ends the first 128-byte chunk and takes 'z' along, which is decoded on its own.
+  const std::string bytes = std::string(127, 'a') + "\xFDz\x82\xA0";
+  EXPECT_EQ(ReadAll(dir.Write("fd.csv", bytes), FileEncoding::CodePageText),
+            std::u16string(127, u'a') + u"\uF8F1zあ");
+}
+
 TEST(DecodeCodePageChunk, StopsAtNulAndReplacesInvalidBytes) {
   std::u16string out;
   EXPECT_EQ(DecodeCodePageChunk(std::string_view("ab\0cd", 5), out), 2u);
   EXPECT_EQ(out, u"ab");
-  // 0xA0 is no character; 0x82 followed by 'z' is no valid pair.
-  EXPECT_EQ(DecodeCodePageChunk("x\xA0y", out), 3u);
-  EXPECT_EQ(out, u"x\uFFFDy");
+  // 0x82 followed by 'z' is no valid pair.
   EXPECT_EQ(DecodeCodePageChunk("\x82z", out), 2u);
   EXPECT_EQ(out, u"\uFFFDz");
   EXPECT_EQ(DecodeCodePageChunk("\x82\xA0", out), 1u);

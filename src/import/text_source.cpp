@@ -93,6 +93,25 @@ void DropCrBeforeLf(std::u16string& text, bool& pendingCr, bool atEnd) {
   text.resize(kept);
 }
 
+// What a byte that starts no character iconv knows decodes to: code page 932's own table maps
+// five single bytes that iconv lacks; any other such byte is invalid.
+char16_t UnconvertedByte(unsigned char b) {
+  switch (b) {
+    case 0x80:
+      return u'\u0080';
+    case 0xA0:
+      return u'\uF8F0';
+    case 0xFD:
+      return u'\uF8F1';
+    case 0xFE:
+      return u'\uF8F2';
+    case 0xFF:
+      return u'\uF8F3';
+    default:
+      return u'\uFFFD';
+  }
+}
+
 class Cp932Converter {
  public:
   Cp932Converter() : handle_(iconv_open("UTF-16LE", "CP932")) {}
@@ -105,8 +124,10 @@ class Cp932Converter {
   // Appends the UTF-16 text of `bytes` (no NUL inside) to `out`.
   void Convert(std::string_view bytes, std::u16string& out) {
     if (handle_ == reinterpret_cast<iconv_t>(-1)) {
-      for (char c : bytes)
-        out.push_back(static_cast<unsigned char>(c) < 0x80 ? char16_t(c) : u'\uFFFD');
+      for (char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        out.push_back(b < 0x80 ? char16_t(b) : UnconvertedByte(b));
+      }
       return;
     }
     iconv(handle_, nullptr, nullptr, nullptr, nullptr);
@@ -119,7 +140,8 @@ class Cp932Converter {
       const size_t rc = iconv(handle_, &in, &inLeft, &outPtr, &outLeft);
       AppendUtf16Le(buffer, static_cast<size_t>(outPtr - buffer), out);
       if (rc == static_cast<size_t>(-1) && errno != E2BIG) {
-        out.push_back(u'\uFFFD');  // invalid or incomplete: replace the first byte, go on
+        // Invalid or incomplete: the first byte is decoded alone, and decoding goes on after it.
+        out.push_back(UnconvertedByte(static_cast<unsigned char>(*in)));
         ++in;
         --inLeft;
         iconv(handle_, nullptr, nullptr, nullptr, nullptr);
