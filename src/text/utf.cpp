@@ -43,38 +43,6 @@ size_t DecodeUtf8At(std::string_view s, size_t i, char32_t& cp) {
 
 }  // namespace
 
-Utf8Step DecodeUtf8Step(std::string_view bytes) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const unsigned char lead = p[0];
-  if (lead < 0x80) return {lead, 1, false};
-  // The length of the sequence and the range of its second byte, which rules out overlong forms,
-  // surrogates and code points beyond U+10FFFF.
-  size_t length = 0;
-  char32_t cp = 0;
-  unsigned char low = 0x80, high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, cp = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, cp = lead & 0x0F;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, cp = lead & 0x07;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return {U'\uFFFD', 1, false};
-  }
-  for (size_t k = 1; k < length; ++k) {
-    if (k == bytes.size()) return {U'\uFFFD', k, true};
-    const unsigned char b = p[k];
-    if (b < low || b > high) return {U'\uFFFD', k, false};
-    cp = (cp << 6) | (b & 0x3F);
-    low = 0x80, high = 0xBF;
-  }
-  return {cp, length, false};
-}
-
 std::u16string FromUtf8(std::string_view utf8) {
   std::u16string out;
   out.reserve(utf8.size());
