@@ -124,14 +124,46 @@ TEST_F(ExportVerb, ExistingFilesAreNeverOverwritten) {
 }
 
 TEST_F(ExportVerb, UsageErrors) {
-  for (const std::string& args :
-       std::vector<std::string>{"export " + files, "export --mode median -o x.csv " + files,
-                                "export -o", "dump --level 1 " + files}) {
+  for (const std::string& args : std::vector<std::string>{
+           "export " + files, "export --mode median -o x.csv " + files, "export -o",
+           "dump --level 1 " + files, "dump --level 1:StO2 " + files,
+           "dump --task-start 1=0:0:1:2 " + files, "dump --task-start 1=0:0 " + files}) {
     EXPECT_EQ(RunExport(dir, args).status, 2) << args;
+  }
+  // Curve names are spelt exactly; a misspelt one is named in the message.
+  for (const char* level : {"1:sto2=1.5", "1:OxHb35 =1", "1:=1", "1:OxHb35:x=1"}) {
+    const RunResult r = RunExport(
+        dir, std::string("export --level '") + level + "' -o " + dir.Path("x.csv") + " " + files);
+    EXPECT_EQ(r.status, 2) << level;
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')),
+              std::string("pallvane-export: bad option --level ") + level);
   }
   const RunResult help = RunExport(dir, "--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("--task-start K=H:M:S"), std::string::npos);
+}
+
+TEST_F(ExportVerb, EveryCurveNameIsAccepted) {
+  std::string levels;
+  for (const char* curve :
+       {"OxHb35", "DxHb35", "ToHb35", "OxHb4", "DxHb4", "OxHb", "DxHb", "ToHb", "StO2"}) {
+    levels += std::string(" --level 1:") + curve + "=0";
+  }
+  const RunResult r = RunExport(dir, "dump" + levels + " " + files);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+}
+
+// A file the load cannot open is dropped in silence; the batch tool names it so that a typo, or a
+// second value given to an option, does not pass unnoticed.
+TEST_F(ExportVerb, FilesThatCannotBeOpenedAreNamed) {
+  const std::string missing = dir.Path("missing.csv");
+  const RunResult r = RunExport(dir, "export --task-start 1=0:0:6 2=0:0:2 -o " + dir.Path("out") +
+                                         " " + missing + " " + files);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "pallvane-export: cannot open 2=0:0:2\npallvane-export: cannot open " + missing +
+                       "\nMSG: タスク開始時間を変更しますか？\n");
+  EXPECT_NE(ReadText(dir.Path("out.csv")).find("\r\n2,b.csv,"), std::string::npos);
 }
 
 }  // namespace

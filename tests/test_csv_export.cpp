@@ -54,9 +54,16 @@ TEST(NumberFormat, ScientificFixedAndClock) {
 
 TEST(CsvPathFor, OnlyCsvOrUpperCsvAfterTheFirstCharacterIsKept) {
   const std::pair<std::string, std::string> cases[] = {
-      {"/d/result", "/d/result.csv"},   {"/d/result.CSV", "/d/result.CSV"},
-      {"/d/a.csv.bak", "/d/a.csv.bak"}, {"/d/a.Csv", "/d/a.Csv.csv"},
-      {"/d/.csv", "/d/.csv.csv"},       {"/x.csv/name", "/x.csv/name.csv"}};
+      {"/d/result", "/d/result.csv"},
+      {"/d/result.CSV", "/d/result.CSV"},
+      {"/d/a.csv.bak", "/d/a.csv.bak"},
+      {"/d/a.Csv", "/d/a.Csv.csv"},
+      {"/d/.csv", "/d/.csv.csv"},
+      {"/x.csv/name", "/x.csv/name.csv"},
+      // The file name also starts after a backslash.
+      {"sub\\.csv", "sub\\.csv.csv"},
+      {"a.csv\\name", "a.csv\\name.csv"},
+      {"d/sub\\x.csv", "d/sub\\x.csv"}};
   for (const auto& [chosen, expected] : cases) EXPECT_EQ(CsvPathFor(chosen), expected);
 }
 

@@ -63,13 +63,73 @@ TEST(TextReader, CodePageChunkTakesTheTrailByteOfALeadByteAtItsEnd) {
   EXPECT_EQ(ReadAll(bytes, FileEncoding::CodePageText), FromUtf8(text));
 }
 
+TEST(TextReader, InvalidUtf8GivesOneReplacementPerMaximalSubpart) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::u16string text;
+  };
+  const Case cases[] = {
+      {"lone continuation bytes", "w\x80\xBFz", u"w\uFFFD\uFFFDz"},
+      {"three-byte start cut short", "\xE3\x81z", u"\uFFFDz"},
+      {"four-byte start cut short", "\xF0\x9F\x98z", u"\uFFFDz"},
+      {"cut short before a valid character", "\xE3\x81\xE3\x81\x82", u"\uFFFDあ"},
+      {"overlong two-byte form", "\xC0\xAF", u"\uFFFD\uFFFD"},
+      {"overlong three-byte form", "\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},
+      {"surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
+      {"beyond U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"never a start byte", "\xF5\x80", u"\uFFFD\uFFFD"},
+      {"mixed, as in the Unicode Standard's example", "w\xF1\x80\x80\xE1\x80\xC2x\x80y\x80\xBFz",
+       u"w\uFFFD\uFFFD\uFFFDx\uFFFDy\uFFFD\uFFFDz"},
+      {"cut short by the end of the file", "w\xF0\x9F\x98", u"w\uFFFD"}};
+  TempDir dir;
+  for (const Case& c : cases) {
+    EXPECT_EQ(
+        ReadAll(dir.Write("u8.csv", testing::Utf8WithBom(c.bytes)), FileEncoding::UnicodeText),
+        c.text)
+        << c.name;
+  }
+}
+
+TEST(TextReader, Utf8SequenceCutByTheBlockEndIsFinishedWithTheNextBlock) {
+  TempDir dir;
+  // The first 64 KiB block after the mark ends after the first two bytes of "あ" (E3 81 82).
+  const std::string head(64 * 1024 - 2, 'x');
+  const auto tail = [&](const std::string& path) {
+    return ReadAll(path, FileEncoding::UnicodeText).substr(head.size());
+  };
+  EXPECT_EQ(tail(dir.Write("whole.csv", testing::Utf8WithBom(head + "あb"))), u"あb");
+  // Cut short: the two bytes of both blocks give a single replacement.
+  EXPECT_EQ(tail(dir.Write("cut.csv", testing::Utf8WithBom(head + "\xE3\x81z"))), u"\uFFFDz");
+}
+
+TEST(DecodeCodePageChunk, SingleBytesMissingFromIconvFollowTheCodePageTable) {
+  const std::pair<std::string, std::u16string> cases[] = {
+      {"\x80", u"\u0080"},
+      {"x\xA0y", u"x\uF8F0y"},
+      {"\xFD\xFE\xFF", u"\uF8F1\uF8F2\uF8F3"},
+      {"\xFD\x82\xA0", u"\uF8F1あ"},   // no lead byte: the pair after it stays whole
+      {"\x81\xFD", u"\uFFFD\uF8F1"}};  // nor is 0xFD a trail byte
+  for (const auto& [bytes, text] : cases) {
+    std::u16string out;
+    EXPECT_EQ(DecodeCodePageChunk(bytes, out), text.size());
+    EXPECT_EQ(out, text) << ::testing::PrintToString(bytes);
+  }
+}
+
+TEST(TextReader, CodePageSingleByteAtAChunkEndKeepsTheByteTakenAlong) {
+  TempDir dir;
+  // 0xFD ends the first 128-byte chunk and takes 'z' along, which is decoded on its own.
+  const std::string bytes = std::string(127, 'a') + "\xFDz\x82\xA0";
+  EXPECT_EQ(ReadAll(dir.Write("fd.csv", bytes), FileEncoding::CodePageText),
+            std::u16string(127, u'a') + u"\uF8F1zあ");
+}
+
 TEST(DecodeCodePageChunk, StopsAtNulAndReplacesInvalidBytes) {
   std::u16string out;
   EXPECT_EQ(DecodeCodePageChunk(std::string_view("ab\0cd", 5), out), 2u);
   EXPECT_EQ(out, u"ab");
-  // 0xA0 is no character; 0x82 followed by 'z' is no valid pair.
-  EXPECT_EQ(DecodeCodePageChunk("x\xA0y", out), 3u);
-  EXPECT_EQ(out, u"x\uFFFDy");
+  // 0x82 followed by 'z' is no valid pair.
   EXPECT_EQ(DecodeCodePageChunk("\x82z", out), 2u);
   EXPECT_EQ(out, u"\uFFFDz");
   EXPECT_EQ(DecodeCodePageChunk("\x82\xA0", out), 1u);

@@ -1,5 +1,6 @@
 #include "cli/batch_options.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace pallvane::cli {
@@ -17,6 +18,7 @@ bool ParseTaskStart(const std::string& value, EditStep& step) {
   const size_t colon1 = value.find(':', equals);
   const size_t colon2 = colon1 == std::string::npos ? colon1 : value.find(':', colon1 + 1);
   if (equals == std::string::npos || colon2 == std::string::npos) return false;
+  if (value.find(':', colon2 + 1) != std::string::npos) return false;  // a fourth part
   step.taskStart = true;
   step.hours = value.substr(equals + 1, colon1 - equals - 1);
   step.minutes = value.substr(colon1 + 1, colon2 - colon1 - 1);
@@ -24,13 +26,18 @@ bool ParseTaskStart(const std::string& value, EditStep& step) {
   return ParseInt(std::string_view(value).substr(0, equals), step.entry);
 }
 
-// "K:CURVE=TEXT".
+bool IsCurveName(const std::string& name) {
+  return std::find(std::begin(kCurveNames), std::end(kCurveNames), name) != std::end(kCurveNames);
+}
+
+// "K:CURVE=TEXT"; a misspelt curve would otherwise be skipped without a word.
 bool ParseLevel(const std::string& value, EditStep& step) {
   const size_t colon = value.find(':');
   const size_t equals = value.find('=', colon);
   if (colon == std::string::npos || equals == std::string::npos) return false;
   step.curve = value.substr(colon + 1, equals - colon - 1);
   step.text = value.substr(equals + 1);
+  if (!IsCurveName(step.curve)) return false;
   return ParseInt(std::string_view(value).substr(0, colon), step.entry);
 }
 

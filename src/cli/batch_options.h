@@ -7,6 +7,10 @@
 
 namespace pallvane::cli {
 
+// The curve names of --level, in curve-index order.
+inline constexpr const char* kCurveNames[] = {"OxHb35", "DxHb35", "ToHb35", "OxHb4", "DxHb4",
+                                              "OxHb",   "DxHb",   "ToHb",   "StO2"};
+
 // One --task-start K=H:M:S or --level K:CURVE=TEXT, kept in command-line order.
 struct EditStep {
   int entry = 0;  // list entry, 1-based

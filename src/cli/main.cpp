@@ -13,6 +13,7 @@
 #include "app/snirf_command.h"
 #include "cli/batch_options.h"
 #include "cli/cli_prompts.h"
+#include "cli/input_files.h"
 #include "cli/json_dump.h"
 #include "text/utf.h"
 
@@ -32,8 +33,7 @@ constexpr char kUsage[] =
     "snirf writes the standard values of export as a SNIRF (HDF5) file, at OUT.snirf as given.\n"
     "Exit status: 0 loaded (dump) or written (export, snirf), 1 otherwise, 2 usage error.\n";
 
-constexpr const char* kCurveNames[kCurveCount] = {"OxHb35", "DxHb35", "ToHb35", "OxHb4", "DxHb4",
-                                                  "OxHb",   "DxHb",   "ToHb",   "StO2"};
+static_assert(std::size(kCurveNames) == kCurveCount);
 
 std::optional<LevelEdit> EditOfCurve(const std::string& name, DeviceKind kind) {
   for (int e = 0; e < kLevelEditCount; ++e) {
@@ -100,5 +100,6 @@ int main(int argc, char** argv) {
     std::fputs(pallvane::cli::kUsage, options ? stdout : stderr);
     return options ? 0 : 2;
   }
+  pallvane::cli::ReportUnopenableFiles(options->files);
   return pallvane::cli::Run(*options);
 }

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "text/utf.h"
+
 namespace pallvane {
 
 namespace {
@@ -18,27 +20,6 @@ bool IsCodePageLeadByte(unsigned char b) {
   return (b >= 0x80 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFE);
 }
 
-// Length of a UTF-8 sequence from its first byte; 0 for a byte that cannot start one.
-size_t Utf8Length(unsigned char b) {
-  if (b < 0x80) return 1;
-  if ((b & 0xE0) == 0xC0) return 2;
-  if ((b & 0xF0) == 0xE0) return 3;
-  if ((b & 0xF8) == 0xF0) return 4;
-  return 0;
-}
-
-// Decodes one complete sequence of `len` bytes; false when it is not valid UTF-8.
-bool DecodeUtf8Sequence(const unsigned char* p, size_t len, char32_t& cp) {
-  static constexpr char32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
-  static constexpr unsigned char kMask[5] = {0, 0x7F, 0x1F, 0x0F, 0x07};
-  cp = p[0] & kMask[len];
-  for (size_t k = 1; k < len; ++k) {
-    if ((p[k] & 0xC0) != 0x80) return false;
-    cp = (cp << 6) | (p[k] & 0x3F);
-  }
-  return cp >= kMin[len] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
-}
-
 void PushCodePoint(char16_t*& out, char32_t cp) {
   if (cp < 0x10000) {
     *out++ = static_cast<char16_t>(cp);
@@ -49,7 +30,8 @@ void PushCodePoint(char16_t*& out, char32_t cp) {
   }
 }
 
-// Decodes UTF-8 bytes; an incomplete sequence at the end stays in `bytes` unless `atEnd`.
+// Decodes UTF-8 bytes, one U+FFFD for each maximal ill-formed subpart; a sequence cut by the end
+// of `bytes` stays there for the next block unless `atEnd`.
 void DecodeUtf8(std::string& bytes, bool atEnd, std::u16string& text) {
   text.resize(bytes.size());
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -70,16 +52,11 @@ void DecodeUtf8(std::string& bytes, bool atEnd, std::u16string& text) {
       *out++ = *p++;
       continue;
     }
-    const size_t len = Utf8Length(*p);
-    if (len != 0 && p + len > end && !atEnd) break;  // finish it with the next block
-    char32_t cp;
-    if (len != 0 && p + len <= end && DecodeUtf8Sequence(p, len, cp)) {
-      PushCodePoint(out, cp);
-      p += len;
-    } else {
-      *out++ = u'\uFFFD';
-      ++p;
-    }
+    const Utf8Step step = DecodeUtf8Step(
+        std::string_view(reinterpret_cast<const char*>(p), static_cast<size_t>(end - p)));
+    if (step.truncated && !atEnd) break;  // finish it with the next block
+    PushCodePoint(out, step.codePoint);
+    p += step.length;
   }
   text.resize(static_cast<size_t>(out - text.data()));
   bytes.erase(0, static_cast<size_t>(p - reinterpret_cast<const unsigned char*>(bytes.data())));
@@ -116,6 +93,25 @@ void DropCrBeforeLf(std::u16string& text, bool& pendingCr, bool atEnd) {
   text.resize(kept);
 }
 
+// What a byte that starts no character iconv knows decodes to: code page 932's own table maps
+// five single bytes that iconv lacks; any other such byte is invalid.
+char16_t UnconvertedByte(unsigned char b) {
+  switch (b) {
+    case 0x80:
+      return u'\u0080';
+    case 0xA0:
+      return u'\uF8F0';
+    case 0xFD:
+      return u'\uF8F1';
+    case 0xFE:
+      return u'\uF8F2';
+    case 0xFF:
+      return u'\uF8F3';
+    default:
+      return u'\uFFFD';
+  }
+}
+
 class Cp932Converter {
  public:
   Cp932Converter() : handle_(iconv_open("UTF-16LE", "CP932")) {}
@@ -128,8 +124,10 @@ class Cp932Converter {
   // Appends the UTF-16 text of `bytes` (no NUL inside) to `out`.
   void Convert(std::string_view bytes, std::u16string& out) {
     if (handle_ == reinterpret_cast<iconv_t>(-1)) {
-      for (char c : bytes)
-        out.push_back(static_cast<unsigned char>(c) < 0x80 ? char16_t(c) : u'\uFFFD');
+      for (char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        out.push_back(b < 0x80 ? char16_t(b) : UnconvertedByte(b));
+      }
       return;
     }
     iconv(handle_, nullptr, nullptr, nullptr, nullptr);
@@ -142,7 +140,8 @@ class Cp932Converter {
       const size_t rc = iconv(handle_, &in, &inLeft, &outPtr, &outLeft);
       AppendUtf16Le(buffer, static_cast<size_t>(outPtr - buffer), out);
       if (rc == static_cast<size_t>(-1) && errno != E2BIG) {
-        out.push_back(u'\uFFFD');  // invalid or incomplete: replace the first byte, go on
+        // Invalid or incomplete: the first byte is decoded alone, and decoding goes on after it.
+        out.push_back(UnconvertedByte(static_cast<unsigned char>(*in)));
         ++in;
         --inLeft;
         iconv(handle_, nullptr, nullptr, nullptr, nullptr);

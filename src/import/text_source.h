@@ -17,7 +17,8 @@ FileEncoding SniffEncoding(std::string_view bytes);
 
 // Converts a code page 932 chunk (up to its first NUL byte) to UTF-16. Returns the number of
 // units, or 0 (and nothing) when the text would need more than 255 units with the terminator.
-// Invalid byte sequences give U+FFFD for their first byte.
+// Invalid byte sequences give U+FFFD for their first byte; the single bytes 0x80, 0xA0 and
+// 0xFD..0xFF give U+0080 and U+F8F0..U+F8F3, as in the code page's own table.
 size_t DecodeCodePageChunk(std::string_view bytes, std::u16string& out);
 
 // Decodes a file's bytes to UTF-16 text, block by block, with the decoder of its encoding.

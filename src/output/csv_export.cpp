@@ -290,7 +290,7 @@ std::string FormatResultCsv(const LoadedSet& loaded, const AnalysisResult& resul
 }
 
 std::string CsvPathFor(const std::string& chosen) {
-  const size_t slash = chosen.rfind('/');
+  const size_t slash = chosen.find_last_of("/\\");
   const std::string_view name =
       std::string_view(chosen).substr(slash == std::string::npos ? 0 : slash + 1);
   for (const char* suffix : {".csv", ".CSV"}) {

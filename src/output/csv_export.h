@@ -40,8 +40,8 @@ std::optional<float> ExportedComparisonValue(const LoadedSet& loaded, const Anal
                                              const ExportChoices& choices, int32_t d, Curve curve,
                                              int32_t k);
 
-// The path written for a chosen path: ".csv" appended unless the file name holds ".csv" or
-// ".CSV" after its first character.
+// The path written for a chosen path: ".csv" appended unless the file name (the text after the
+// last "/" or "\") holds ".csv" or ".CSV" after its first character.
 std::string CsvPathFor(const std::string& chosen);
 
 // The combo selections the export reads.
