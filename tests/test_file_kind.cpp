@@ -82,25 +82,23 @@ TEST(TextReader, InvalidUtf8GivesOneReplacementPerMaximalSubpart) {
       {"mixed, as in the Unicode Standard's example", "w\xF1\x80\x80\xE1\x80\xC2x\x80y\x80\xBFz",
        u"w\uFFFD\uFFFD\uFFFDx\uFFFDy\uFFFD\uFFFDz"},
       {"cut short by the end of the file", "w\xF0\x9F\x98", u"w\uFFFD"}};
-  TempDir dir;
   for (const Case& c : cases) {
     EXPECT_EQ(
-        ReadAll(dir.Write("u8.csv", testing::Utf8WithBom(c.bytes)), FileEncoding::UnicodeText),
+        ReadAll(testing::Utf8WithBom(c.bytes), FileEncoding::UnicodeText),
         c.text)
         << c.name;
   }
 }
 
 TEST(TextReader, Utf8SequenceCutByTheBlockEndIsFinishedWithTheNextBlock) {
-  TempDir dir;
   // The first 64 KiB block after the mark ends after the first two bytes of "あ" (E3 81 82).
   const std::string head(64 * 1024 - 2, 'x');
   const auto tail = [&](const std::string& path) {
     return ReadAll(path, FileEncoding::UnicodeText).substr(head.size());
   };
-  EXPECT_EQ(tail(dir.Write("whole.csv", testing::Utf8WithBom(head + "あb"))), u"あb");
+  EXPECT_EQ(tail(testing::Utf8WithBom(head + "あb")), u"あb");
   // Cut short: the two bytes of both blocks give a single replacement.
-  EXPECT_EQ(tail(dir.Write("cut.csv", testing::Utf8WithBom(head + "\xE3\x81z"))), u"\uFFFDz");
+  EXPECT_EQ(tail(testing::Utf8WithBom(head + "\xE3\x81z")), u"\uFFFDz");
 }
 
 TEST(DecodeCodePageChunk, SingleBytesMissingFromIconvFollowTheCodePageTable) {
@@ -118,10 +116,9 @@ TEST(DecodeCodePageChunk, SingleBytesMissingFromIconvFollowTheCodePageTable) {
 }
 
 TEST(TextReader, CodePageSingleByteAtAChunkEndKeepsTheByteTakenAlong) {
-  TempDir dir;
   // 0xFD ends the first 128-byte chunk and takes 'z' along, which is decoded on its own.
   const std::string bytes = std::string(127, 'a') + "\xFDz\x82\xA0";
-  EXPECT_EQ(ReadAll(dir.Write("fd.csv", bytes), FileEncoding::CodePageText),
+  EXPECT_EQ(ReadAll(bytes, FileEncoding::CodePageText),
             std::u16string(127, u'a') + u"\uF8F1zあ");
 }
 
