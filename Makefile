@@ -1,16 +1,18 @@
 # make run: install what is missing, build, start the program.
 # make help-pictures: build, then make the help pictures again from the window (src/res/help).
 # make test: install what is missing, build, run the test suite and a short fuzz run.
+# make package: build, then the Debian package pallvane_<version>_<arch>.deb in the build folder.
+# make screenshot: build, then the window's screenshot of the desktop metadata again.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build run test bench fuzz help-pictures
+.PHONY: deps build run test bench fuzz help-pictures package screenshot
 
 deps:
 	./scripts/install-deps
 
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
@@ -28,3 +30,10 @@ fuzz: deps
 
 help-pictures: build
 	./$(BUILD)/make_help_pictures src/res/help
+
+package: build
+	cd $(BUILD) && cpack -G DEB
+
+screenshot: build
+	mkdir -p data/screenshots
+	./$(BUILD)/make_help_pictures --screenshot data/screenshots/main-window.png

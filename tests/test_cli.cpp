@@ -2,10 +2,12 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "make_fixture/fixture_writer.h"
+#include "pallvane_version.h"
 #include "test_support.h"
 
 namespace pallvane {
@@ -17,11 +19,11 @@ struct RunResult {
   std::string err;
 };
 
-RunResult RunExport(const testing::TempDir& dir, const std::string& args) {
+// Runs `command` with its standard error kept in a file of `dir`.
+RunResult RunCommand(const testing::TempDir& dir, const std::string& command) {
   const std::string errPath = dir.Path("stderr.txt");
-  const std::string command = std::string(PALLVANE_EXPORT_BIN) + " " + args + " 2>" + errPath;
   RunResult result;
-  FILE* pipe = popen(command.c_str(), "r");
+  FILE* pipe = popen((command + " 2>" + errPath).c_str(), "r");
   char buffer[4096];
   for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
     result.out.append(buffer, got);
@@ -30,6 +32,10 @@ RunResult RunExport(const testing::TempDir& dir, const std::string& args) {
   err << std::ifstream(errPath).rdbuf();
   result.err = err.str();
   return result;
+}
+
+RunResult RunExport(const testing::TempDir& dir, const std::string& args) {
+  return RunCommand(dir, std::string(PALLVANE_EXPORT_BIN) + " " + args);
 }
 
 std::string Brain(const std::string& subject) {
@@ -164,6 +170,66 @@ TEST_F(ExportVerb, FilesThatCannotBeOpenedAreNamed) {
   EXPECT_EQ(r.err, "pallvane-export: cannot open 2=0:0:2\npallvane-export: cannot open " + missing +
                        "\nMSG: タスク開始時間を変更しますか？\n");
   EXPECT_NE(ReadText(dir.Path("out.csv")).find("\r\n2,b.csv,"), std::string::npos);
+}
+
+// Each case is one run with --strict; `failed` is the file that does not load, if any.
+TEST_F(ExportVerb, StrictStopsWhenAnyFileDoesNotLoad) {
+  const std::string unknown = dir.Write("unknown.csv", "x,y\n");
+  fixture::FixtureOptions slower;
+  slower.rows = 30;
+  slower.intervalMs = 500;
+  slower.startMonthDay = "05/14";  // ordered after a.csv and b.csv, which set the interval
+  ASSERT_TRUE(fixture::WriteFixture(dir.Path("slower.csv"), slower));
+  std::string thirtyOne;
+  for (int i = 1; i <= 31; ++i) {
+    const std::string path = dir.Path("copy" + std::to_string(i) + ".csv");
+    ASSERT_TRUE(std::filesystem::copy_file(dir.Path("a.csv"), path));
+    thirtyOne += " " + path;
+  }
+  struct Case {
+    std::string name, files, failed;
+  };
+  const Case cases[] = {
+      {"every file loads", files, ""},
+      {"a file named twice loaded the first time", files + " " + dir.Path("a.csv"), ""},
+      {"unknown format", files + " " + unknown, unknown},
+      {"missing file", dir.Path("missing.csv") + " " + files, dir.Path("missing.csv")},
+      {"other interval than the files before", files + " " + dir.Path("slower.csv"),
+       dir.Path("slower.csv")},
+      {"beyond the 30 recordings", thirtyOne, dir.Path("copy31.csv")},
+  };
+  int run = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string out = dir.Path("strict" + std::to_string(++run) + ".csv");
+    const RunResult r = RunExport(dir, "export --strict -o " + out + " " + c.files);
+    EXPECT_EQ(r.status, c.failed.empty() ? 0 : 1);
+    EXPECT_EQ(std::filesystem::exists(out), c.failed.empty());
+    const std::string named = "pallvane-export: not loaded: " + c.failed + "\n";
+    EXPECT_EQ(r.err.find(named) != std::string::npos, !c.failed.empty()) << r.err;
+  }
+  // Without --strict a batch that loads in part is exported; dump --strict dumps nothing.
+  EXPECT_EQ(
+      RunExport(dir, "export -o " + dir.Path("part.csv") + " " + files + " " + unknown).status, 0);
+  const RunResult dump = RunExport(dir, "dump --strict " + files + " " + unknown);
+  EXPECT_EQ(dump.status, 1);
+  EXPECT_EQ(dump.out, "");
+}
+
+// --version and --help print and exit; with no display to open, pallvane would abort if it
+// started its window.
+TEST(ProgramInfo, VersionAndHelpPrintWithoutAWindow) {
+  testing::TempDir dir;
+  const std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ";
+  const RunResult version = RunCommand(dir, noDisplay + PALLVANE_BIN + " --version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "pallvane " PALLVANE_VERSION "\n");
+  const RunResult help = RunCommand(dir, noDisplay + PALLVANE_BIN + " --help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(help.out.starts_with("usage: pallvane [FILE...]\n")) << help.out;
+  const RunResult exportVersion = RunExport(dir, "--version");
+  EXPECT_EQ(exportVersion.status, 0);
+  EXPECT_EQ(exportVersion.out, "pallvane-export " PALLVANE_VERSION "\n");
 }
 
 }  // namespace

@@ -59,6 +59,10 @@ std::optional<BatchOptions> ParseBatchOptions(const std::vector<std::string>& ar
     options.help = true;
     return options;
   }
+  if (options.verb == "--version") {
+    options.version = true;
+    return options;
+  }
   if (options.verb != "dump" && options.verb != "export" && options.verb != "snirf") {
     error = "unknown verb " + options.verb;
     return std::nullopt;
@@ -71,6 +75,9 @@ std::optional<BatchOptions> ParseBatchOptions(const std::vector<std::string>& ar
     bool takesValue = true;
     if (arg == "--help") {
       options.help = true;
+      takesValue = false;
+    } else if (arg == "--strict") {
+      options.strict = true;
       takesValue = false;
     } else if (arg == "--samples" && options.verb == "dump") {
       options.samples = true;

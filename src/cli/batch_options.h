@@ -29,7 +29,9 @@ struct BatchOptions {
   std::vector<EditStep> edits;
   std::string output;
   std::vector<std::string> files;
+  bool strict = false;  // --strict: a file that does not load makes the run fail
   bool help = false;
+  bool version = false;
 };
 
 // The options, or nothing (with a reason) for a usage error.

@@ -15,6 +15,8 @@
 #include "cli/cli_prompts.h"
 #include "cli/input_files.h"
 #include "cli/json_dump.h"
+#include "cli/load_check.h"
+#include "pallvane_version.h"
 #include "text/utf.h"
 
 namespace pallvane::cli {
@@ -31,7 +33,9 @@ constexpr char kUsage[] =
     "       DxHb ToHb StO2. Files load as the load button loads them; messages and questions\n"
     "       go to standard error as MSG: lines, every question answered OK.\n"
     "snirf writes the standard values of export as a SNIRF (HDF5) file, at OUT.snirf as given.\n"
-    "Exit status: 0 loaded (dump) or written (export, snirf), 1 otherwise, 2 usage error.\n";
+    "--strict (any verb): when a file does not load, stop before the dump or the export.\n"
+    "Exit status: 0 loaded (dump) or written (export, snirf), 1 otherwise or when --strict\n"
+    "stopped, 2 usage error. pallvane-export --version prints the version.\n";
 
 static_assert(std::size(kCurveNames) == kCurveCount);
 
@@ -73,6 +77,7 @@ int Run(const BatchOptions& options) {
   model->window.movingAverage =
       options.smooth >= 0 && options.smooth <= kMaxHalfWidth ? options.smooth : -1;
   LoadPaths(context, options.files);
+  if (options.strict && !AllFilesLoaded(model->loaded, options.files)) return 1;
   for (const EditStep& step : options.edits) ApplyEditStep(context, step);
   if (options.analysisMode) model->window.analysisMode = *options.analysisMode;
   if (options.curveMode) model->window.curveMode = *options.curveMode;
@@ -95,6 +100,10 @@ int main(int argc, char** argv) {
   std::string error;
   const auto options =
       pallvane::cli::ParseBatchOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+  if (options && options->version) {
+    std::puts("pallvane-export " PALLVANE_VERSION);
+    return 0;
+  }
   if (!options || options->help) {
     if (!error.empty()) std::fprintf(stderr, "pallvane-export: %s\n", error.c_str());
     std::fputs(pallvane::cli::kUsage, options ? stdout : stderr);

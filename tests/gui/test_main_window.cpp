@@ -486,6 +486,19 @@ TEST_F(MainWindow, CancelStopsTheLoadAndKeepsWhatArrived) {
   EXPECT_TRUE(Control(1055)->isEnabled());
 }
 
+// Files named on the command line: listed as the load button lists them, no open dialog.
+TEST_F(MainWindow, FilesNamedAtStartLoadWithoutTheOpenDialog) {
+  WriteRecordings(2);
+  Open();
+  window->Load(script.openFiles);
+  Settle();
+  EXPECT_EQ(script.openDialogs, 0);
+  auto* list = Control<QListWidget>(1003);
+  ASSERT_EQ(list->count(), 2);
+  EXPECT_TRUE(list->item(1)->text().startsWith(QStringLiteral("[2]  day1.csv")));
+  EXPECT_EQ(list->currentRow(), 1);
+}
+
 void SendMouse(QWidget* target, QEvent::Type type, QPoint at) {
   const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
   QMouseEvent event(type, QPointF(at), target->mapToGlobal(QPointF(at)), Qt::LeftButton, held,

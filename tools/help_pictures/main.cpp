@@ -1,6 +1,7 @@
 // make_help_pictures [OUTDIR]: makes the help document's pictures from the program itself and
-// writes them as OUTDIR/<name>.png (default src/res/help). The real main window runs offscreen
-// with generated recordings; each picture is grabbed in the state it shows and annotated.
+// writes them as OUTDIR/<name>.png (default src/res/help). make_help_pictures --screenshot FILE
+// writes the whole window at its size instead, for the desktop metadata. The real main window runs
+// offscreen with generated recordings; each picture is grabbed in the state it shows and annotated.
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -398,6 +399,15 @@ Pictures MakePictures() {
   return out;
 }
 
+// The whole window at its size, for the program's AppStream metadata: two recordings and their
+// mean, smoothed as in the help's main window picture.
+QImage Screenshot() {
+  Studio studio;
+  studio.Load({studio.WriteRecording(1), studio.WriteRecording(2)});
+  studio.Combo(OnMovingAverageChanged, 4);
+  return studio.Grab();
+}
+
 }  // namespace
 }  // namespace pallvane::help_pictures
 
@@ -405,8 +415,13 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   QFont::insertSubstitution(QStringLiteral("MS Gothic"), QStringLiteral("IPAGothic"));
+  namespace pictures = pallvane::help_pictures;
+  if (argc == 3 && std::string_view(argv[1]) == "--screenshot") {
+    const QImage screenshot = pictures::Compact(pictures::Screenshot());
+    return screenshot.save(QString::fromLocal8Bit(argv[2]), "PNG", 9) ? 0 : 1;
+  }
   const QString folder =
       argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("src/res/help");
-  pallvane::help_pictures::Save(pallvane::help_pictures::MakePictures(), folder);
+  pictures::Save(pictures::MakePictures(), folder);
   return 0;
 }

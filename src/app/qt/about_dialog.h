@@ -4,10 +4,12 @@
 #include <QDialog>
 #include <QIcon>
 
+#include "pallvane_version.h"
+
 namespace pallvane {
 
 inline constexpr char16_t kAboutCaption[] = u"バージョン情報 Pallvane";
-inline constexpr char16_t kAboutText[] = u"Pallvane Version 1.02";
+inline constexpr char16_t kAboutText[] = u"Pallvane Version " PALLVANE_VERSION;
 // The menu item that opens the about box.
 inline constexpr char16_t kAboutMenuText[] = u"バージョン情報 Pallvane(&A)...";
 

@@ -1,6 +1,37 @@
+#include <cstdio>
+#include <cstring>
+
 #include "app/qt/pallvane_app.h"
+#include "pallvane_version.h"
+
+namespace {
+
+constexpr char kUsage[] =
+    "usage: pallvane [FILE...]\n"
+    "Opens the analysis window and loads the given recordings and result files (CSV) as the\n"
+    "load button loads them.\n"
+    "  --help     print this text and exit\n"
+    "  --version  print the version and exit\n";
+
+// --help and --version are answered before Qt starts, so they need no display.
+bool AnswerInfoOption(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::puts("pallvane " PALLVANE_VERSION);
+      return true;
+    }
+    if (std::strcmp(argv[i], "--help") == 0) {
+      std::fputs(kUsage, stdout);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  if (AnswerInfoOption(argc, argv)) return 0;
   pallvane::CPallvaneApp app(argc, argv);
   return app.Run();
 }

@@ -457,6 +457,11 @@ void CPallvaneDlg::OnButton(int id) {
   ShowState();
 }
 
+void CPallvaneDlg::Load(const std::vector<std::string>& paths) {
+  LoadPaths(*context_, paths);
+  ShowState();
+}
+
 void CPallvaneDlg::OnComboChanged(int id, int selection) {
   ComboOf(id).handler(*context_, selection);
   ShowState();

@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/prompts.h"
 
@@ -49,6 +51,8 @@ class CPallvaneDlg : public QDialog {
   void ShowState();
   // Draws both graphs for dataset `index` into the surface and shows the surface.
   void Redraw(int32_t index);
+  // Loads `paths` as the load button loads the files chosen in its dialog.
+  void Load(const std::vector<std::string>& paths);
 
  public Q_SLOTS:
   // ENTER reaches the handlers through the message filter; it never closes the window.
