@@ -29,7 +29,7 @@ void BM_ExportComparison(benchmark::State& state) {
   AnalysisResult result;
   const int32_t halfWidth = 5;
   RecomputeAnalysis(*loaded, result, 0, true, halfWidth);
-  const ExportChoices choices{1, static_cast<int>(state.range(0)), halfWidth};
+  const AnalysisChoices choices = ChoicesFromCombos(halfWidth, 1, static_cast<int>(state.range(0)));
   size_t bytes = 0;
   for (auto _ : state) {
     const std::string text = FormatResultCsv(*loaded, result, choices);

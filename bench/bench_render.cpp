@@ -81,9 +81,8 @@ void RenderFrame(BenchScene& scene, const GraphInputs& inputs, Target target) {
 void BM_RenderGraphs(benchmark::State& state) {
   static const std::unique_ptr<BenchScene> scene = MakeScene();
   GraphInputs inputs;
-  inputs.analysisMode = static_cast<int32_t>(state.range(0));
-  inputs.curveMode = static_cast<int32_t>(state.range(1));
-  inputs.movingAverageHalfWidth = 5;
+  inputs.choices = ChoicesFromCombos(5, static_cast<int32_t>(state.range(0)),
+                                     static_cast<int32_t>(state.range(1)));
   inputs.decimate = state.range(2) != 0;
   const auto target = static_cast<Target>(state.range(3));
   for (auto _ : state) RenderFrame(*scene, inputs, target);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/analysis_choices.h"
 #include "import/recording.h"
 #include "test_support.h"
 #include "text/utf.h"
@@ -39,6 +40,12 @@ inline std::vector<int32_t> Seconds(int32_t n, int32_t step = 1) {
 inline void SetCurve(Recording& recording, Curve curve, const std::vector<float>& values) {
   std::copy(values.begin(), values.end(), recording.curve[CurveIndex(curve)].begin());
   recording.curvePresent[CurveIndex(curve)] = 1;
+}
+
+// The choices an export writes with: mode 1 comparison, curve 1 derivative, the moving average
+// applied.
+inline AnalysisChoices ExportAs(int mode, int curve, int32_t halfWidth) {
+  return ChoicesFromCombos(halfWidth, mode, curve);
 }
 
 inline std::vector<float> Slice(const std::vector<float>& series, int32_t begin, int32_t end) {

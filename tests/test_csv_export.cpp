@@ -104,7 +104,7 @@ class CsvExportTest : public ::testing::Test {
 
 TEST_F(CsvExportTest, MeanStandardWithoutSmoothing) {
   EXPECT_EQ(
-      FormatResultCsv(loaded, result, {0, 0, 0}),
+      FormatResultCsv(loaded, result, testing::ExportAs(0, 0, 0)),
       Lines({",加算ファイル,タスク開始時間,,被験者,測定開始日時",
              "1,a.csv,00:00:01,,S1,2026/05/12 10:30", "2,b.csv,00:00:05,,,", "測定間隔,1000,[ms]",
              "移動平均(半値幅),なし,データ,標準", "START/END,時間,No,oxhb,dxhb,tohb,[mM],StO2,[%]",
@@ -114,7 +114,7 @@ TEST_F(CsvExportTest, MeanStandardWithoutSmoothing) {
 }
 
 TEST_F(CsvExportTest, ComparisonCellsAreEmptyOutsideEachDataset) {
-  const std::string text = FormatResultCsv(loaded, result, {1, 0, 0});
+  const std::string text = FormatResultCsv(loaded, result, testing::ExportAs(1, 0, 0));
   EXPECT_EQ(
       text,
       Lines({",比較ファイル,タスク開始時間,レベル調整,oxhb,dxhb,tohb,StO2,タスク終了時間,,被験者,"
@@ -132,7 +132,7 @@ TEST_F(CsvExportTest, ComparisonCellsAreEmptyOutsideEachDataset) {
 }
 
 TEST_F(CsvExportTest, DerivativeWritesOneRowFewer) {
-  const std::string text = FormatResultCsv(loaded, result, {0, 1, 0});
+  const std::string text = FormatResultCsv(loaded, result, testing::ExportAs(0, 1, 0));
   EXPECT_NE(text.find("移動平均(半値幅),なし,データ,微分\r\n"), std::string::npos);
   EXPECT_NE(text.find("\r\n,00:00:00,1,2.00000e+000,"), std::string::npos);
   EXPECT_NE(text.find("\r\nSTART,00:00:01,2,1.50000e+000,"), std::string::npos);
@@ -147,7 +147,7 @@ TEST_F(CsvExportTest, BrainStO2BelowZeroIsNoMeasurement) {
     ds.curvePresent = {1, 0, 0, 0, 0, 0, 0, 0, 1};
   }
   RecomputeAnalysis(loaded, result, 1, true, 0);
-  const std::string text = FormatResultCsv(loaded, result, {1, 0, 0});
+  const std::string text = FormatResultCsv(loaded, result, testing::ExportAs(1, 0, 0));
   EXPECT_NE(text.find("レベル調整,oxhb-35,dxhb-35,tohb-35,StO2,タスク終了時間"), std::string::npos);
   EXPECT_NE(text.find("START/END,時間,No,oxhb-35,,dxhb-35,,tohb-35,,[mM],StO2,,[%],\r\n"),
             std::string::npos);
@@ -156,7 +156,8 @@ TEST_F(CsvExportTest, BrainStO2BelowZeroIsNoMeasurement) {
   loaded.recordings[0].curvePresent[CurveIndex(Curve::StO2)] = 0;
   loaded.recordings[1].curvePresent[CurveIndex(Curve::StO2)] = 0;
   RecomputeAnalysis(loaded, result, 1, true, 0);
-  EXPECT_EQ(FormatResultCsv(loaded, result, {1, 0, 0}).find("StO2"), std::string::npos);
+  EXPECT_EQ(FormatResultCsv(loaded, result, testing::ExportAs(1, 0, 0)).find("StO2"),
+            std::string::npos);
 }
 
 class RecordingSavePrompts : public testing::RecordingPrompts {
@@ -171,21 +172,21 @@ TEST_F(CsvExportTest, ExportCommandWritesANewFileOnly) {
   testing::TempDir dir;
   RecordingSavePrompts prompts;
   prompts.chosen = dir.Path("out");
-  EXPECT_EQ(ExportCsv(prompts, loaded, result, {3, 0, 0}), dir.Path("out.csv"));
+  EXPECT_EQ(ExportCsv(prompts, loaded, result, ChoicesFromCombos(3, 0, 0)), dir.Path("out.csv"));
   EXPECT_EQ(prompts.messages, std::vector<std::string>{"移動平均を出力データに反映しますか？"});
   EXPECT_NE(ReadFile(dir.Path("out.csv")).find("移動平均(半値幅),3,データ,標準"),
             std::string::npos);
   // The same name again: refused after the question, the file left as it was.
   const std::string before = ReadFile(dir.Path("out.csv"));
   prompts.answerYesNo = MessageResult::No;
-  EXPECT_EQ(ExportCsv(prompts, loaded, result, {3, 0, 0}), "");
+  EXPECT_EQ(ExportCsv(prompts, loaded, result, ChoicesFromCombos(3, 0, 0)), "");
   EXPECT_EQ(prompts.messages.back(),
             dir.Path("out.csv") + " は存在します。ファイル名を変更して下さい。");
   EXPECT_EQ(ReadFile(dir.Path("out.csv")), before);
   // Cancelled dialog: nothing at all.
   prompts.chosen.reset();
   prompts.messages.clear();
-  EXPECT_EQ(ExportCsv(prompts, loaded, result, {0, 0, 0}), "");
+  EXPECT_EQ(ExportCsv(prompts, loaded, result, ChoicesFromCombos(0, 0, 0)), "");
   EXPECT_TRUE(prompts.messages.empty());
 }
 
@@ -193,16 +194,15 @@ TEST_F(CsvExportTest, FailedWriteLeavesNoFileAndSaysSo) {
   testing::TempDir dir;
   RecordingSavePrompts prompts;
   prompts.chosen = dir.Path("full.csv");
-  const std::string written = testing::UnderFileSizeLimit(100, [&] {
-    return ExportCsv(prompts, loaded, result, {0, 0, 0});
-  });
+  const std::string written = testing::UnderFileSizeLimit(
+      100, [&] { return ExportCsv(prompts, loaded, result, ChoicesFromCombos(0, 0, 0)); });
   EXPECT_EQ(written, "");
   EXPECT_EQ(prompts.messages,
             std::vector<std::string>{"ファイルの書き込みに失敗しました。" + dir.Path("full.csv")});
   EXPECT_TRUE(std::filesystem::is_empty(dir.Path("")));
   // A folder that does not exist cannot take the file either.
   prompts.chosen = dir.Path("missing/x.csv");
-  EXPECT_EQ(ExportCsv(prompts, loaded, result, {0, 0, 0}), "");
+  EXPECT_EQ(ExportCsv(prompts, loaded, result, ChoicesFromCombos(0, 0, 0)), "");
   EXPECT_EQ(prompts.messages.back(),
             "ファイルの書き込みに失敗しました。" + dir.Path("missing/x.csv"));
 }
@@ -226,9 +226,9 @@ TEST_F(CsvExportTest, ResultFilesReadBackAndExportAlike) {
         ASSERT_GT(fresh->count(), 0) << source;
         AnalysisResult readBack;
         RecomputeAnalysis(*fresh, readBack, fresh->count() - 1, true, 0);
-        ASSERT_EQ(ExportCsv(prompts, *fresh, readBack, {0, mode, 0}), path);
+        ASSERT_EQ(ExportCsv(prompts, *fresh, readBack, ChoicesFromCombos(0, mode, 0)), path);
       } else {
-        ASSERT_EQ(ExportCsv(prompts, loaded, result, {0, mode, 0}), path);
+        ASSERT_EQ(ExportCsv(prompts, loaded, result, ChoicesFromCombos(0, mode, 0)), path);
       }
       EXPECT_TRUE(prompts.messages.empty()) << prompts.messages.front();
     }

@@ -58,9 +58,10 @@ void FillMuscleSet(LoadedSet& loaded) {
 
 struct GoldenCase {
   const char* file;
-  const char* set;  // "brain", "brain-plain", "muscle"
-  ExportChoices choices;
-  int32_t halfWidth;  // of the recompute
+  const char* set;    // "brain", "brain-plain", "muscle"
+  int mode;           // 1 comparison
+  int curve;          // 1 derivative
+  int32_t halfWidth;  // of the recompute, and written
 };
 
 std::string ReadFile(const std::string& path) {
@@ -71,14 +72,14 @@ std::string ReadFile(const std::string& path) {
 
 TEST(CsvGolden, EveryLayoutFamily) {
   const GoldenCase cases[] = {
-      {"mean_brain.csv", "brain", {0, 0, 0}, 0},
-      {"mean_brain_plain.csv", "brain-plain", {0, 0, 0}, 0},
-      {"mean_muscle.csv", "muscle", {0, 0, 0}, 0},
-      {"comparison_brain.csv", "brain", {1, 0, 0}, 0},
-      {"comparison_muscle.csv", "muscle", {1, 0, 0}, 0},
-      {"mean_brain_derivative.csv", "brain", {0, 1, 0}, 0},
-      {"mean_brain_derivative_smoothed.csv", "brain", {0, 1, 1}, 1},
-      {"comparison_brain_derivative_smoothed.csv", "brain", {1, 1, 1}, 1},
+      {"mean_brain.csv", "brain", 0, 0, 0},
+      {"mean_brain_plain.csv", "brain-plain", 0, 0, 0},
+      {"mean_muscle.csv", "muscle", 0, 0, 0},
+      {"comparison_brain.csv", "brain", 1, 0, 0},
+      {"comparison_muscle.csv", "muscle", 1, 0, 0},
+      {"mean_brain_derivative.csv", "brain", 0, 1, 0},
+      {"mean_brain_derivative_smoothed.csv", "brain", 0, 1, 1},
+      {"comparison_brain_derivative_smoothed.csv", "brain", 1, 1, 1},
   };
   const bool update = std::getenv("PALLVANE_UPDATE_GOLDEN") != nullptr;
   for (const auto& c : cases) {
@@ -92,7 +93,8 @@ TEST(CsvGolden, EveryLayoutFamily) {
     AnalysisResult result;
     RecomputeAnalysis(loaded, result, loaded.count() - 1, true, c.halfWidth);
     ComputeMeanCurves(loaded, result);
-    const std::string text = FormatResultCsv(loaded, result, c.choices);
+    const std::string text =
+        FormatResultCsv(loaded, result, testing::ExportAs(c.mode, c.curve, c.halfWidth));
     const std::string path = std::string(PALLVANE_TEST_DATA) + "/golden/" + c.file;
     if (update) std::ofstream(path, std::ios::binary) << text;
     EXPECT_EQ(text, ReadFile(path)) << c.file;

@@ -237,7 +237,7 @@ class SnirfExportTest : public ::testing::Test {
     RecomputeAnalysis(loaded, result, 0, true, halfWidth);
     ComputeMeanCurves(loaded, result);
   }
-  std::string Write(const testing::TempDir& dir, const ExportChoices& choices) const {
+  std::string Write(const testing::TempDir& dir, const AnalysisChoices& choices) const {
     const std::string path = dir.Path("out.snirf");
     EXPECT_TRUE(WriteSnirfFile(path, BuildSnirfSeries(loaded, result, choices)));
     return path;
@@ -266,7 +266,7 @@ TEST(SnirfDateAndTime, ReadsTheStartTextWhereItCan) {
 
 TEST_F(SnirfExportTest, MeanFileHasTheRequiredGroupsAndTypes) {
   testing::TempDir dir;
-  const H5File file(Write(dir, {0, 0, 0}));
+  const H5File file(Write(dir, testing::ExportAs(0, 0, 0)));
   ASSERT_GE(file.id(), 0);
   EXPECT_EQ(file.String("/formatVersion"), "1.1");
   EXPECT_FALSE(file.Has("/nirs1"));
@@ -320,7 +320,7 @@ TEST_F(SnirfExportTest, MeanFileHasTheRequiredGroupsAndTypes) {
 
 TEST_F(SnirfExportTest, ComparisonFileHasOneGroupPerDatasetOverItsOwnSamples) {
   testing::TempDir dir;
-  const H5File file(Write(dir, {1, 0, 0}));
+  const H5File file(Write(dir, testing::ExportAs(1, 0, 0)));
   EXPECT_FALSE(file.Has("/nirs"));
   EXPECT_EQ(file.String("/nirs2/metaDataTags/SubjectID"), "B");
   EXPECT_EQ(file.String("/nirs2/metaDataTags/MeasurementDate"), "unknown");
@@ -342,10 +342,10 @@ TEST_F(SnirfExportTest, ComparisonFileHasOneGroupPerDatasetOverItsOwnSamples) {
 
 // Every value of the SNIRF file is the number of the result file's cell for the same choices.
 void ExpectValuesOfTheCsv(const LoadedSet& loaded, const AnalysisResult& result,
-                          const ExportChoices& choices, const std::string& path) {
+                          const AnalysisChoices& choices, const std::string& path) {
   const CsvTable csv = DataRows(FormatResultCsv(loaded, result, choices));
   const H5File file(path);
-  const bool comparison = choices.analysisMode == 1;
+  const bool comparison = choices.comparison();
   const int32_t groups = comparison ? loaded.count() : 1;
   size_t compared = 0;
   for (int32_t d = 0; d < groups; ++d) {
@@ -376,8 +376,8 @@ TEST_F(SnirfExportTest, ValuesAreTheResultFilesStandardValues) {
     SCOPED_TRACE(::testing::Message() << "mode " << mode << " half width " << halfWidth);
     testing::TempDir dir;
     Recompute(halfWidth);
-    const std::string path = Write(dir, {mode, curve, halfWidth});
-    ExpectValuesOfTheCsv(loaded, result, {mode, 0, halfWidth}, path);
+    const std::string path = Write(dir, testing::ExportAs(mode, curve, halfWidth));
+    ExpectValuesOfTheCsv(loaded, result, testing::ExportAs(mode, 0, halfWidth), path);
   }
 }
 
@@ -394,8 +394,8 @@ TEST_F(SnirfExportTest, MuscleValuesAndTheStO2Rule) {
   }
   Recompute(0);
   testing::TempDir dir;
-  const std::string path = Write(dir, {1, 0, 0});
-  ExpectValuesOfTheCsv(loaded, result, {1, 0, 0}, path);
+  const std::string path = Write(dir, testing::ExportAs(1, 0, 0));
+  ExpectValuesOfTheCsv(loaded, result, testing::ExportAs(1, 0, 0), path);
   // B's StO2 sample -3 is written as -3 + 1.5 for the muscle instrument, as in the result file.
   const ReadGroup b = ReadNirs(H5File(path), "/nirs2");
   ASSERT_EQ(b.channels.size(), 4u);
@@ -421,22 +421,22 @@ TEST_F(SnirfExportTest, CommandWritesTheChosenPathAndNeverOverwrites) {
   SavePrompts prompts;
   prompts.chosen = dir.Path("out");  // written as chosen: no extension added
   Recompute(2);                      // as the window does for combo 1015 at width 2
-  EXPECT_EQ(ExportSnirf(prompts, loaded, result, {2, 0, 0}), dir.Path("out"));
+  EXPECT_EQ(ExportSnirf(prompts, loaded, result, ChoicesFromCombos(2, 0, 0)), dir.Path("out"));
   EXPECT_EQ(prompts.filters, std::vector<std::string>{"SNIRFファイル(*.snirf)"});
   EXPECT_EQ(prompts.messages, std::vector<std::string>{"移動平均を出力データに反映しますか？"});
   // Smoothed as answered: the values of the result file with half width 2.
-  ExpectValuesOfTheCsv(loaded, result, {0, 0, 2}, dir.Path("out"));
+  ExpectValuesOfTheCsv(loaded, result, testing::ExportAs(0, 0, 2), dir.Path("out"));
   const auto before = std::filesystem::last_write_time(dir.Path("out"));
   const auto size = std::filesystem::file_size(dir.Path("out"));
   prompts.messages.clear();
-  EXPECT_EQ(ExportSnirf(prompts, loaded, result, {0, 1, 0}), "");
+  EXPECT_EQ(ExportSnirf(prompts, loaded, result, ChoicesFromCombos(0, 1, 0)), "");
   EXPECT_EQ(prompts.messages, std::vector<std::string>{
                                   dir.Path("out") + " は存在します。ファイル名を変更して下さい。"});
   EXPECT_EQ(std::filesystem::last_write_time(dir.Path("out")), before);
   EXPECT_EQ(std::filesystem::file_size(dir.Path("out")), size);
   prompts.chosen.reset();
   prompts.messages.clear();
-  EXPECT_EQ(ExportSnirf(prompts, loaded, result, {2, 0, 0}), "");
+  EXPECT_EQ(ExportSnirf(prompts, loaded, result, ChoicesFromCombos(2, 0, 0)), "");
   EXPECT_TRUE(prompts.messages.empty());
 }
 
@@ -444,15 +444,14 @@ TEST_F(SnirfExportTest, FailedWriteLeavesNoFileAndSaysSo) {
   testing::TempDir dir;
   SavePrompts prompts;
   prompts.chosen = dir.Path("full.snirf");
-  const std::string written = testing::UnderFileSizeLimit(1000, [&] {
-    return ExportSnirf(prompts, loaded, result, {0, 0, 0});
-  });
+  const std::string written = testing::UnderFileSizeLimit(
+      1000, [&] { return ExportSnirf(prompts, loaded, result, ChoicesFromCombos(0, 0, 0)); });
   EXPECT_EQ(written, "");
   EXPECT_EQ(prompts.messages, std::vector<std::string>{"ファイルの書き込みに失敗しました。" +
                                                        dir.Path("full.snirf")});
   EXPECT_TRUE(std::filesystem::is_empty(dir.Path("")));
   prompts.chosen = dir.Path("missing/x.snirf");
-  EXPECT_EQ(ExportSnirf(prompts, loaded, result, {0, 0, 0}), "");
+  EXPECT_EQ(ExportSnirf(prompts, loaded, result, ChoicesFromCombos(0, 0, 0)), "");
   EXPECT_EQ(prompts.messages.back(),
             "ファイルの書き込みに失敗しました。" + dir.Path("missing/x.snirf"));
 }
@@ -497,7 +496,7 @@ TEST_F(SnirfExportTest, H5dumpReadsTheFile) {
     GTEST_SKIP() << "h5dump not found: install hdf5-tools (scripts/install-deps)";
   }
   testing::TempDir dir;
-  const std::string path = Write(dir, {0, 0, 0});
+  const std::string path = Write(dir, testing::ExportAs(0, 0, 0));
   const CommandRun run = RunCommand(
       "h5dump -d /formatVersion -d /nirs/data2/measurementList2/dataTypeLabel " + path + " 2>&1");
   EXPECT_EQ(run.status, 0) << run.out;
@@ -509,7 +508,7 @@ TEST_F(SnirfExportTest, H5pyReadsTheFile) {
   const std::string python = PythonWith("h5py");
   if (python.empty()) GTEST_SKIP() << "python3 with h5py not found: install python3-h5py";
   testing::TempDir dir;
-  const std::string path = Write(dir, {0, 0, 0});
+  const std::string path = Write(dir, testing::ExportAs(0, 0, 0));
   const std::string script =
       "import h5py, sys\n"
       "f = h5py.File(sys.argv[1], 'r')\n"

@@ -45,7 +45,7 @@ class RenderGraphsTest : public ::testing::Test {
 
   void Recompute(int32_t selected = 0) {
     inputs.listSelection = selected;
-    RecomputeAnalysis(loaded, result, selected, true, inputs.movingAverageHalfWidth);
+    RecomputeAnalysis(loaded, result, selected, true, inputs.choices.halfWidth);
   }
 
   void Render(int32_t index = 0) {
@@ -158,7 +158,7 @@ TEST_F(RenderGraphsTest, MeanHeaderNeedsACommonSubjectComparisonShowsTheSelectio
   const GraphScene scene{loaded, result, view, geometry};
   DrawHeader(canvas, scene, inputs, 0);
   EXPECT_TRUE(canvas.Texts("被験者 A").empty());
-  inputs.analysisMode = 1;
+  inputs.choices.mode = AnalysisMode::Comparison;
   inputs.listSelection = 1;
   DrawHeader(canvas, scene, inputs, 1);
   EXPECT_EQ(canvas.Texts("被験者 B").size(), 1u);
@@ -267,7 +267,7 @@ TEST_F(RenderGraphsTest, BrainStO2GapBreaksThePolylineInBothGraphs) {
   // The new run starts with the first-point clamp: 65 % lies at 266 - 27 = 239 in the upper graph.
   EXPECT_EQ(Curves(kStO2Pink, true)[1]->points.front().y, 239);
   // In derivative form a position is left out when either subtracted value is a gap.
-  inputs.curveMode = 1;
+  inputs.choices.curve = CurveMode::Derivative;
   canvas.ops.clear();
   Render();
   const auto runs = Curves(kStO2Pink, true);
@@ -293,7 +293,7 @@ TEST_F(RenderGraphsTest, ComparisonDrawsEveryDatasetInListOrderTheSelectedBright
   Add(800, 100);
   Add(800, 20);
   Recompute(1);
-  inputs.analysisMode = 1;
+  inputs.choices.mode = AnalysisMode::Comparison;
   view.viewEnd = 1000;
   Render(1);
   std::vector<const CanvasOp*> upper;

@@ -21,7 +21,7 @@ constexpr char16_t kChangeTaskStartQuestion[] = u"タスク開始時間を変更
 constexpr char16_t kNegativeNumber[] = u"マイナス数字は無効です。";
 
 int32_t HalfWidth(const WindowState& window) {
-  return std::clamp(window.movingAverage, 0, kMaxHalfWidth);
+  return CurrentChoices(window).halfWidth;
 }
 
 void Recompute(MainModel& model, int32_t selected, bool full) {
@@ -329,8 +329,7 @@ void HandleEnter(WindowContext& context) {
 
 std::string ExportCsvCommand(WindowContext& context) {
   MainModel& model = context.model;
-  return ExportCsv(context.prompts, model.loaded, model.result,
-                   {model.window.movingAverage, model.window.analysisMode, model.window.curveMode});
+  return ExportCsv(context.prompts, model.loaded, model.result, CurrentChoices(model.window));
 }
 
 void SaveSettingsOnce(MainModel& model) {

@@ -6,8 +6,7 @@ namespace pallvane {
 
 std::string ExportSnirfCommand(WindowContext& context) {
   MainModel& model = context.model;
-  return ExportSnirf(context.prompts, model.loaded, model.result,
-                     {model.window.movingAverage, model.window.analysisMode, 0});
+  return ExportSnirf(context.prompts, model.loaded, model.result, CurrentChoices(model.window));
 }
 
 }  // namespace pallvane

@@ -41,11 +41,13 @@ std::u16string WindowCaption(const WindowState& window) {
   return std::u16string(kWindowCaption) + u"  " + window.loadProgress;
 }
 
+AnalysisChoices CurrentChoices(const WindowState& window) {
+  return ChoicesFromCombos(window.movingAverage, window.analysisMode, window.curveMode);
+}
+
 GraphInputs CurrentGraphInputs(const WindowState& window) {
   GraphInputs inputs;
-  inputs.analysisMode = window.analysisMode;
-  inputs.curveMode = window.curveMode;
-  inputs.movingAverageHalfWidth = std::max(window.movingAverage, 0);
+  inputs.choices = CurrentChoices(window);
   inputs.listSelection = window.listSelection;
   return inputs;
 }

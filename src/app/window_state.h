@@ -87,6 +87,9 @@ void ApplySettings(const Settings& settings, MainModel& model);
 // The window's caption, with the progress of a batch being loaded.
 std::u16string WindowCaption(const WindowState& window);
 
+// What the combos choose; every reader of the choices takes them from here.
+AnalysisChoices CurrentChoices(const WindowState& window);
+
 // The inputs a redraw reads from the controls.
 GraphInputs CurrentGraphInputs(const WindowState& window);
 

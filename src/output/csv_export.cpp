@@ -6,6 +6,7 @@
 
 #include "analysis/comparison.h"
 #include "analysis/recompute.h"
+#include "analysis/series_read.h"
 #include "analysis/smoothing.h"
 #include "output/number_format.h"
 #include "output/safe_file.h"
@@ -27,10 +28,10 @@ struct Layout {
   bool hasSuperficial = false;
   bool hasStO2 = false;
   int32_t datasetCount = 0;
-  ExportChoices choices;
+  AnalysisChoices choices;
   std::vector<Curve> leadingCurves;  // the haemoglobin curves before the unit column
 
-  bool Derivative() const { return choices.curveMode == 1; }
+  bool Derivative() const { return choices.derivative(); }
 
   void ChooseLeadingCurves() {
     if (!brain) {
@@ -133,23 +134,6 @@ void AppendColumnHeader(std::string& out, const Layout& layout) {
   out += kLineEnd;
 }
 
-// The StO2 of the brain instrument: 0 or below is no measurement while the data are not
-// derivatives.
-bool PositiveRule(const LoadedSet& loaded, Curve curve) {
-  return curve == Curve::StO2 && loaded.deviceKind == DeviceKind::Brain && !loaded.derivativeData;
-}
-
-// The derivative at j, or 0 under the positive rule when a sample used is not above 0.
-float RuleDerivative(std::span<const float> y, int32_t j, int32_t halfWidth, int32_t first,
-                     int32_t last, bool positiveRule) {
-  const int32_t lo = std::max(j - halfWidth, first);
-  const int32_t hi = std::min(j + halfWidth + 1, last);
-  if (positiveRule && !(y[static_cast<size_t>(lo)] > 0 && y[static_cast<size_t>(hi)] > 0)) {
-    return 0.0f;
-  }
-  return DerivativeAt(y, j, halfWidth, first, last);
-}
-
 int32_t TaskEndPosition(const LoadedSet& loaded, const AnalysisResult& result) {
   int32_t position = 0;
   for (int32_t d = 0; d < loaded.count(); ++d) {
@@ -208,10 +192,10 @@ void AppendComparisonRow(std::string& out, const LoadedSet& loaded, const Analys
 }
 
 Layout MakeLayout(const LoadedSet& loaded, const AnalysisResult& result,
-                  const ExportChoices& choices) {
+                  const AnalysisChoices& choices) {
   Layout layout;
   layout.brain = loaded.deviceKind == DeviceKind::Brain;
-  layout.comparison = choices.analysisMode == 1;
+  layout.comparison = choices.comparison();
   layout.hasSuperficial = HasSuperficial(result);
   layout.hasStO2 = HasStO2(result);
   layout.datasetCount = loaded.count();
@@ -230,42 +214,37 @@ std::vector<Curve> ExportedCurves(const LoadedSet& loaded, const AnalysisResult&
 }
 
 float ExportedMeanValue(const LoadedSet& loaded, const AnalysisResult& result,
-                        const ExportChoices& choices, Curve curve, int32_t k) {
+                        const AnalysisChoices& choices, Curve curve, int32_t k) {
   const auto& series = choices.halfWidth > 0 ? result.smoothMean : result.meanCurve;
-  const std::span<const float> y = series[CurveIndex(curve)];
-  if (choices.curveMode != 1) return y[static_cast<size_t>(k)];
-  return RuleDerivative(y, k, choices.halfWidth, 0, result.resultLength - 1,
-                        PositiveRule(loaded, curve));
+  const SeriesSource source{series[CurveIndex(curve)], choices.derivative(),  choices.halfWidth, 0,
+                            result.resultLength - 1,   HasGaps(loaded, curve)};
+  return ValueOrZeroAt(source, k);
 }
 
 std::optional<float> ExportedComparisonValue(const LoadedSet& loaded, const AnalysisResult& result,
-                                             const ExportChoices& choices, int32_t d, Curve curve,
+                                             const AnalysisChoices& choices, int32_t d, Curve curve,
                                              int32_t k) {
-  const Recording& ds = loaded.recordings[static_cast<size_t>(d)];
-  const bool derivative = choices.curveMode == 1;
-  const int32_t halfWidth = choices.halfWidth;
+  const Recording& ds = loaded[d];
+  const int32_t n = ds.sampleCount();
   const int32_t i = ds.taskStartIndex + k - result.alignIndex;
-  const int32_t end = derivative ? ds.sampleCount() - 1 : ds.sampleCount();
-  if (i < 0 || i >= end) return std::nullopt;
+  if (i < 0 || i >= (choices.derivative() ? n - 1 : n)) return std::nullopt;
   const int c = CurveIndex(curve);
-  const bool positiveRule = PositiveRule(loaded, curve);
-  const std::span<const float> x(ds.curve[c].data(), static_cast<size_t>(ds.sampleCount()));
-  const std::span<const float> z = result.comparison[static_cast<size_t>(d)][c];
-  if (derivative && halfWidth == 0) {
-    return RuleDerivative(x, i, 0, 0, ds.sampleCount() - 1, positiveRule);
-  }
-  if (derivative) {
-    const int32_t first = result.alignIndex - ds.taskStartIndex;
-    return RuleDerivative(z, k, halfWidth, first, first + ds.sampleCount() - 1, positiveRule);
-  }
-  const float raw =
-      halfWidth > 0 ? z[static_cast<size_t>(k)] : x[static_cast<size_t>(i)] + ds.levels.offset[c];
-  const float sample = halfWidth > 0 ? raw : x[static_cast<size_t>(i)];
-  return positiveRule && !(sample > 0) ? 0.0f : raw;
+  // Unsmoothed, the recording's own samples at i; smoothed, its comparison series at k, which
+  // holds the level offset already.
+  const bool own = choices.halfWidth == 0;
+  const int32_t first = own ? 0 : result.alignIndex - ds.taskStartIndex;
+  const std::span<const float> values =
+      own ? std::span<const float>(ds.curve[c]) : result.comparison[static_cast<size_t>(d)][c];
+  const SeriesSource source{values, choices.derivative(), choices.halfWidth,
+                            first,  first + n - 1,        HasGaps(loaded, curve)};
+  const int32_t j = own ? i : k;
+  if (source.gaps && IsGap(source, j)) return 0.0f;
+  const float value = ValueAt(source, j);
+  return own && !choices.derivative() ? value + ds.levels.offset[c] : value;
 }
 
 std::string FormatResultCsv(const LoadedSet& loaded, const AnalysisResult& result,
-                            const ExportChoices& choices) {
+                            const AnalysisChoices& choices) {
   const Layout layout = MakeLayout(loaded, result, choices);
   std::string out = "\xEF\xBB\xBF";
   // About 13 bytes a value: one allocation for the whole file.
@@ -301,14 +280,14 @@ std::string CsvPathFor(const std::string& chosen) {
 }
 
 std::optional<ExportTarget> ChooseExportTarget(Prompts& prompts, const ExportDialog& dialog,
-                                               int movingAverage) {
+                                               int32_t halfWidth) {
   const auto chosen = prompts.ChooseSaveFile(dialog.filterName, dialog.pattern);
   if (!chosen) return std::nullopt;
   ExportTarget target{dialog.pathFor ? dialog.pathFor(*chosen) : *chosen, 0};
   const bool exists = FileExists(target.path);
-  if (movingAverage >= 1 &&
+  if (halfWidth >= 1 &&
       prompts.ShowMessage(kApplySmoothing, u"", MessageButtons::YesNo) == MessageResult::Yes) {
-    target.halfWidth = movingAverage;
+    target.halfWidth = halfWidth;
   }
   if (exists) {
     prompts.Tell(FormatS(kFileExists, FromUtf8(target.path)));
@@ -324,13 +303,13 @@ std::string ReportExportWrite(Prompts& prompts, const std::string& path, bool wr
 }
 
 std::string ExportCsv(Prompts& prompts, const LoadedSet& loaded, AnalysisResult& result,
-                      const ExportCombos& combos) {
+                      const AnalysisChoices& shown) {
   if (loaded.count() == 0) return {};
-  const auto target = ChooseExportTarget(prompts, {u"CSVファイル(*.csv)", u"*.csv", CsvPathFor},
-                                         combos.movingAverage);
+  const auto target =
+      ChooseExportTarget(prompts, {u"CSVファイル(*.csv)", u"*.csv", CsvPathFor}, shown.halfWidth);
   if (!target) return {};
-  const ExportChoices choices{combos.analysisMode == 1 ? 1 : 0, combos.curveMode == 1 ? 1 : 0,
-                              target->halfWidth};
+  AnalysisChoices choices = shown;
+  choices.halfWidth = target->halfWidth;
   ComputeMeanCurves(loaded, result);
   const bool written = WriteNewFile(target->path, FormatResultCsv(loaded, result, choices));
   return ReportExportWrite(prompts, target->path, written);

@@ -57,7 +57,7 @@ std::vector<int32_t> HeaderUnits(DeviceKind kind, bool hasStO2, bool hasSuperfic
 void DrawHeaderLine(Canvas& canvas, const PageGeometry& page, const GraphScene& scene,
                     const GraphInputs& inputs) {
   canvas.SetFont(FontRole::Title);
-  const bool comparison = inputs.analysisMode == 1;
+  const bool comparison = inputs.choices.comparison();
   canvas.DrawText(page.pageLeft, page.headerY, comparison ? u"比較　　" : u"加算平均", kTextGrey);
   const DeviceKind kind = EffectiveKind(scene.loaded);
   const bool hasStO2 = HasStO2(scene.result), hasSuperficial = HasSuperficial(scene.result);
@@ -111,7 +111,7 @@ void DrawFooter(Canvas& canvas, const PageGeometry& page, const LoadedSet& loade
 void DrawFileList(Canvas& canvas, const PageGeometry& page, const LoadedSet& loaded,
                   const GraphInputs& inputs) {
   canvas.SetFont(FontRole::Title);
-  const bool comparison = inputs.analysisMode == 1;
+  const bool comparison = inputs.choices.comparison();
   canvas.DrawText(page.pageLeft, BelowBox(page, 110),
                   comparison ? u"比較ファイル：" : u"加算ファイル：", kBlack);
   const int32_t firstY = BelowBox(page, 134);

@@ -89,7 +89,7 @@ void SetStart(SnirfSeries& series, const Recording& ds) {
 
 // The mean of all datasets: the distinct subject texts joined, the first dataset's start.
 SnirfSeries MeanSeries(const LoadedSet& loaded, const AnalysisResult& result,
-                       const ExportChoices& choices) {
+                       const AnalysisChoices& choices) {
   SnirfSeries series;
   std::vector<std::u16string> subjects;
   std::vector<int32_t> datasets;
@@ -118,7 +118,7 @@ SnirfSeries MeanSeries(const LoadedSet& loaded, const AnalysisResult& result,
 
 // Recording d over its own samples, with the curves it has.
 SnirfSeries ComparisonSeries(const LoadedSet& loaded, const AnalysisResult& result,
-                             const ExportChoices& choices, int32_t d) {
+                             const AnalysisChoices& choices, int32_t d) {
   const Recording& ds = loaded.recordings[d];
   SnirfSeries series;
   series.subjectId = ToUtf8(ds.subjectName);
@@ -372,11 +372,11 @@ std::array<std::string, 2> SnirfDateAndTime(std::u16string_view startText) {
 }
 
 std::vector<SnirfSeries> BuildSnirfSeries(const LoadedSet& loaded, const AnalysisResult& result,
-                                          const ExportChoices& choices) {
-  ExportChoices standard = choices;
-  standard.curveMode = 0;
+                                          const AnalysisChoices& choices) {
+  AnalysisChoices standard = choices;
+  standard.curve = CurveMode::Standard;
   if (loaded.count() <= 0) return {};
-  if (standard.analysisMode != 1) return {MeanSeries(loaded, result, standard)};
+  if (!standard.comparison()) return {MeanSeries(loaded, result, standard)};
   std::vector<SnirfSeries> series;
   for (int32_t d = 0; d < loaded.count(); ++d) {
     series.push_back(ComparisonSeries(loaded, result, standard, d));
@@ -413,12 +413,12 @@ bool WriteSnirfFile(const std::string& path, const std::vector<SnirfSeries>& ser
 }
 
 std::string ExportSnirf(Prompts& prompts, const LoadedSet& loaded, AnalysisResult& result,
-                        const ExportCombos& combos) {
+                        const AnalysisChoices& shown) {
   if (loaded.count() == 0) return {};
   const auto target =
-      ChooseExportTarget(prompts, {u"SNIRFファイル(*.snirf)", u"*.snirf"}, combos.movingAverage);
+      ChooseExportTarget(prompts, {u"SNIRFファイル(*.snirf)", u"*.snirf"}, shown.halfWidth);
   if (!target) return {};
-  const ExportChoices choices{combos.analysisMode == 1 ? 1 : 0, 0, target->halfWidth};
+  const AnalysisChoices choices{shown.mode, CurveMode::Standard, target->halfWidth};
   ComputeMeanCurves(loaded, result);
   const std::vector<SnirfSeries> series = BuildSnirfSeries(loaded, result, choices);
   return ReportExportWrite(prompts, target->path, WriteSnirfFile(target->path, series));

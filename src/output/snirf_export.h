@@ -45,10 +45,11 @@ struct SnirfSeries {
 std::array<std::string, 2> SnirfDateAndTime(std::u16string_view startText);
 
 // The series of the export: mean mode one, comparison mode one per dataset in list order. Standard
-// values only (choices.curveMode is ignored); mean mode without the moving average needs
-// result.meanCurve filled by ComputeMeanCurves, as for the result file.
+// values only (choices.curve is ignored); choices.halfWidth is the moving average written. Mean
+// mode without the moving average needs result.meanCurve filled by ComputeMeanCurves, as for the
+// result file.
 std::vector<SnirfSeries> BuildSnirfSeries(const LoadedSet& loaded, const AnalysisResult& result,
-                                          const ExportChoices& choices);
+                                          const AnalysisChoices& choices);
 
 // The bytes of the HDF5 file of the series, built in memory; nothing on an HDF5 failure.
 std::optional<std::string> SnirfFileImage(const std::vector<SnirfSeries>& series);
@@ -60,6 +61,6 @@ bool WriteSnirfFile(const std::string& path, const std::vector<SnirfSeries>& ser
 // file as for the result file (the path is written as chosen), then the whole file or nothing.
 // Returns the path written, or "".
 std::string ExportSnirf(Prompts& prompts, const LoadedSet& loaded, AnalysisResult& result,
-                        const ExportCombos& combos);
+                        const AnalysisChoices& shown);
 
 }  // namespace pallvane

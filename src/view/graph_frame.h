@@ -26,11 +26,6 @@ struct GraphFrame {
 // those the loaded set has; visibility is checked by the caller.
 std::vector<Curve> CurveDrawingOrder(DeviceKind kind, const AnalysisResult& result);
 
-// Whether StO2 values of 0 or below are gaps rather than measurements.
-inline bool StO2HasGaps(Curve curve, DeviceKind kind, const LoadedSet& loaded) {
-  return curve == Curve::StO2 && kind == DeviceKind::Brain && !loaded.derivativeData;
-}
-
 // The task-start line is shown when the aligned task start lies in the window.
 inline bool TaskStartShown(const GraphFrame& frame) {
   return frame.scale.Shows(frame.scene.result.alignIndex);

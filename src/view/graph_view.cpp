@@ -32,10 +32,10 @@ struct BusyScope {
 };
 
 bool IsComparison(const GraphInputs& inputs) {
-  return inputs.analysisMode == 1;
+  return inputs.choices.comparison();
 }
 bool IsDerivative(const GraphInputs& inputs) {
-  return inputs.curveMode == 1;
+  return inputs.choices.derivative();
 }
 
 // The dataset selected in the list, or dataset 0 when none is.
@@ -148,7 +148,7 @@ void DrawComparisonCurve(PolylineSink& sink, const GraphFrame& frame, Curve curv
         frame.halfWidth,
         first,
         last,
-        StO2HasGaps(curve, frame.kind, loaded)};
+        HasGaps(loaded, curve)};
     const int32_t end = frame.derivative ? std::min(ranges[ds].end, last) : ranges[ds].end;
     DrawSeries(sink, frame.columns, map, source, ranges[ds].first, end, band);
   }
@@ -163,7 +163,7 @@ void DrawMeanCurve(PolylineSink& sink, const GraphFrame& frame, Curve curve, con
                             frame.halfWidth,
                             0,
                             result.resultLength - 1,
-                            StO2HasGaps(curve, frame.kind, frame.scene.loaded)};
+                            HasGaps(frame.scene.loaded, curve)};
   DrawSeries(sink, frame.columns, map, source, frame.scale.viewStart, frame.scale.end, band);
 }
 
@@ -255,7 +255,7 @@ GraphFrame MakeGraphFrame(const GraphScene& scene, const GraphInputs& inputs,
           EffectiveKind(scene.loaded),
           derivative,
           IsComparison(inputs),
-          std::clamp(inputs.movingAverageHalfWidth, 0, kMaxHalfWidth),
+          inputs.choices.halfWidth,
           scale,
           TickStep(scale, scene.result.resultTime, PlotWidth(scene.geometry)),
           placement,

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "analysis/analysis_choices.h"
 #include "analysis/analysis_result.h"
 #include "import/recording.h"
 #include "platform/canvas.h"
@@ -15,11 +16,9 @@ namespace pallvane {
 
 // What the window reads from its controls at every redraw.
 struct GraphInputs {
-  int32_t analysisMode = 0;            // combo 1021: 0 mean, 1 comparison; other values mean 0
-  int32_t curveMode = 0;               // combo 1037: 0 standard, 1 derivative; other values mean 0
-  int32_t movingAverageHalfWidth = 0;  // combo 1015
-  int32_t listSelection = -1;          // list 1003; -1 when nothing is selected
-  bool decimate = true;                // off only to measure what the column thinning saves
+  AnalysisChoices choices;
+  int32_t listSelection = -1;  // list 1003; -1 when nothing is selected
+  bool decimate = true;        // off only to measure what the column thinning saves
 };
 
 // What a redraw reads. During a drag the view holds the preview window and offset.

@@ -12,27 +12,6 @@
 namespace pallvane {
 namespace {
 
-// The two samples DerivativeAt subtracts.
-struct DerivativeSpan {
-  int32_t lo = 0;
-  int32_t hi = 0;
-};
-
-DerivativeSpan DerivativeSpanAt(int32_t j, int32_t halfWidth, int32_t first, int32_t last) {
-  return {std::max(j - halfWidth, first), std::min(j + halfWidth + 1, last)};
-}
-
-bool IsGap(const SeriesSource& source, int32_t j) {
-  if (!source.derivative) return source.values[j] <= 0.0f;
-  const DerivativeSpan span = DerivativeSpanAt(j, source.halfWidth, source.first, source.last);
-  return source.values[span.lo] <= 0.0f || source.values[span.hi] <= 0.0f;
-}
-
-float ValueAt(const SeriesSource& source, int32_t j) {
-  if (!source.derivative) return source.values[j];
-  return DerivativeAt(source.values, j, source.halfWidth, source.first, source.last);
-}
-
 // Derivatives and column extremes work on groups of four lanes in vector registers (GCC and Clang
 // vector extensions; each lane rounds exactly as the scalar code).
 constexpr int32_t kLanes = 4;

@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "analysis/series_read.h"
 #include "platform/canvas.h"
 #include "view/graph_scales.h"
 
@@ -66,17 +67,6 @@ struct PolylineSink {
 
 // Draws the collected points as one polyline and empties the buffer.
 void FlushPolyline(PolylineSink& sink);
-
-// The values of one curve series at aligned positions, in standard form or as the derivative
-// over [first, last].
-struct SeriesSource {
-  std::span<const float> values;
-  bool derivative = false;
-  int32_t halfWidth = 0;
-  int32_t first = 0;
-  int32_t last = 0;
-  bool gaps = false;  // values <= 0 mean no measurement
-};
 
 // The pixel columns of a horizontal scale over [viewStart, end): the first position of each column
 // and its x. They are the same for every series drawn on the scale, so a picture finds them once.

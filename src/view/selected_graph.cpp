@@ -114,8 +114,8 @@ void DrawSelectedCurves(PolylineSink& sink, const GraphFrame& frame, PositionBan
   for (const Curve curve : CurveDrawingOrder(frame.kind, result)) {
     if (!frame.scene.view.curveVisible[CurveIndex(curve)]) continue;
     SelectPen(sink.canvas, CurvePen(curve, true));
-    const SeriesSource source{result.selectedSmooth[CurveIndex(curve)], false, 0, 0, 0,
-                              StO2HasGaps(curve, frame.kind, loaded)};
+    const SeriesSource source{
+        result.selectedSmooth[CurveIndex(curve)], false, 0, 0, 0, HasGaps(loaded, curve)};
     const VerticalMap map =
         LowerCurveMap(curve, frame.kind, loaded.derivativeData, frame.scene.geometry);
     DrawSeries(sink, frame.columns, map, source, first, end, band);
