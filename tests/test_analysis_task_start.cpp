@@ -23,7 +23,7 @@ class TaskStartTest : public ::testing::Test {
   }
 
   bool Change(HourMinuteSecond typed, int32_t graphWidth = 30) {
-    return ChangeTaskStart(loaded, result, 0, typed, 0, graphWidth, view, prompts);
+    return ChangeTaskStart(loaded, result, 0, typed, {}, graphWidth, view, prompts);
   }
 
   LoadedSet loaded;

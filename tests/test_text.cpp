@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
 
 #include "text/numbers.h"
 #include "text/utf.h"
@@ -40,6 +44,32 @@ TEST(LeadingNumber, FloatIsRoundedOnceFromTheDecimal) {
   // 0.1 rounded once to float, not through an intermediate.
   EXPECT_EQ(ParseLeadingFloat(u"0.1"), 0.1f);
   EXPECT_EQ(ParseLeadingFloat(u"-0.0123456789"), static_cast<float>(-0.0123456789));
+}
+
+// Short decimals take a quicker exact path; every decimal must still give the double the full
+// conversion gives, bit for bit, across the edges of that path (15 and 16 digits, powers of ten
+// 22 and 23, leading zeros, exponents).
+TEST(LeadingNumber, EveryDecimalGivesTheFullConversionsDouble) {
+  std::mt19937_64 random(2026);
+  const auto digits = [&](int count) {
+    std::string text;
+    for (int k = 0; k < count; ++k) text += static_cast<char>('0' + random() % 10);
+    return text;
+  };
+  for (int round = 0; round < 200000; ++round) {
+    std::string text = (random() % 4 == 0 ? "-" : "") + digits(static_cast<int>(random() % 9));
+    if (random() % 3 != 0) text += "." + digits(static_cast<int>(random() % 19));
+    if (random() % 4 == 0) {
+      text += (random() % 2 ? "e-" : "e+") + std::to_string(random() % 30);
+    }
+    double expected = 0.0;
+    const char* begin = text.data() + (text[0] == '-' ? 1 : 0);
+    const auto parsed = std::from_chars(begin, text.data() + text.size(), expected);
+    if (parsed.ec != std::errc() || parsed.ptr != text.data() + text.size()) continue;
+    if (text[0] == '-') expected = -expected;
+    const double value = ParseLeadingDouble(std::u16string(text.begin(), text.end()));
+    ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << text;
+  }
 }
 
 TEST(Utf, CutNeverSplitsASurrogatePair) {

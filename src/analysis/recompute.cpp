@@ -243,11 +243,22 @@ void ComputeMeanCurves(const LoadedSet& loaded, AnalysisResult& result) {
 
 void RecomputeAnalysis(const LoadedSet& loaded, AnalysisResult& result, int32_t selectedIndex,
                        bool full, int32_t movingAverageHalfWidth) {
+  RecomputeAnalysis(loaded, result, selectedIndex, full,
+                    {AnalysisMode::Comparison, CurveMode::Standard,
+                     std::clamp(movingAverageHalfWidth, 0, kMaxHalfWidth)});
+}
+
+void RecomputeAnalysis(const LoadedSet& loaded, AnalysisResult& result, int32_t selectedIndex,
+                       bool full, const AnalysisChoices& choices) {
   if (loaded.count() <= 0 || selectedIndex < 0 || selectedIndex >= loaded.count()) return;
-  const int32_t halfWidth = std::clamp(movingAverageHalfWidth, 0, kMaxHalfWidth);
+  const int32_t halfWidth = choices.halfWidth;
   if (full || !AlignmentHoldsStore(loaded, result)) RecomputeMean(loaded, halfWidth, result);
   BuildSelectedSeries(loaded, selectedIndex, halfWidth, result);
-  BuildComparisonSeries(loaded, halfWidth, result);
+  if (choices.comparison()) {
+    BuildComparisonSeries(loaded, halfWidth, result);
+  } else {
+    result.comparison.clear();
+  }
   FinishBookkeeping(loaded, selectedIndex, result);
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "analysis/analysis_choices.h"
 #include "analysis/analysis_result.h"
 #include "import/recording.h"
 
@@ -18,6 +19,12 @@ namespace pallvane {
 // with a selectedIndex that names no loaded dataset.
 void RecomputeAnalysis(const LoadedSet& loaded, AnalysisResult& result, int32_t selectedIndex,
                        bool full, int32_t movingAverageHalfWidth);
+
+// The same for what the window shows: the comparison series are built only in comparison mode (the
+// mean mode shows and writes none, and they cost one smoothing per curve and recording); in mean
+// mode result.comparison is left empty.
+void RecomputeAnalysis(const LoadedSet& loaded, AnalysisResult& result, int32_t selectedIndex,
+                       bool full, const AnalysisChoices& choices);
 
 // Rebuilds meanCurve and the coverage counts at the aligned positions of result.alignIndex: the
 // mean before smoothing, with the same counts and StO2 rule as the full recompute. The export

@@ -47,7 +47,7 @@ HourMinuteSecond CurrentTaskStart(const Recording& dataset) {
 }
 
 bool ChangeTaskStart(LoadedSet& loaded, AnalysisResult& result, int32_t d, HourMinuteSecond typed,
-                     int32_t movingAverageHalfWidth, int32_t graphWidth, ViewWindow& view,
+                     const AnalysisChoices& choices, int32_t graphWidth, ViewWindow& view,
                      Prompts& prompts) {
   if (d < 0 || d >= loaded.count()) return false;
   Recording& dataset = loaded[d];
@@ -60,7 +60,7 @@ bool ChangeTaskStart(LoadedSet& loaded, AnalysisResult& result, int32_t d, HourM
   dataset.taskStartIndex = FirstSampleAtOrAfter(dataset, typedTime);
   const bool hasView = result.resultLength > 0;
   const int32_t leftTime = hasView ? LeftEdgeTime(result, view) : 0;
-  RecomputeAnalysis(loaded, result, d, true, movingAverageHalfWidth);
+  RecomputeAnalysis(loaded, result, d, true, choices);
   if (hasView) RestoreLeftEdge(result, leftTime, graphWidth, view);
   dataset.taskStartTime = typedTime;
   return true;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "analysis/analysis_choices.h"
 #include "analysis/analysis_result.h"
 #include "import/recording.h"
 #include "platform/prompts.h"
@@ -34,7 +35,7 @@ HourMinuteSecond CurrentTaskStart(const Recording& dataset);
 // A time at or after the last sample is refused with a message and changes nothing; the caller
 // then shows CurrentTaskStart again. Returns whether the task start changed.
 bool ChangeTaskStart(LoadedSet& loaded, AnalysisResult& result, int32_t d, HourMinuteSecond typed,
-                     int32_t movingAverageHalfWidth, int32_t graphWidth, ViewWindow& view,
+                     const AnalysisChoices& choices, int32_t graphWidth, ViewWindow& view,
                      Prompts& prompts);
 
 }  // namespace pallvane

@@ -20,12 +20,8 @@ constexpr char16_t kQuitQuestion[] = u"終了しますか？";
 constexpr char16_t kChangeTaskStartQuestion[] = u"タスク開始時間を変更しますか？";
 constexpr char16_t kNegativeNumber[] = u"マイナス数字は無効です。";
 
-int32_t HalfWidth(const WindowState& window) {
-  return CurrentChoices(window).halfWidth;
-}
-
 void Recompute(MainModel& model, int32_t selected, bool full) {
-  RecomputeAnalysis(model.loaded, model.result, selected, full, HalfWidth(model.window));
+  RecomputeAnalysis(model.loaded, model.result, selected, full, CurrentChoices(model.window));
 }
 
 std::u16string NumberText(int32_t value) {
@@ -127,7 +123,7 @@ bool AskChangeTaskStart(Prompts& prompts) {
 
 bool MoveTaskStart(WindowContext& context, int32_t d, HourMinuteSecond time) {
   MainModel& model = context.model;
-  if (!ChangeTaskStart(model.loaded, model.result, d, time, HalfWidth(model.window),
+  if (!ChangeTaskStart(model.loaded, model.result, d, time, CurrentChoices(model.window),
                        model.geometry.graphWidth, model.view, context.prompts)) {
     ShowTaskStartOf(model, d);
     return false;

@@ -86,7 +86,7 @@ int Run(const BatchOptions& options) {
     return model->loaded.count() > 0 ? 0 : 1;
   }
   RecomputeAnalysis(model->loaded, model->result, model->window.listSelection, true,
-                    CurrentChoices(model->window).halfWidth);
+                    CurrentChoices(model->window));
   prompts.savePath = options.output;
   const std::string written =
       options.verb == "snirf" ? ExportSnirfCommand(context) : ExportCsvCommand(context);

@@ -2,8 +2,13 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "text/utf.h"
 
@@ -30,56 +35,70 @@ void PushCodePoint(char16_t*& out, char32_t cp) {
   }
 }
 
-// Decodes UTF-8 bytes, one U+FFFD for each maximal ill-formed subpart; a sequence cut by the end
-// of `bytes` stays there for the next block unless `atEnd`.
-void DecodeUtf8(std::string& bytes, bool atEnd, std::u16string& text) {
-  text.resize(bytes.size());
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const auto* end = p + bytes.size();
-  char16_t* out = text.data();
+// ASCII bytes widened to UTF-16 as long as they come, 16 at a time: the usual content of a data
+// row. Returns the number of bytes (and units) done.
+size_t WidenAscii(const unsigned char* p, size_t n, char16_t* out) {
+  size_t i = 0;
+#ifdef __SSE2__
+  const __m128i zero = _mm_setzero_si128();
+  for (; n - i >= 16; i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    if (_mm_movemask_epi8(bytes) != 0) break;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(bytes, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(bytes, zero));
+  }
+#endif
+  for (; i < n && p[i] < 0x80; ++i) out[i] = p[i];
+  return i;
+}
+
+struct Decoded {
+  size_t bytes = 0;  // consumed
+  size_t units = 0;  // written
+};
+
+// Decodes UTF-8 bytes into `out` (room for bytes.size() units), one U+FFFD for each maximal
+// ill-formed subpart; a sequence cut by the end of `bytes` is left unconsumed unless `atEnd`.
+Decoded DecodeUtf8(std::string_view bytes, bool atEnd, char16_t* out) {
+  const auto* begin = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* p = begin;
+  const auto* end = begin + bytes.size();
+  char16_t* const first = out;
   while (p < end) {
-    // Eight ASCII bytes at a time: the usual content of a data row.
-    while (end - p >= 8) {
-      uint64_t eight;
-      std::memcpy(&eight, p, 8);
-      if (eight & 0x8080808080808080ull) break;
-      for (int k = 0; k < 8; ++k) out[k] = p[k];
-      out += 8;
-      p += 8;
-    }
+    const size_t ascii = WidenAscii(p, static_cast<size_t>(end - p), out);
+    p += ascii;
+    out += ascii;
     if (p == end) break;
-    if (*p < 0x80) {
-      *out++ = *p++;
-      continue;
-    }
     const Utf8Step step = DecodeUtf8Step(
         std::string_view(reinterpret_cast<const char*>(p), static_cast<size_t>(end - p)));
     if (step.truncated && !atEnd) break;  // finish it with the next block
     PushCodePoint(out, step.codePoint);
     p += step.length;
   }
-  text.resize(static_cast<size_t>(out - text.data()));
-  bytes.erase(0, static_cast<size_t>(p - reinterpret_cast<const unsigned char*>(bytes.data())));
+  return {static_cast<size_t>(p - begin), static_cast<size_t>(out - first)};
 }
 
-void DecodeUtf16Le(std::string& bytes, std::u16string& text) {
+// Decodes whole UTF-16LE units; an odd byte at the end is left unconsumed.
+Decoded DecodeUtf16Le(std::string_view bytes, char16_t* out) {
   const size_t units = bytes.size() / 2;
-  text.resize(units);
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  for (size_t i = 0; i < units; ++i)
-    text[i] = static_cast<char16_t>(p[2 * i] | (p[2 * i + 1] << 8));
-  bytes.erase(0, units * 2);
+  for (size_t i = 0; i < units; ++i) out[i] = static_cast<char16_t>(p[2 * i] | (p[2 * i + 1] << 8));
+  return {units * 2, units};
 }
 
-// Drops each CR directly before a LF, in place; a CR at the very end waits for the next block.
-void DropCrBeforeLf(std::u16string& text, bool& pendingCr, bool atEnd) {
+// Drops each CR directly before a LF from text[0, n), in place, and returns the units kept; a CR
+// at the very end waits for the next block. A CR that waited and is no line end is put back in
+// text[-1], which the caller keeps free: `text` then starts there.
+size_t DropCrBeforeLf(char16_t*& text, size_t n, bool& pendingCr, bool atEnd) {
   const bool hadPending = pendingCr;
   pendingCr = false;
-  if (!hadPending && text.find(u'\r') == std::u16string::npos) return;
-  if (hadPending && (text.empty() || text[0] != u'\n')) text.insert(text.begin(), u'\r');
-  const size_t n = text.size();
-  size_t kept = 0;
-  for (size_t i = 0; i < n; ++i) {
+  if (hadPending && (n == 0 || text[0] != u'\n')) {
+    *--text = u'\r';
+    ++n;
+  }
+  const char16_t* cr = std::find(text, text + n, u'\r');
+  size_t kept = static_cast<size_t>(cr - text);
+  for (size_t i = kept; i < n; ++i) {
     const char16_t c = text[i];
     if (c == u'\r') {
       if (i + 1 < n && text[i + 1] == u'\n') continue;
@@ -90,7 +109,7 @@ void DropCrBeforeLf(std::u16string& text, bool& pendingCr, bool atEnd) {
     }
     text[kept++] = c;
   }
-  text.resize(kept);
+  return kept;
 }
 
 // What a byte that starts no character iconv knows decodes to: code page 932's own table maps
@@ -209,8 +228,11 @@ TextReader::TextReader(std::string_view bytes, FileEncoding encoding)
   utf8_ = mark == "\xEF\xBB\xBF";
   if (!utf8_) {
     const bool utf16Mark = mark.size() >= 2 && mark.substr(0, 2) == "\xFF\xFE";
-    bytes_.assign(mark.substr(utf16Mark ? 2 : 0));
+    // The bytes after a mark that is none are text: read them again.
+    const size_t kept = mark.size() - (utf16Mark ? 2 : 0);
+    input_ = std::string_view(input_.data() - kept, input_.size() + kept);
   }
+  units_ = std::make_unique<char16_t[]>(kUnicodeBlockBytes + 1);
 }
 
 TextReader::~TextReader() {
@@ -224,28 +246,28 @@ std::string_view TextReader::Take(size_t size) {
 }
 
 std::u16string_view TextReader::NextBlock() {
-  text_.clear();
-  while (text_.empty() && !atEnd_) {
-    if (encoding_ == FileEncoding::UnicodeText) {
-      DecodeUnicodeBlock();
-    } else {
-      DecodeCodePageBlock();
-    }
+  if (encoding_ == FileEncoding::UnicodeText) {
+    std::u16string_view block;
+    while (block.empty() && !atEnd_) block = DecodeUnicodeBlock();
+    return block;
   }
+  text_.clear();
+  while (text_.empty() && !atEnd_) DecodeCodePageBlock();
   return text_;
 }
 
-void TextReader::DecodeUnicodeBlock() {
-  const std::string_view block = Take(kUnicodeBlockBytes);
-  bytes_.append(block);
-  const bool atEnd = block.empty();
-  if (utf8_) {
-    DecodeUtf8(bytes_, atEnd, text_);
-  } else {
-    DecodeUtf16Le(bytes_, text_);  // an odd byte at the end is never decoded
-  }
-  DropCrBeforeLf(text_, pendingCr_, atEnd);
+// Decodes straight from the file's bytes into units_ (after its first unit, kept for a CR that
+// waited); bytes a block cannot finish stay in input_ for the next one.
+std::u16string_view TextReader::DecodeUnicodeBlock() {
+  const std::string_view block = input_.substr(0, kUnicodeBlockBytes);
+  const bool atEnd = block.size() == input_.size();
+  char16_t* text = units_.get() + 1;
+  const Decoded decoded = utf8_ ? DecodeUtf8(block, atEnd, text) : DecodeUtf16Le(block, text);
+  input_.remove_prefix(decoded.bytes);
+  const size_t units = DropCrBeforeLf(text, decoded.units, pendingCr_, atEnd);
+  // An odd byte or a cut sequence left at the end of the file is never decoded.
   atEnd_ = atEnd;
+  return {text, units};
 }
 
 void TextReader::DecodeCodePageBlock() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,7 +34,7 @@ class TextReader {
   std::u16string_view NextBlock();
 
  private:
-  void DecodeUnicodeBlock();
+  std::u16string_view DecodeUnicodeBlock();
   void DecodeCodePageBlock();
 
   // Up to `size` more bytes of the file; empty at its end.
@@ -43,9 +44,9 @@ class TextReader {
   bool atEnd_ = false;
   FileEncoding encoding_ = FileEncoding::UnicodeText;
   bool utf8_ = false;
-  bool pendingCr_ = false;  // a CR at the end of the last block, maybe before a LF
-  std::string bytes_;       // undecoded bytes carried to the next block
-  std::u16string text_;
+  bool pendingCr_ = false;             // a CR at the end of the last block, maybe before a LF
+  std::unique_ptr<char16_t[]> units_;  // a block of decoded Unicode text
+  std::u16string text_;                // a block of decoded code page text
   void* iconv_ = nullptr;
 };
 

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace pallvane {
@@ -77,6 +78,44 @@ double ConvertAscii(const char* first, const char* last) {
   return value;
 }
 
+// The value of the decimal text[begin, end) when it has at most 15 significant digits and a
+// power of ten within 22: both are exact doubles, so one multiplication or division rounds
+// exactly as the full conversion does. Nothing for other decimals.
+std::optional<double> ExactShortDecimal(std::u16string_view text, size_t begin, size_t end) {
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  uint64_t mantissa = 0;
+  int digits = 0;
+  int exponent = 0;
+  bool fraction = false;
+  size_t i = begin;
+  for (; i < end && text[i] != u'e' && text[i] != u'E'; ++i) {
+    if (text[i] == u'.') {
+      fraction = true;
+      continue;
+    }
+    if (fraction) --exponent;
+    if (mantissa == 0 && text[i] == u'0') continue;  // leading zeros are no significant digits
+    if (++digits > 15) return std::nullopt;
+    mantissa = mantissa * 10 + static_cast<uint64_t>(text[i] - u'0');
+  }
+  if (i < end) {
+    const bool negative = text[++i] == u'-';
+    if (text[i] == u'+' || text[i] == u'-') ++i;
+    int power = 0;
+    for (; i < end; ++i) {
+      power = power * 10 + (text[i] - u'0');
+      if (power > 400) return std::nullopt;
+    }
+    exponent += negative ? -power : power;
+  }
+  if (mantissa == 0) return 0.0;
+  if (exponent < -22 || exponent > 22) return std::nullopt;
+  const auto value = static_cast<double>(mantissa);
+  return exponent < 0 ? value / kPowers[-exponent] : value * kPowers[exponent];
+}
+
 }  // namespace
 
 double ParseLeadingDouble(std::u16string_view text) {
@@ -85,6 +124,9 @@ double ParseLeadingDouble(std::u16string_view text) {
   if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
   const size_t end = DecimalEnd(text, i);
   if (end == i) return 0.0;
+  if (const std::optional<double> exact = ExactShortDecimal(text, i, end)) {
+    return negative ? -*exact : *exact;
+  }
   const size_t length = end - i;
   char small[64];
   std::string large;

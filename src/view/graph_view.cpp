@@ -136,7 +136,9 @@ void DrawComparisonCurve(PolylineSink& sink, const GraphFrame& frame, Curve curv
                          const VerticalMap& map, const std::array<VisibleRange, kMaxLoaded>& ranges,
                          PositionBand band) {
   const LoadedSet& loaded = frame.scene.loaded;
-  for (int32_t ds = 0; ds < loaded.count(); ++ds) {
+  // Series the last recompute built: in comparison mode one per recording.
+  const auto built = static_cast<int32_t>(frame.scene.result.comparison.size());
+  for (int32_t ds = 0; ds < std::min(loaded.count(), built); ++ds) {
     if (!ranges[ds].TakesPart()) continue;
     const Recording& dataset = loaded.recordings[ds];
     const int32_t first = frame.scene.result.alignIndex - dataset.taskStartIndex;

@@ -1,0 +1,167 @@
+// The whole load command on 30 brain files of 36,000 rows (superficial channel, StO2, marks) in
+// each encoding: open and read, decode, parse, order, commit and the recompute after every file,
+// as the load button runs it. Beside it a floor that reads the same files and counts line feeds.
+// The run ends with the MB/s of both and their ratio, from the lowest time of the repetitions.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/handlers.h"
+#include "import/file_bytes.h"
+#include "make_fixture/fixture_writer.h"
+#include "make_fixture/silent_prompts.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pallvane::fixture::TextEncoding;
+
+constexpr int kFiles = 30;
+constexpr int kRows = 36000;
+
+struct Batch {
+  const char* name;
+  TextEncoding encoding;
+  std::vector<std::string> paths;
+  int64_t bytes = 0;
+};
+
+std::vector<Batch> batches = {
+    {"utf8", TextEncoding::Utf8Bom, {}, 0},
+    {"utf16", TextEncoding::Utf16LeBom, {}, 0},
+    {"cp932", TextEncoding::Cp932, {}, 0},
+};
+
+bool WriteBatches(const fs::path& dir) {
+  pallvane::fixture::FixtureOptions options;
+  options.instrument = pallvane::fixture::Instrument::Brain;
+  options.rows = kRows;
+  options.intervalMs = 200;
+  options.superficial = true;
+  options.sto2 = true;
+  options.randomMarks = 20;
+  for (Batch& batch : batches) {
+    options.encoding = batch.encoding;
+    for (int i = 0; i < kFiles; ++i) {
+      options.seed = static_cast<uint32_t>(i + 1);
+      options.marks = {{3000 + 37 * i, "START"}};
+      const fs::path path = dir / (std::string(batch.name) + "_" + std::to_string(i) + ".csv");
+      if (!pallvane::fixture::WriteFixture(path.string(), options)) return false;
+      batch.paths.push_back(path.string());
+      batch.bytes += static_cast<int64_t>(fs::file_size(path));
+    }
+  }
+  return true;
+}
+
+void Load(benchmark::State& state, const Batch& batch) {
+  pallvane::fixture::SilentPrompts prompts;
+  for (auto _ : state) {
+    auto model = std::make_unique<pallvane::MainModel>();
+    pallvane::InitMainModel(*model, 1920, 1050);
+    pallvane::WindowContext context{*model, prompts, [](int32_t) {}};
+    pallvane::LoadPaths(context, batch.paths);
+    if (model->loaded.count() != kFiles) {
+      state.SkipWithError("the load lost files");
+      break;
+    }
+    state.PauseTiming();
+    model.reset();  // freeing is no part of a load
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(state.iterations() * batch.bytes);
+}
+
+void Floor(benchmark::State& state, const Batch& batch) {
+  for (auto _ : state) {
+    int64_t lineFeeds = 0;
+    for (const std::string& path : batch.paths) {
+      auto file = pallvane::FileBytes::Open(path);
+      if (!file || !file->ReadRest()) {
+        state.SkipWithError("cannot read a file");
+        return;
+      }
+      const std::string_view bytes = file->bytes();
+      for (const char *p = bytes.data(), *end = p + bytes.size();
+           (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p))));
+           ++p) {
+        ++lineFeeds;
+      }
+    }
+    benchmark::DoNotOptimize(lineFeeds);
+  }
+  state.SetBytesProcessed(state.iterations() * batch.bytes);
+}
+
+// Prints the usual table, then per encoding the lowest wall time of each benchmark as MB/s and
+// the load/floor ratio (the lowest time, since this shared machine's speed drifts).
+class LowestReporter : public benchmark::ConsoleReporter {
+ public:
+  using ConsoleReporter::ConsoleReporter;
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+      const std::string name = run.run_name.function_name;
+      const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
+      auto [it, fresh] = lowest_.emplace(name, seconds);
+      if (!fresh) it->second = std::min(it->second, seconds);
+    }
+  }
+
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    for (const Batch& batch : batches) {
+      const auto load = lowest_.find(std::string("Load/") + batch.name);
+      const auto floor = lowest_.find(std::string("Floor/") + batch.name);
+      if (load == lowest_.end() || floor == lowest_.end()) continue;
+      const double mb = static_cast<double>(batch.bytes) / 1e6;
+      std::printf("%-6s %6.1f MB: load %7.1f MB/s, floor %7.1f MB/s, load/floor time %.2f\n",
+                  batch.name, mb, mb / load->second, mb / floor->second,
+                  load->second / floor->second);
+    }
+  }
+
+ private:
+  std::map<std::string, double> lowest_;  // seconds per iteration, by benchmark name
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  const fs::path dir =
+      fs::temp_directory_path() / ("pallvane_bench_load_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  if (!WriteBatches(dir)) {
+    std::fprintf(stderr, "cannot write the input files in %s\n", dir.c_str());
+    fs::remove_all(dir);
+    return 1;
+  }
+  for (const Batch& batch : batches) {
+    using Measure = void (*)(benchmark::State&, const Batch&);
+    for (const auto& [kind, function] :
+         {std::pair<const char*, Measure>{"Load/", Load}, {"Floor/", Floor}}) {
+      benchmark::RegisterBenchmark((std::string(kind) + batch.name).c_str(), function, batch)
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime()
+          ->Repetitions(5)
+          ->ReportAggregatesOnly(false);
+    }
+  }
+  LowestReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Defaults
+                                                : benchmark::ConsoleReporter::OO_None);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  fs::remove_all(dir);
+  return 0;
+}
