@@ -186,6 +186,35 @@ TEST_F(ResultReaderTest, LoadingStopsAtThirtyTwoSlots) {
   EXPECT_EQ(ListLineOf(*loaded, 29).substr(0, 5), u"[30] ");
 }
 
+// The first line, the dataset-table header, is no dataset row and no settings row whatever it
+// holds.
+TEST_F(ResultReaderTest, TheFirstLineIsIgnored) {
+  std::string averaged = AveragedFile("標準", kInterval500, {",00:00:00,1,1,2,3,,4,"});
+  averaged.replace(averaged.find(",,被験者"), 2, ",微分,");
+  ASSERT_EQ(ReadAveraged(averaged), 1);
+  EXPECT_FALSE(loaded->derivativeData);
+  EXPECT_EQ(combos.curveMode, 1);
+
+  const std::string header = "oxhb,,dxhb,,[mM],StO2,,[%],";
+  std::string comparison = ComparisonFile(2, {",00:00:00,1,1,2,3,4,,70,71,"}, header);
+  comparison.replace(comparison.find(",比較ファイル"), 0, "7");
+  loaded->recordings.clear();
+  ASSERT_EQ(ReadComparison(comparison), 2);
+  EXPECT_EQ(slot(0).subjectName, u"Subj1");
+  EXPECT_EQ(slot(1).startDateTime, u"2026/05/12");
+}
+
+// An empty cell of an averaged file reads as text that is no number: 0, and the total is still
+// the sum. Only a comparison file's empty cells are no values.
+TEST_F(ResultReaderTest, EmptyCellsOfAveragedFilesReadAsZero) {
+  ASSERT_EQ(ReadAveraged(AveragedFile("標準", kInterval500,
+                                      {",00:00:00,1,0.5,,9,,60,", ",00:00:01,2,0.25,0.5,9,,61,"})),
+            1);
+  EXPECT_EQ(Value(0, Curve::DxHb35, 0), 0.0f);
+  EXPECT_EQ(Value(0, Curve::ToHb35, 0), 0.5f);
+  EXPECT_EQ(Value(0, Curve::ToHb35, 1), 0.75f);
+}
+
 TEST(RecordingDisplayName, TrailingBlankBelowTenRecordings) {
   EXPECT_EQ(RecordingDisplayName(u"c.csv", 2, 9), u"c.csv データ 2 ");
   EXPECT_EQ(RecordingDisplayName(u"c.csv", 12, 12), u"c.csv データ 12");

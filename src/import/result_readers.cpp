@@ -32,6 +32,7 @@ class ResultPreamble {
 
   // Returns false when the file is refused (see failure()).
   bool OnField(const Field& field) {
+    if (field.line == 0) return true;  // the dataset-table header says nothing the reader uses
     if (field.index == 0) StartLine(field.text);
     if (field.index == 1 && intervalLine_) {
       interval_ = ParseLeadingInt(field.text);
@@ -106,9 +107,12 @@ class ResultPreamble {
 
 // Reads a result file: the preamble, then the data rows of `recordingCount(preamble)`
 // recordings. Returns the message of a refusal, or nullptr.
+// Data rows are read as an instrument's rows, but for a comparison file's empty cells, which are
+// no values (`skipEmptyCells`).
 template <class RecordingCount>
-const char16_t* ScanResultFile(TextReader& reader, int32_t expectedRows, ResultPreamble& preamble,
-                               std::optional<SampleRows>& rows, RecordingCount recordingCount) {
+const char16_t* ScanResultFile(TextReader& reader, int32_t expectedRows, bool skipEmptyCells,
+                               ResultPreamble& preamble, std::optional<SampleRows>& rows,
+                               RecordingCount recordingCount) {
   const char16_t* failure = nullptr;
   ScanFields(reader, [&](const Field& field) {
     if (!preamble.headerDone()) {
@@ -123,7 +127,7 @@ const char16_t* ScanResultFile(TextReader& reader, int32_t expectedRows, ResultP
       }
       const int count = recordingCount(preamble);
       preamble.roles().Finish(std::max(count, 1));
-      rows.emplace(RowRules{true, true, std::max(count, 1)}, expectedRows);
+      rows.emplace(RowRules{true, skipEmptyCells, std::max(count, 1)}, expectedRows);
       return true;
     }
     return rows->OnField(preamble.roles(), field) == RowsState::Reading;
@@ -212,7 +216,7 @@ ReadOutcome ReadAveragedResult(std::string_view bytes, FileEncoding encoding,
   TextReader reader(bytes, encoding);
   ResultPreamble preamble(context);
   std::optional<SampleRows> rows;
-  outcome.failure = ScanResultFile(reader, CountLines(bytes), preamble, rows,
+  outcome.failure = ScanResultFile(reader, CountLines(bytes), false, preamble, rows,
                                    [](const ResultPreamble&) { return 1; });
   NoteFileFacts(preamble, outcome);
   const auto& present = preamble.roles().curvePresent();
@@ -235,7 +239,7 @@ ReadOutcome ReadComparisonResult(std::string_view bytes, FileEncoding encoding,
   std::optional<SampleRows> rows;
   const int room = context.room;
   const auto count = [room](const ResultPreamble& p) { return std::min(p.recordingCount(), room); };
-  outcome.failure = ScanResultFile(reader, CountLines(bytes), preamble, rows, count);
+  outcome.failure = ScanResultFile(reader, CountLines(bytes), true, preamble, rows, count);
   NoteFileFacts(preamble, outcome);
   outcome.declaredRecordings = preamble.recordingCount();
   const int m = count(preamble);

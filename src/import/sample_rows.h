@@ -55,7 +55,7 @@ enum class RowsState { Reading, Ended, Refused };
 // How the data rows of a file are read.
 struct RowRules {
   bool signedTime = false;      // result files: a "-" makes the time negative
-  bool skipEmptyCells = false;  // result files: an empty cell is no value
+  bool skipEmptyCells = false;  // comparison files: an empty cell is no value
   int recordingCount = 1;       // comparison files hold several recordings side by side
 };
 
