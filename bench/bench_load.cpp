@@ -9,13 +9,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/handlers.h"
 #include "import/file_bytes.h"
+#include "lowest_times.h"
 #include "make_fixture/fixture_writer.h"
 #include "make_fixture/silent_prompts.h"
 
@@ -101,39 +101,18 @@ void Floor(benchmark::State& state, const Batch& batch) {
   state.SetBytesProcessed(state.iterations() * batch.bytes);
 }
 
-// Prints the usual table, then per encoding the lowest wall time of each benchmark as MB/s and
-// the load/floor ratio (the lowest time, since this shared machine's speed drifts).
-class LowestReporter : public benchmark::ConsoleReporter {
- public:
-  using ConsoleReporter::ConsoleReporter;
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
-      const std::string name = run.run_name.function_name;
-      const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
-      auto [it, fresh] = lowest_.emplace(name, seconds);
-      if (!fresh) it->second = std::min(it->second, seconds);
-    }
+// Per encoding the lowest time of each as MB/s, and the ratio of the two.
+void PrintSummary(const pallvane::bench::LowestTimes& lowest) {
+  for (const Batch& batch : batches) {
+    const auto load = lowest.find(std::string("Load/") + batch.name);
+    const auto floor = lowest.find(std::string("Floor/") + batch.name);
+    if (load == lowest.end() || floor == lowest.end()) continue;
+    const double mb = static_cast<double>(batch.bytes) / 1e6;
+    std::printf("%-6s %6.1f MB: load %7.1f MB/s, floor %7.1f MB/s, load/floor time %.2f\n",
+                batch.name, mb, mb / load->second, mb / floor->second,
+                load->second / floor->second);
   }
-
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    for (const Batch& batch : batches) {
-      const auto load = lowest_.find(std::string("Load/") + batch.name);
-      const auto floor = lowest_.find(std::string("Floor/") + batch.name);
-      if (load == lowest_.end() || floor == lowest_.end()) continue;
-      const double mb = static_cast<double>(batch.bytes) / 1e6;
-      std::printf("%-6s %6.1f MB: load %7.1f MB/s, floor %7.1f MB/s, load/floor time %.2f\n",
-                  batch.name, mb, mb / load->second, mb / floor->second,
-                  load->second / floor->second);
-    }
-  }
-
- private:
-  std::map<std::string, double> lowest_;  // seconds per iteration, by benchmark name
-};
+}
 
 }  // namespace
 
@@ -158,8 +137,10 @@ int main(int argc, char** argv) {
           ->ReportAggregatesOnly(false);
     }
   }
-  LowestReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Defaults
-                                                : benchmark::ConsoleReporter::OO_None);
+  pallvane::bench::LowestTimeReporter reporter(isatty(STDOUT_FILENO)
+                                                   ? benchmark::ConsoleReporter::OO_Defaults
+                                                   : benchmark::ConsoleReporter::OO_None,
+                                               PrintSummary);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   fs::remove_all(dir);

@@ -13,6 +13,7 @@
 #include "import/file_bytes.h"
 #include "import/measurement_reader.h"
 #include "import/text_source.h"
+#include "lowest_times.h"
 #include "make_fixture/fixture_writer.h"
 
 namespace {
@@ -86,36 +87,15 @@ void Floor(benchmark::State& state, const Input& input) {
   state.SetBytesProcessed(state.iterations() * input.bytes);
 }
 
-// Prints the usual table, then the parser/floor ratio of CPU time per encoding (CPU time, as
-// the bytes per second are, so that a busy machine disturbs it less).
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  using ConsoleReporter::ConsoleReporter;
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    // With repetitions the median stands for the benchmark; it is reported after the runs.
-    for (const Run& run : runs) {
-      if (run.error_occurred) continue;
-      if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median") {
-        seconds_[run.run_name.str()] = run.GetAdjustedCPUTime();
-      }
-    }
+// The parser/floor ratio of the lowest times, per encoding.
+void PrintRatios(const pallvane::bench::LowestTimes& lowest) {
+  for (const Input& input : inputs) {
+    const auto parse = lowest.find(std::string("Parse/") + input.name);
+    const auto floor = lowest.find(std::string("Floor/") + input.name);
+    if (parse == lowest.end() || floor == lowest.end()) continue;
+    std::printf("parser/floor %-6s %.2f\n", input.name, parse->second / floor->second);
   }
-
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    for (const Input& input : inputs) {
-      const auto parse = seconds_.find(std::string("Parse/") + input.name);
-      const auto floor = seconds_.find(std::string("Floor/") + input.name);
-      if (parse == seconds_.end() || floor == seconds_.end()) continue;
-      std::printf("parser/floor %-6s %.2f\n", input.name, parse->second / floor->second);
-    }
-  }
-
- private:
-  std::map<std::string, double> seconds_;  // CPU time per iteration, by benchmark name
-};
+}
 
 }  // namespace
 
@@ -130,12 +110,18 @@ int main(int argc, char** argv) {
   }
   for (const Input& input : inputs) {
     benchmark::RegisterBenchmark((std::string("Parse/") + input.name).c_str(), Parse, input)
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Repetitions(5);
     benchmark::RegisterBenchmark((std::string("Floor/") + input.name).c_str(), Floor, input)
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Repetitions(5);
   }
-  RatioReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Defaults
-                                               : benchmark::ConsoleReporter::OO_None);
+  pallvane::bench::LowestTimeReporter reporter(isatty(STDOUT_FILENO)
+                                                   ? benchmark::ConsoleReporter::OO_Defaults
+                                                   : benchmark::ConsoleReporter::OO_None,
+                                               PrintRatios);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   fs::remove_all(dir);
