@@ -1,8 +1,13 @@
 // Splits decoded text into fields at commas and line feeds.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "import/text_source.h"
 #include "text/utf.h"
@@ -19,20 +24,38 @@ struct Field {
   bool endsText = false;     // the line was ended by the end of the file, not by a line feed
 };
 
+// The first comma or line feed in [p, end), or end.
+inline const char16_t* FindFieldEnd(const char16_t* p, const char16_t* end) {
+#ifdef __SSE2__
+  const __m128i comma = _mm_set1_epi16(u',');
+  const __m128i lineFeed = _mm_set1_epi16(u'\n');
+  for (; end - p >= 8; p += 8) {
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const int hits = _mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi16(units, comma), _mm_cmpeq_epi16(units, lineFeed)));
+    if (hits != 0) return p + __builtin_ctz(static_cast<unsigned>(hits)) / 2;
+  }
+#endif
+  while (p < end && *p != u',' && *p != u'\n') ++p;
+  return p;
+}
+
 // Calls onField(const Field&) for each field until it returns false or the text ends. A line
 // still open at the end of the file is ended as if a line feed followed, so a last value
 // without a line break is not lost.
 template <class OnField>
 void ScanFields(TextReader& reader, OnField&& onField) {
-  char16_t buffer[kMaxFieldUnits + 1];  // one unit more shows whether the cut splits a pair
-  size_t length = 0;
+  // The beginning of a field that a block boundary cuts: one unit more than a field keeps shows
+  // whether the cut splits a pair.
+  char16_t carried[kMaxFieldUnits + 1];
+  size_t carriedLength = 0;
   bool lineOpen = false;
   Field field;
-  auto emit = [&](bool endsLine) {
-    field.text = CutUnits(std::u16string_view(buffer, length), kMaxFieldUnits);
+  auto emit = [&](std::u16string_view text, bool endsLine) {
+    field.text = CutUnits(text, kMaxFieldUnits);
     field.endsLine = endsLine;
     const bool goOn = onField(static_cast<const Field&>(field));
-    length = 0;
+    carriedLength = 0;
     if (endsLine) {
       ++field.line;
       field.index = 0;
@@ -42,20 +65,37 @@ void ScanFields(TextReader& reader, OnField&& onField) {
     }
     return goOn;
   };
+  const auto carry = [&](const char16_t* from, const char16_t* to) {
+    const auto room = static_cast<size_t>(kMaxFieldUnits + 1) - carriedLength;
+    const size_t n = std::min(static_cast<size_t>(to - from), room);
+    std::copy(from, from + n, carried + carriedLength);
+    carriedLength += n;
+  };
   for (auto block = reader.NextBlock(); !block.empty(); block = reader.NextBlock()) {
-    for (const char16_t c : block) {
-      if (c == u',' || c == u'\n') {
-        if (!emit(c == u'\n')) return;
-      } else {
-        lineOpen = true;
-        if (length <= kMaxFieldUnits) buffer[length++] = c;
+    const char16_t* p = block.data();
+    const char16_t* const end = p + block.size();
+    while (p < end) {
+      const char16_t* fieldEnd = FindFieldEnd(p, end);
+      if (fieldEnd > p) lineOpen = true;
+      if (fieldEnd == end) {
+        carry(p, end);
+        break;
       }
-      if (c == u',') lineOpen = true;
+      std::u16string_view text(
+          p, std::min<size_t>(static_cast<size_t>(fieldEnd - p), kMaxFieldUnits + 1));
+      if (carriedLength > 0) {
+        carry(p, fieldEnd);
+        text = std::u16string_view(carried, carriedLength);
+      }
+      const bool endsLine = *fieldEnd == u'\n';
+      if (!emit(text, endsLine)) return;
+      if (!endsLine) lineOpen = true;
+      p = fieldEnd + 1;
     }
   }
   if (lineOpen) {
     field.endsText = true;
-    emit(true);
+    emit(std::u16string_view(carried, carriedLength), true);
   }
 }
 

@@ -1,6 +1,8 @@
 #include "text/numbers.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
@@ -41,28 +43,89 @@ int32_t ParseLeadingInt(std::u16string_view text) {
 
 namespace {
 
-size_t SkipDigits(std::u16string_view text, size_t i) {
-  while (i < text.size() && IsDigit(text[i])) ++i;
-  return i;
-}
+// The longest prefix of [digits[.[digits]] | .digits][(e|E)[+-]digits] of a text, read in one
+// pass: where it ends, and its significant digits and power of ten as far as they fit.
+struct Decimal {
+  size_t end = 0;             // the first unit after it; the start when there is none
+  uint64_t mantissa = 0;      // the first 19 significant digits
+  int significantDigits = 0;  // all of them
+  int exponent = 0;           // of the digits in `mantissa`, bounded for the fast path's test
+};
 
-// End of the longest prefix of [digits[.[digits]] | .digits][(e|E)[+-]digits] from `begin`;
-// `begin` when there is none.
-size_t DecimalEnd(std::u16string_view text, size_t begin) {
-  size_t i = SkipDigits(text, begin);
-  const bool intDigits = i > begin;
-  if (i < text.size() && text[i] == u'.') {
-    const size_t fracEnd = SkipDigits(text, i + 1);
-    if (intDigits || fracEnd > i + 1) i = fracEnd;
+class DecimalReader {
+ public:
+  DecimalReader(std::u16string_view text, size_t begin) : text_(text), i_(begin) {}
+
+  Decimal Read() {
+    const size_t begin = i_;
+    ReadDigits(false);
+    const bool intDigits = i_ > begin;
+    if (At(u'.')) {
+      const size_t dot = i_++;
+      const size_t fractionBegin = i_;
+      ReadDigits(true);
+      if (!intDigits && i_ == fractionBegin) i_ = dot;  // a lone '.' is no number
+    }
+    if (i_ == begin) return {begin, 0, 0, 0};
+    if (At(u'e') || At(u'E')) ReadExponent();
+    decimal_.end = i_;
+    return decimal_;
   }
-  if (i == begin) return begin;
-  if (i < text.size() && (text[i] == u'e' || text[i] == u'E')) {
-    size_t j = i + 1;
-    if (j < text.size() && (text[j] == u'+' || text[j] == u'-')) ++j;
-    const size_t expEnd = SkipDigits(text, j);
-    if (expEnd > j) i = expEnd;
+
+ private:
+  bool At(char16_t c) const { return i_ < text_.size() && text_[i_] == c; }
+  bool AtDigit() const { return i_ < text_.size() && IsDigit(text_[i_]); }
+
+  void ReadDigits(bool fraction) {
+    for (; AtDigit(); ++i_) {
+      const auto digit = static_cast<uint64_t>(text_[i_] - u'0');
+      if (decimal_.mantissa == 0 && digit == 0) {
+        if (fraction) --decimal_.exponent;
+        continue;  // leading zeros are no significant digits
+      }
+      if (++decimal_.significantDigits <= 19) {
+        decimal_.mantissa = decimal_.mantissa * 10 + digit;
+        if (fraction) --decimal_.exponent;
+      } else if (!fraction) {
+        ++decimal_.exponent;
+      }
+    }
   }
-  return i;
+
+  // An exponent counts only with at least one digit.
+  void ReadExponent() {
+    size_t j = i_ + 1;
+    const bool negative = j < text_.size() && text_[j] == u'-';
+    if (j < text_.size() && (text_[j] == u'+' || text_[j] == u'-')) ++j;
+    const size_t digitsBegin = j;
+    int power = 0;
+    for (; j < text_.size() && IsDigit(text_[j]); ++j) {
+      power = std::min(power * 10 + (text_[j] - u'0'), 100000);
+    }
+    if (j == digitsBegin) return;
+    i_ = j;
+    decimal_.exponent += negative ? -power : power;
+  }
+
+  std::u16string_view text_;
+  size_t i_;
+  Decimal decimal_;
+};
+
+// Decimals of at most 15 significant digits and a power of ten within 22 are exact doubles times
+// or over an exact power of ten: one multiplication or division rounds exactly as the full
+// conversion does.
+std::optional<double> ExactShortDecimal(const Decimal& decimal) {
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  if (decimal.significantDigits == 0) return 0.0;
+  if (decimal.significantDigits > 15 || decimal.exponent < -22 || decimal.exponent > 22) {
+    return std::nullopt;
+  }
+  const auto value = static_cast<double>(decimal.mantissa);
+  return decimal.exponent < 0 ? value / kPowers[-decimal.exponent]
+                              : value * kPowers[decimal.exponent];
 }
 
 double ConvertAscii(const char* first, const char* last) {
@@ -78,53 +141,16 @@ double ConvertAscii(const char* first, const char* last) {
   return value;
 }
 
-// The value of the decimal text[begin, end) when it has at most 15 significant digits and a
-// power of ten within 22: both are exact doubles, so one multiplication or division rounds
-// exactly as the full conversion does. Nothing for other decimals.
-std::optional<double> ExactShortDecimal(std::u16string_view text, size_t begin, size_t end) {
-  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  uint64_t mantissa = 0;
-  int digits = 0;
-  int exponent = 0;
-  bool fraction = false;
-  size_t i = begin;
-  for (; i < end && text[i] != u'e' && text[i] != u'E'; ++i) {
-    if (text[i] == u'.') {
-      fraction = true;
-      continue;
-    }
-    if (fraction) --exponent;
-    if (mantissa == 0 && text[i] == u'0') continue;  // leading zeros are no significant digits
-    if (++digits > 15) return std::nullopt;
-    mantissa = mantissa * 10 + static_cast<uint64_t>(text[i] - u'0');
-  }
-  if (i < end) {
-    const bool negative = text[++i] == u'-';
-    if (text[i] == u'+' || text[i] == u'-') ++i;
-    int power = 0;
-    for (; i < end; ++i) {
-      power = power * 10 + (text[i] - u'0');
-      if (power > 400) return std::nullopt;
-    }
-    exponent += negative ? -power : power;
-  }
-  if (mantissa == 0) return 0.0;
-  if (exponent < -22 || exponent > 22) return std::nullopt;
-  const auto value = static_cast<double>(mantissa);
-  return exponent < 0 ? value / kPowers[-exponent] : value * kPowers[exponent];
-}
-
 }  // namespace
 
 double ParseLeadingDouble(std::u16string_view text) {
   size_t i = SkipBlanks(text);
   bool negative = false;
   if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
-  const size_t end = DecimalEnd(text, i);
+  const Decimal decimal = DecimalReader(text, i).Read();
+  const size_t end = decimal.end;
   if (end == i) return 0.0;
-  if (const std::optional<double> exact = ExactShortDecimal(text, i, end)) {
+  if (const std::optional<double> exact = ExactShortDecimal(decimal)) {
     return negative ? -*exact : *exact;
   }
   const size_t length = end - i;
