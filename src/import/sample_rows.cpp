@@ -212,17 +212,20 @@ void SampleRows::StoreCurve(int k, int recording, std::u16string_view text) {
   }
 }
 
-// Makes index `number` and the one after it exist, zero where no row has written yet.
+// Makes index `number` and the one after it exist, zero where no row has written yet. The
+// buffers grow by runs of rows at a time, within the room reserved for the file where they can.
 void SampleRows::Grow(int32_t number) {
-  const auto size = static_cast<size_t>(number) + 1;
-  if (size <= time_.size()) return;
-  if (size > time_.capacity()) {
-    const size_t capacity = size + kWorkingStep;
+  const auto need = static_cast<size_t>(number) + 1;
+  if (need <= time_.size()) return;
+  if (need > time_.capacity()) {
+    const size_t capacity = need + kWorkingStep;
     time_.reserve(capacity);
     for (auto& recording : curves_) {
       for (auto& series : recording) series.reserve(capacity);
     }
   }
+  constexpr size_t kRun = 1024;
+  const size_t size = std::min(std::max(need, time_.size() + kRun), time_.capacity());
   time_.resize(size, 0);
   for (auto& recording : curves_) {
     for (auto& series : recording) series.resize(size, 0.0f);
