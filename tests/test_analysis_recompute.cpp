@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "analysis/analysis_result.h"
@@ -195,6 +196,63 @@ TEST_F(RecomputeTest, NothingHappensWithoutADatasetToSelect) {
   LoadWorkedExample();
   RecomputeAnalysis(loaded, result, 2, true, 0);
   EXPECT_EQ(result.resultCapacity, 0);
+}
+
+}  // namespace
+}  // namespace pallvane
+
+namespace pallvane {
+namespace {
+
+using namespace testing;
+
+// Recordings appended one or several at a time, with task starts that move the alignment up,
+// overlapping lengths, the superficial curves on some, StO2 with gaps: each recompute after an
+// append gives, bit for bit, what a full recompute of the same set gives.
+TEST(RecomputeAfterAppend, EqualsAFullRecomputeToTheBit) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> value(-0.1f, 0.1f);
+  for (const AnalysisMode mode : {AnalysisMode::Mean, AnalysisMode::Comparison}) {
+    const AnalysisChoices choices{mode, CurveMode::Standard, 3};
+    LoadedSet loaded;
+    AnalysisResult appended;
+    int32_t firstNew = 0;
+    for (int round = 0; round < 12; ++round) {
+      const int batch = round % 3 == 2 ? 2 : 1;  // a comparison file adds several at once
+      for (int b = 0; b < batch; ++b) {
+        const auto n = static_cast<int32_t>(200 + random() % 3000);
+        Recording& r = AddDataset(loaded, Seconds(n), static_cast<int32_t>(random() % 400));
+        for (const Curve curve : {Curve::OxHb35, Curve::DxHb35, Curve::ToHb35, Curve::StO2}) {
+          std::vector<float> values(static_cast<size_t>(n));
+          for (float& v : values)
+            v = curve == Curve::StO2 ? 60 + 100 * value(random) : value(random);
+          SetCurve(r, curve, values);
+        }
+        if (round % 2 == 0)
+          SetCurve(r, Curve::OxHb4, std::vector<float>(static_cast<size_t>(n), 0.5f));
+      }
+      const int32_t selected = loaded.count() - 1;
+      RecomputeAfterAppend(loaded, appended, selected, firstNew, choices);
+      AnalysisResult full;
+      RecomputeAnalysis(loaded, full, selected, true, choices);
+      ASSERT_EQ(appended.alignIndex, full.alignIndex) << round;
+      ASSERT_EQ(appended.resultLength, full.resultLength) << round;
+      EXPECT_EQ(appended.smoothMean, full.smoothMean) << round;
+      EXPECT_EQ(appended.coverCount, full.coverCount) << round;
+      EXPECT_EQ(appended.coverCountOxHb4, full.coverCountOxHb4) << round;
+      EXPECT_EQ(appended.coverCountStO2, full.coverCountStO2) << round;
+      EXPECT_EQ(appended.resultTime, full.resultTime) << round;
+      EXPECT_EQ(appended.selectedSmooth, full.selectedSmooth) << round;
+      EXPECT_EQ(appended.comparison, full.comparison) << round;
+      // What the export divides again from the counts must be the same, too.
+      ComputeMeanCurves(loaded, appended);
+      ComputeMeanCurves(loaded, full);
+      EXPECT_EQ(appended.meanCurve, full.meanCurve) << round;
+      firstNew = loaded.count();
+      // A full recompute in between (a task start moved, say) drops the kept sums.
+      if (round == 6) RecomputeAnalysis(loaded, appended, selected, true, choices);
+    }
+  }
 }
 
 }  // namespace

@@ -15,6 +15,15 @@ inline constexpr int32_t kResultCapacityStep = 1024;
 
 using CurveSeries = std::array<std::vector<float>, kCurveCount>;
 
+// The sums behind the mean before they are divided, kept from one recompute to the next while a
+// batch appends recordings, so that each commit adds only the new recordings to them.
+struct MeanSums {
+  int32_t recordings = -1;  // the loaded recordings [0, recordings) they hold; -1 when none
+  int32_t alignIndex = 0;   // the alignment they were summed at
+  int32_t capacity = 0;     // the series length they were summed at
+  CurveSeries sums;
+};
+
 struct AnalysisResult {
   int32_t resultCapacity = 0;           // length of every series; 0 before the first full recompute
   int32_t alignIndex = 0;               // the largest taskStartIndex at the last full recompute
@@ -35,6 +44,7 @@ struct AnalysisResult {
   std::array<std::array<int32_t, kMaxMarks>, kDigitCount> selectedMarkPos{};  // [digit - 1]
   std::array<int32_t, kMaxMarks> selectedResetPos{};
   std::array<int32_t, kCurveCount> curveDatasetCount{};
+  MeanSums meanSums;  // with the coverage counts above, while a batch appends
 };
 
 // The series length for the loaded recordings: the next multiple of kResultCapacityStep strictly

@@ -152,15 +152,83 @@ void SmoothMeans(const LoadedSet& loaded, int32_t halfWidth, AnalysisResult& res
   }
 }
 
-void RecomputeMean(const LoadedSet& loaded, int32_t halfWidth, AnalysisResult& result) {
+void ZeroCounts(AnalysisResult& result) {
+  Fill(result.coverCount, int8_t{0});
+  Fill(result.coverCountOxHb4, int8_t{0});
+  Fill(result.coverCountDxHb4, int8_t{0});
+  Fill(result.coverCountStO2, int8_t{0});
+}
+
+// Moves a series `by` positions up, zero below: the same values at a larger alignment.
+template <typename T>
+void MoveUp(std::vector<T>& series, int32_t by) {
+  const auto shift = static_cast<size_t>(by);
+  std::copy_backward(series.begin(), series.end() - static_cast<std::ptrdiff_t>(shift),
+                     series.end());
+  std::fill(series.begin(), series.begin() + static_cast<std::ptrdiff_t>(shift), T{});
+}
+
+// Divides the sums into meanCurve for the curves some recording has.
+void DivideSums(const LoadedSet& loaded, const CurveSeries& sums, AnalysisResult& result) {
+  for (int k = 0; k < kCurveCount; ++k) {
+    const auto curve = static_cast<Curve>(k);
+    result.meanCurve[k] = sums[k];
+    if (DatasetsWith(loaded, curve) >= 1) {
+      DivideByCounts(result.meanCurve[k], DivisorOf(result, curve));
+    }
+  }
+}
+
+// The mean of all recordings, from the kept sums where they hold recordings [0, firstNew) at the
+// current series length; from nothing otherwise.
+void AppendMeanCurves(const LoadedSet& loaded, int32_t firstNew, AnalysisResult& result) {
+  MeanSums& kept = result.meanSums;
+  const bool reusable = firstNew > 0 && kept.recordings == firstNew &&
+                        kept.capacity == result.resultCapacity &&
+                        kept.alignIndex <= result.alignIndex;
+  if (reusable) {
+    const int32_t by = result.alignIndex - kept.alignIndex;
+    if (by > 0) {
+      for (auto& series : kept.sums) MoveUp(series, by);
+      for (auto* counts : {&result.coverCount, &result.coverCountOxHb4, &result.coverCountDxHb4,
+                           &result.coverCountStO2}) {
+        MoveUp(*counts, by);
+      }
+    }
+  } else {
+    for (auto& series : kept.sums) series.assign(static_cast<size_t>(result.resultCapacity), 0.0f);
+    ZeroCounts(result);
+    firstNew = 0;
+  }
+  std::swap(result.meanCurve, kept.sums);  // accumulate into the kept sums
+  for (int32_t d = firstNew; d < loaded.count(); ++d) {
+    AccumulateDataset(loaded[d], StO2PositiveOnly(loaded), result);
+  }
+  std::swap(result.meanCurve, kept.sums);
+  kept = {loaded.count(), result.alignIndex, result.resultCapacity, std::move(kept.sums)};
+  DivideSums(loaded, kept.sums, result);
+}
+
+void PrepareMean(const LoadedSet& loaded, AnalysisResult& result) {
   EnsureResultCapacity(result, TargetResultCapacity(loaded));
   Fill(result.smoothMean, 0.0f);
   Fill(result.resultTime, 0);
   result.alignIndex = LargestTaskStart(loaded);
-  ComputeMeanCurves(loaded, result);
+}
+
+void FinishMean(const LoadedSet& loaded, int32_t halfWidth, AnalysisResult& result) {
   result.resultLength = ResultLength(loaded, result.alignIndex);
   SmoothMeans(loaded, halfWidth, result);
 }
+
+void RecomputeMean(const LoadedSet& loaded, int32_t halfWidth, AnalysisResult& result) {
+  PrepareMean(loaded, result);
+  ComputeMeanCurves(loaded, result);
+  FinishMean(loaded, halfWidth, result);
+}
+
+void BuildTheRest(const LoadedSet& loaded, int32_t selectedIndex, const AnalysisChoices& choices,
+                  AnalysisResult& result);
 
 void AlignSelectedMarks(const Recording& selected, int32_t offset, AnalysisResult& result) {
   const int32_t resets = std::clamp(selected.resetCount, 0, kMaxMarks);
@@ -225,11 +293,9 @@ void FinishBookkeeping(const LoadedSet& loaded, int32_t s, AnalysisResult& resul
 }  // namespace
 
 void ComputeMeanCurves(const LoadedSet& loaded, AnalysisResult& result) {
+  result.meanSums.recordings = -1;
   Fill(result.meanCurve, 0.0f);
-  Fill(result.coverCount, int8_t{0});
-  Fill(result.coverCountOxHb4, int8_t{0});
-  Fill(result.coverCountDxHb4, int8_t{0});
-  Fill(result.coverCountStO2, int8_t{0});
+  ZeroCounts(result);
   for (int32_t d = 0; d < loaded.count(); ++d) {
     AccumulateDataset(loaded[d], StO2PositiveOnly(loaded), result);
   }
@@ -253,13 +319,32 @@ void RecomputeAnalysis(const LoadedSet& loaded, AnalysisResult& result, int32_t 
   if (loaded.count() <= 0 || selectedIndex < 0 || selectedIndex >= loaded.count()) return;
   const int32_t halfWidth = choices.halfWidth;
   if (full || !AlignmentHoldsStore(loaded, result)) RecomputeMean(loaded, halfWidth, result);
-  BuildSelectedSeries(loaded, selectedIndex, halfWidth, result);
+  BuildTheRest(loaded, selectedIndex, choices, result);
+}
+
+void RecomputeAfterAppend(const LoadedSet& loaded, AnalysisResult& result, int32_t selectedIndex,
+                          int32_t firstNew, const AnalysisChoices& choices) {
+  if (loaded.count() <= 0 || selectedIndex < 0 || selectedIndex >= loaded.count()) return;
+  PrepareMean(loaded, result);
+  AppendMeanCurves(loaded, firstNew, result);
+  FinishMean(loaded, choices.halfWidth, result);
+  BuildTheRest(loaded, selectedIndex, choices, result);
+}
+
+namespace {
+
+// What follows the mean in every recompute.
+void BuildTheRest(const LoadedSet& loaded, int32_t selectedIndex, const AnalysisChoices& choices,
+                  AnalysisResult& result) {
+  BuildSelectedSeries(loaded, selectedIndex, choices.halfWidth, result);
   if (choices.comparison()) {
-    BuildComparisonSeries(loaded, halfWidth, result);
+    BuildComparisonSeries(loaded, choices.halfWidth, result);
   } else {
     result.comparison.clear();
   }
   FinishBookkeeping(loaded, selectedIndex, result);
 }
+
+}  // namespace
 
 }  // namespace pallvane

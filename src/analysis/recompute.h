@@ -26,6 +26,13 @@ void RecomputeAnalysis(const LoadedSet& loaded, AnalysisResult& result, int32_t 
 void RecomputeAnalysis(const LoadedSet& loaded, AnalysisResult& result, int32_t selectedIndex,
                        bool full, const AnalysisChoices& choices);
 
+// A full recompute after recordings [firstNew, count) were appended to a set whose mean the last
+// recompute built: the sums of the earlier recordings are kept, moved to the new alignment, and
+// only the new recordings are added, in the same order as a full recompute adds them, so the
+// results are the same to the bit.
+void RecomputeAfterAppend(const LoadedSet& loaded, AnalysisResult& result, int32_t selectedIndex,
+                          int32_t firstNew, const AnalysisChoices& choices);
+
 // Rebuilds meanCurve and the coverage counts at the aligned positions of result.alignIndex: the
 // mean before smoothing, with the same counts and StO2 rule as the full recompute. The export
 // writes these values when it does not apply the moving average, so the file holds what the graph

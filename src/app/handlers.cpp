@@ -104,7 +104,7 @@ void ShowAddedRecordings(WindowContext& context, int32_t firstNew, int32_t leftE
   const int32_t last = model.loaded.count() - 1;
   ShowTaskStartOf(model, last);
   model.window.listSelection = last;
-  Recompute(model, last, true);
+  RecomputeAfterAppend(model.loaded, model.result, last, firstNew, CurrentChoices(model.window));
   ShowLevelTexts(model.loaded, last, model.window.levels);
   UpdateLevelRowVisibility(model.loaded.deviceKind, model.result, model.window.levels);
   if (firstNew == 0) {
