@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "import/field_scanner.h"
 #include "import/file_kind.h"
 #include "import/messages.h"
 #include "import/text_source.h"
@@ -34,20 +35,36 @@ TEST(SniffEncoding, FirstThreeBytesPickTheDecoder) {
   }
 }
 
-TEST(TextReader, UnicodeDecodersDropCrOnlyBeforeLf) {
-  const std::string text = "氏名,a\r\nb\rc\r\n\U0001F600\r";
-  EXPECT_EQ(ReadAll(testing::Utf8WithBom(text), FileEncoding::UnicodeText),
-            u"氏名,a\nb\rc\n\U0001F600\r");
-  EXPECT_EQ(ReadAll(testing::Utf16LeWithBom(text), FileEncoding::UnicodeText),
-            u"氏名,a\nb\rc\n\U0001F600\r");
+// The fields of a text joined again: each followed by ',' or, at a line end, '\n'.
+std::u16string FieldsText(const std::string& bytes, FileEncoding encoding) {
+  TextReader reader(bytes, encoding);
+  std::u16string text;
+  ScanFields(reader, [&](const Field& field) {
+    text += field.text;
+    text += field.endsLine ? u'\n' : u',';
+    return true;
+  });
+  return text;
 }
 
-TEST(TextReader, CrLfAcrossABlockBoundaryIsJoined) {
-  std::string text(64 * 1024 - 4, 'x');  // the CR ends the first 64 KiB block
+TEST(FieldScanner, UnicodeTextDropsCrOnlyBeforeLf) {
+  const std::string text = "氏名,a\r\nb\rc\r\n\U0001F600\r";
+  EXPECT_EQ(FieldsText(testing::Utf8WithBom(text), FileEncoding::UnicodeText),
+            u"氏名,a\nb\rc\n\U0001F600\r\n");
+  EXPECT_EQ(FieldsText(testing::Utf16LeWithBom(text), FileEncoding::UnicodeText),
+            u"氏名,a\nb\rc\n\U0001F600\r\n");
+  // The code page decoder keeps it: "a\r" is the field.
+  EXPECT_EQ(FieldsText("x,a\r\ny", FileEncoding::CodePageText), u"x,a\r\ny\n");
+}
+
+TEST(FieldScanner, CrLfAcrossABlockBoundaryIsOneLineEnd) {
+  std::string text;
+  while (text.size() < 64 * 1024 - 6) text += "abcd,";
+  text.resize(64 * 1024 - 1, 'x');  // the CR is the last byte of the first 64 KiB block
   text += "\r\nyz";
-  const std::u16string decoded = ReadAll(testing::Utf8WithBom(text), FileEncoding::UnicodeText);
-  EXPECT_EQ(decoded.size(), text.size() - 1);
-  EXPECT_EQ(decoded.substr(decoded.size() - 3), u"\nyz");
+  const std::u16string fields = FieldsText(testing::Utf8WithBom(text), FileEncoding::UnicodeText);
+  EXPECT_EQ(fields.find(u'\r'), std::u16string::npos);
+  EXPECT_EQ(fields.substr(fields.size() - 4), u"\nyz\n");
 }
 
 TEST(TextReader, CodePageKeepsCrAndDecodesJapanese) {
@@ -83,10 +100,7 @@ TEST(TextReader, InvalidUtf8GivesOneReplacementPerMaximalSubpart) {
        u"w\uFFFD\uFFFD\uFFFDx\uFFFDy\uFFFD\uFFFDz"},
       {"cut short by the end of the file", "w\xF0\x9F\x98", u"w\uFFFD"}};
   for (const Case& c : cases) {
-    EXPECT_EQ(
-        ReadAll(testing::Utf8WithBom(c.bytes), FileEncoding::UnicodeText),
-        c.text)
-        << c.name;
+    EXPECT_EQ(ReadAll(testing::Utf8WithBom(c.bytes), FileEncoding::UnicodeText), c.text) << c.name;
   }
 }
 
@@ -118,8 +132,7 @@ TEST(DecodeCodePageChunk, SingleBytesMissingFromIconvFollowTheCodePageTable) {
 TEST(TextReader, CodePageSingleByteAtAChunkEndKeepsTheByteTakenAlong) {
   // 0xFD ends the first 128-byte chunk and takes 'z' along, which is decoded on its own.
   const std::string bytes = std::string(127, 'a') + "\xFDz\x82\xA0";
-  EXPECT_EQ(ReadAll(bytes, FileEncoding::CodePageText),
-            std::u16string(127, u'a') + u"\uF8F1zあ");
+  EXPECT_EQ(ReadAll(bytes, FileEncoding::CodePageText), std::u16string(127, u'a') + u"\uF8F1zあ");
 }
 
 TEST(DecodeCodePageChunk, StopsAtNulAndReplacesInvalidBytes) {

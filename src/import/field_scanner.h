@@ -71,6 +71,7 @@ void ScanFields(TextReader& reader, OnField&& onField) {
     std::copy(from, from + n, carried + carriedLength);
     carriedLength += n;
   };
+  const bool dropCr = reader.dropsCrBeforeLf();
   for (auto block = reader.NextBlock(); !block.empty(); block = reader.NextBlock()) {
     const char16_t* p = block.data();
     const char16_t* const end = p + block.size();
@@ -81,13 +82,20 @@ void ScanFields(TextReader& reader, OnField&& onField) {
         carry(p, end);
         break;
       }
+      const bool endsLine = *fieldEnd == u'\n';
+      const char16_t* textEnd = fieldEnd;
+      // A CR before the LF is part of the line end; one that a block boundary cut off is the
+      // last unit carried.
+      if (dropCr && endsLine && textEnd > p && textEnd[-1] == u'\r') --textEnd;
       std::u16string_view text(
-          p, std::min<size_t>(static_cast<size_t>(fieldEnd - p), kMaxFieldUnits + 1));
+          p, std::min<size_t>(static_cast<size_t>(textEnd - p), kMaxFieldUnits + 1));
       if (carriedLength > 0) {
-        carry(p, fieldEnd);
+        carry(p, textEnd);
+        if (dropCr && endsLine && textEnd == p && carried[carriedLength - 1] == u'\r') {
+          --carriedLength;
+        }
         text = std::u16string_view(carried, carriedLength);
       }
-      const bool endsLine = *fieldEnd == u'\n';
       if (!emit(text, endsLine)) return;
       if (!endsLine) lineOpen = true;
       p = fieldEnd + 1;

@@ -86,32 +86,6 @@ Decoded DecodeUtf16Le(std::string_view bytes, char16_t* out) {
   return {units * 2, units};
 }
 
-// Drops each CR directly before a LF from text[0, n), in place, and returns the units kept; a CR
-// at the very end waits for the next block. A CR that waited and is no line end is put back in
-// text[-1], which the caller keeps free: `text` then starts there.
-size_t DropCrBeforeLf(char16_t*& text, size_t n, bool& pendingCr, bool atEnd) {
-  const bool hadPending = pendingCr;
-  pendingCr = false;
-  if (hadPending && (n == 0 || text[0] != u'\n')) {
-    *--text = u'\r';
-    ++n;
-  }
-  const char16_t* cr = std::find(text, text + n, u'\r');
-  size_t kept = static_cast<size_t>(cr - text);
-  for (size_t i = kept; i < n; ++i) {
-    const char16_t c = text[i];
-    if (c == u'\r') {
-      if (i + 1 < n && text[i + 1] == u'\n') continue;
-      if (i + 1 == n && !atEnd) {
-        pendingCr = true;
-        continue;
-      }
-    }
-    text[kept++] = c;
-  }
-  return kept;
-}
-
 // What a byte that starts no character iconv knows decodes to: code page 932's own table maps
 // five single bytes that iconv lacks; any other such byte is invalid.
 char16_t UnconvertedByte(unsigned char b) {
@@ -232,7 +206,7 @@ TextReader::TextReader(std::string_view bytes, FileEncoding encoding)
     const size_t kept = mark.size() - (utf16Mark ? 2 : 0);
     input_ = std::string_view(input_.data() - kept, input_.size() + kept);
   }
-  units_ = std::make_unique<char16_t[]>(kUnicodeBlockBytes + 1);
+  units_ = std::make_unique<char16_t[]>(kUnicodeBlockBytes);
 }
 
 TextReader::~TextReader() {
@@ -256,18 +230,17 @@ std::u16string_view TextReader::NextBlock() {
   return text_;
 }
 
-// Decodes straight from the file's bytes into units_ (after its first unit, kept for a CR that
-// waited); bytes a block cannot finish stay in input_ for the next one.
+// Decodes straight from the file's bytes into units_; bytes a block cannot finish stay in input_
+// for the next one.
 std::u16string_view TextReader::DecodeUnicodeBlock() {
   const std::string_view block = input_.substr(0, kUnicodeBlockBytes);
   const bool atEnd = block.size() == input_.size();
-  char16_t* text = units_.get() + 1;
+  char16_t* text = units_.get();
   const Decoded decoded = utf8_ ? DecodeUtf8(block, atEnd, text) : DecodeUtf16Le(block, text);
   input_.remove_prefix(decoded.bytes);
-  const size_t units = DropCrBeforeLf(text, decoded.units, pendingCr_, atEnd);
   // An odd byte or a cut sequence left at the end of the file is never decoded.
   atEnd_ = atEnd;
-  return {text, units};
+  return {text, decoded.units};
 }
 
 void TextReader::DecodeCodePageBlock() {

@@ -32,6 +32,9 @@ class TextReader {
 
   // The next block of decoded text; empty at the end of the file.
   std::u16string_view NextBlock();
+  // Whether a CR directly before a LF is no text (the Unicode decoders): the field scanner drops
+  // it. The code page decoder keeps it.
+  bool dropsCrBeforeLf() const { return encoding_ == FileEncoding::UnicodeText; }
 
  private:
   std::u16string_view DecodeUnicodeBlock();
@@ -44,7 +47,6 @@ class TextReader {
   bool atEnd_ = false;
   FileEncoding encoding_ = FileEncoding::UnicodeText;
   bool utf8_ = false;
-  bool pendingCr_ = false;             // a CR at the end of the last block, maybe before a LF
   std::unique_ptr<char16_t[]> units_;  // a block of decoded Unicode text
   std::u16string text_;                // a block of decoded code page text
   void* iconv_ = nullptr;
