@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWheelEvent>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -294,6 +295,36 @@ TEST_F(MainWindow, WidgetChangesReachTheStateAndTheStateReachesTheWidgets) {
   EXPECT_FALSE(Control(1055)->isEnabled());
   // Showing the state is not a user change: no handler ran for the zoom.
   EXPECT_EQ(window->Model().window.zoomIndex, 4);
+}
+
+void SendWheel(QWidget* target, int delta) {
+  const QPointF at(5, 5);
+  QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(target, &event);
+}
+
+TEST_F(MainWindow, TheWheelChangesOnlyTheComboThatHasTheFocus) {
+  Open();
+  window->activateWindow();
+  auto* hours = Control<QLineEdit>(1008);
+  hours->setFocus();
+  ASSERT_TRUE(hours->hasFocus());
+  for (const int id : {1015, 1018, 1021, 1037}) {
+    auto* combo = Control<QComboBox>(id);
+    const int before = combo->currentIndex();
+    SendWheel(combo, -120);
+    EXPECT_EQ(combo->currentIndex(), before) << id;
+    EXPECT_TRUE(hours->hasFocus()) << id;  // the wheel does not take the focus either
+  }
+  EXPECT_EQ(window->Model().window.movingAverage, 0);
+  EXPECT_EQ(window->Model().window.zoomIndex, 1);
+
+  auto* smoothing = Control<QComboBox>(1015);
+  smoothing->setFocus();
+  SendWheel(smoothing, -120);
+  EXPECT_EQ(smoothing->currentIndex(), 1);
+  EXPECT_EQ(window->Model().window.movingAverage, 1);
 }
 
 TEST_F(MainWindow, EnterNeverClosesTheWindowNorPressesAButton) {

@@ -250,6 +250,8 @@ QWidget* CPallvaneDlg::CreateControl(const ControlSpec& spec) {
       auto* combo = new QComboBox(this);
       combo->addItems(ComboOf(id).items());
       combo->setMaxVisibleItems(combo->count());
+      // The wheel changes a combo only once it has the focus; scrolling past it gives none.
+      combo->setFocusPolicy(Qt::StrongFocus);
       connect(combo, &QComboBox::currentIndexChanged, this,
               [this, id](int selection) { OnComboChanged(id, selection); });
       return combo;
@@ -383,6 +385,14 @@ void CPallvaneDlg::ShowAboutBox() {
 }
 
 bool CPallvaneDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Wheel) {
+    // A wheel turned over a combo box without the focus would silently recompute everything.
+    const auto* combo = qobject_cast<QComboBox*>(watched);
+    if (combo && !combo->hasFocus()) {
+      event->ignore();
+      return true;
+    }
+  }
   if (event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
