@@ -73,9 +73,11 @@ MessageResult QtPrompts::ShowMessage(std::u16string_view text, std::u16string_vi
 
 std::optional<std::string> QtPrompts::ChooseSaveFile(std::u16string_view filterName,
                                                      std::u16string_view pattern) {
-  // QFileDialog asks before it overwrites an existing file.
+  // The exports refuse an existing file with their own message; a dialog asking whether to
+  // replace it would promise what the program then refuses.
   const QString path = QFileDialog::getSaveFileName(owner_, QString(), QString(),
-                                                    FileDialogFilter(filterName, pattern));
+                                                    FileDialogFilter(filterName, pattern), nullptr,
+                                                    QFileDialog::DontConfirmOverwrite);
   if (path.isEmpty()) return std::nullopt;
   return ToPath(path);
 }
