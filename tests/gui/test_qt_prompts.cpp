@@ -4,15 +4,20 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTranslator>
 #include <functional>
+#include <memory>
 
 #include "app/qt/qt_prompts.h"
+#include "app/qt/qt_translations.h"
 
 namespace pallvane {
 namespace {
@@ -64,6 +69,57 @@ TEST(QtPrompts, TheSaveDialogLeavesAnExistingFileToTheProgramsOwnRefusal) {
   EXPECT_EQ(seen.join(u',').toStdString(), "QFileDialog");
   ASSERT_TRUE(chosen);
   EXPECT_EQ(*chosen, existing.toStdString());
+}
+
+// Answers a message box with its first button, noting its title and its buttons' texts.
+struct SeenBox {
+  QString title;
+  QStringList buttons;
+};
+
+SeenBox ShowAndCloseBox(QtPrompts& prompts, std::u16string_view caption, MessageButtons buttons) {
+  SeenBox seen;
+  AnswerModals([&] { prompts.ShowMessage(u"終了しますか？", caption, buttons); },
+               [&](QWidget* modal) {
+                 auto* box = qobject_cast<QMessageBox*>(modal);
+                 if (!box) return;
+                 seen.title = box->windowTitle();
+                 for (QAbstractButton* button : box->buttons()) seen.buttons << button->text();
+                 box->buttons().front()->click();
+               });
+  return seen;
+}
+
+TEST(QtPrompts, EveryMessageBoxCarriesTheProgramsName) {
+  QWidget owner;
+  QtPrompts prompts(&owner);
+  for (const std::u16string_view caption : {u"", u"Pallvane"}) {
+    EXPECT_EQ(ShowAndCloseBox(prompts, caption, MessageButtons::Ok).title.toStdString(),
+              "Pallvane");
+  }
+}
+
+TEST(QtTranslations, QtsOwnButtonsAndMenusSpeakJapanese) {
+  const QString translations = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  if (!QFile::exists(translations + QStringLiteral("/qtbase_ja.qm"))) {
+    GTEST_SKIP() << "Qt's Japanese translations (qt6-translations-l10n) are not installed";
+  }
+  const std::unique_ptr<QTranslator> translator(InstallQtTranslations(*qApp));
+  ASSERT_TRUE(translator);
+
+  QWidget owner;
+  QtPrompts prompts(&owner);
+  QStringList buttons = ShowAndCloseBox(prompts, u"", MessageButtons::YesNo).buttons;
+  buttons += ShowAndCloseBox(prompts, u"", MessageButtons::OkCancel).buttons;
+  buttons.sort();
+  EXPECT_EQ(buttons.join(u'|').toStdString(), "OK|いいえ(&N)|はい(&Y)|キャンセル");
+
+  QLineEdit edit;
+  const std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+  QStringList items;
+  for (const QAction* action : menu->actions()) items << action->text().section(u'\t', 0, 0);
+  EXPECT_EQ(items.join(u'|').toStdString(),
+            "元に戻す(&U)|やり直す(&R)||切り取り(&T)|コピー(&C)|貼り付け(&P)|削除||すべてを選択");
 }
 
 }  // namespace

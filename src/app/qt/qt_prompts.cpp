@@ -5,6 +5,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "analysis/messages.h"
+
 namespace pallvane {
 namespace {
 
@@ -65,8 +67,9 @@ QString FileDialogFilter(std::u16string_view filterName, std::u16string_view pat
 
 MessageResult QtPrompts::ShowMessage(std::u16string_view text, std::u16string_view caption,
                                      MessageButtons buttons) {
-  QMessageBox box(QMessageBox::NoIcon, ToQString(caption), ToQString(text), ButtonsOf(buttons),
-                  owner_);
+  // Every box carries the program's name; an empty caption would show the executable's name.
+  const QString title = ToQString(caption.empty() ? msg::kProgramCaption : caption);
+  QMessageBox box(QMessageBox::NoIcon, title, ToQString(text), ButtonsOf(buttons), owner_);
   const auto clicked = static_cast<QMessageBox::StandardButton>(box.exec());
   return ResultOf(clicked, buttons);
 }
