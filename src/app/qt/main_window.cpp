@@ -9,7 +9,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QScreen>
 #include <QSignalBlocker>
 #include <algorithm>
 #include <array>
@@ -24,6 +23,7 @@
 #include "app/qt/qt_prompts.h"
 #include "app/snirf_command.h"
 #include "help/qt/help_window.h"
+#include "platform/qt/window_placement.h"
 
 namespace pallvane {
 namespace {
@@ -412,7 +412,7 @@ bool CPallvaneDlg::eventFilter(QObject* watched, QEvent* event) {
 
 void CPallvaneDlg::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  move(screen()->availableGeometry().topLeft());
+  PlaceFrameAtScreenTopLeft(*this);
 }
 
 void CPallvaneDlg::paintEvent(QPaintEvent* event) {
