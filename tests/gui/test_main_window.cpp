@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
 #include <deque>
@@ -23,6 +24,7 @@
 #include "app/qt/about_dialog.h"
 #include "app/qt/graph_surface.h"
 #include "app/qt/main_window.h"
+#include "help/qt/help_window.h"
 #include "make_fixture/fixture_writer.h"
 
 namespace pallvane {
@@ -52,6 +54,7 @@ struct Script {
   std::deque<MessageResult> answers;  // when empty: Cancel, or Ok for a box with only OK
   std::vector<std::string> openFiles;
   int openDialogs = 0;
+  int saveDialogs = 0;  // cancelled
 };
 
 class ScriptedPrompts : public Prompts {
@@ -71,6 +74,10 @@ class ScriptedPrompts : public Prompts {
   std::vector<std::string> ChooseOpenFiles(std::u16string_view, std::u16string_view) override {
     ++script_.openDialogs;
     return script_.openFiles;
+  }
+  std::optional<std::string> ChooseSaveFile(std::u16string_view, std::u16string_view) override {
+    ++script_.saveDialogs;
+    return std::nullopt;
   }
 
  private:
@@ -528,6 +535,110 @@ TEST_F(MainWindow, FilesNamedAtStartLoadWithoutTheOpenDialog) {
   ASSERT_EQ(list->count(), 2);
   EXPECT_TRUE(list->item(1)->text().startsWith(QStringLiteral("[2]  day1.csv")));
   EXPECT_EQ(list->currentRow(), 1);
+}
+
+// Closes every modal window that opens while it lives (the print dialog), noting its class.
+class ModalCloser {
+ public:
+  ModalCloser() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal || !modal->isVisible()) return;
+      seen << QString::fromLatin1(modal->metaObject()->className());
+      QTimer::singleShot(0, modal, [modal] { modal->close(); });
+    });
+    timer_.start(20);
+  }
+  QStringList seen;
+
+ private:
+  QTimer timer_;
+};
+
+TEST_F(MainWindow, KeysDoWhatTheButtonsDoAndTheTooltipsNameThem) {
+  WriteRecordings(3);
+  Open();
+  window->Load(script.openFiles);
+  script.openFiles.clear();
+  window->activateWindow();
+  auto* list = Control<QListWidget>(1003);
+  list->setFocus();
+  ASSERT_TRUE(list->hasFocus());
+
+  QTest::keyClick(list, Qt::Key_O, Qt::ControlModifier);
+  EXPECT_EQ(script.openDialogs, 1);
+  QTest::keyClick(list, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(script.saveDialogs, 1);
+  {
+    ModalCloser closer;
+    QTest::keyClick(list, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(closer.seen.join(u',').toStdString(), "QPrintDialog");
+  }
+  window->activateWindow();  // back from the print dialog
+  Settle();
+
+  // Delete in an edit field deletes a character; in the list or the graph, the recording.
+  auto* level = Control<QLineEdit>(1025);
+  level->setFocus();
+  level->setText(QStringLiteral("12"));
+  level->setCursorPosition(0);
+  QTest::keyClick(level, Qt::Key_Delete);
+  EXPECT_EQ(level->text(), QStringLiteral("2"));
+  EXPECT_EQ(list->count(), 3);
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_Delete);
+  EXPECT_EQ(list->count(), 2);
+  QWidget* graph = Control(1000);
+  QTest::mouseClick(graph, Qt::LeftButton, Qt::NoModifier, QPoint(600, 300));
+  ASSERT_TRUE(graph->hasFocus());
+  QTest::keyClick(graph, Qt::Key_Delete);
+  EXPECT_EQ(list->count(), 1);
+
+  QTest::keyClick(graph, Qt::Key_Q, Qt::ControlModifier);
+  EXPECT_EQ(script.messages, std::vector<std::u16string>{u"終了しますか？"});
+  EXPECT_TRUE(window->isVisible());  // the scripted user cancelled
+
+  QTest::keyClick(graph, Qt::Key_F1);
+  auto* help = window->findChild<CDialog2*>();
+  ASSERT_NE(help, nullptr);
+  EXPECT_TRUE(help->isVisible());
+  help->hide();
+
+  const std::pair<int, const char*> tooltips[] = {{1055, "ファイルの読み込み (Ctrl+O)"},
+                                                  {1002, "CSVファイルに出力 (Ctrl+S)"},
+                                                  {1019, "印刷 (Ctrl+P)"},
+                                                  {1038, "ヘルプ (F1)"},
+                                                  {1020, "リストから削除 (Del)"}};
+  for (const auto& [id, tooltip] : tooltips) {
+    EXPECT_EQ(Control(id)->toolTip().toStdString(), tooltip) << id;
+  }
+}
+
+// While a batch loads, the keys of the buttons that wait do nothing either.
+TEST_F(MainWindow, KeysOfWaitingButtonsDoNothingWhileABatchLoads) {
+  WriteRecordings(12, 20000);
+  Open();
+  window->activateWindow();
+  Control<QPushButton>(1055)->click();
+  auto* list = Control<QListWidget>(1003);
+  ModalCloser closer;
+  int keysWhileLoading = 0;
+  ASSERT_TRUE(RunUntil([&] {
+    if (window->Model().window.loading && list->count() > 0) {
+      ++keysWhileLoading;
+      list->setFocus();
+      for (const int key : {Qt::Key_O, Qt::Key_S, Qt::Key_P}) {
+        QTest::keyClick(list, static_cast<Qt::Key>(key), Qt::ControlModifier);
+      }
+      QTest::keyClick(list, Qt::Key_Delete);
+    }
+    return !window->Model().window.loading;
+  }));
+  EXPECT_GT(keysWhileLoading, 0);
+  EXPECT_EQ(script.openDialogs, 1);
+  EXPECT_EQ(script.saveDialogs, 0);
+  EXPECT_TRUE(closer.seen.isEmpty());
+  EXPECT_EQ(list->count(), 12);
 }
 
 void SendMouse(QWidget* target, QEvent::Type type, QPoint at) {

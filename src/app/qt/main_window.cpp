@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <algorithm>
 #include <array>
@@ -108,6 +109,19 @@ constexpr std::array kLockedWhileLoading{kRemoveButton,      kDatasetList,  kMov
                                          kAnalysisModeCombo, kExportButton, kSnirfButton,
                                          kPrintButton};
 
+// The buttons' keys. Delete, the remove button's key, is taken by the event filter instead.
+struct ShortcutBinding {
+  int id;
+  QKeySequence key;
+};
+
+const ShortcutBinding kShortcutBindings[] = {
+    {kLoadButton, QKeySequence(Qt::CTRL | Qt::Key_O)},
+    {kExportButton, QKeySequence(Qt::CTRL | Qt::Key_S)},
+    {kPrintButton, QKeySequence(Qt::CTRL | Qt::Key_P)},
+    {kHelpButton, QKeySequence(Qt::Key_F1)},
+};
+
 // The window-state text an edit shows and the user types into.
 std::u16string& EditState(WindowState& window, int id) {
   if (id >= kTaskStartHours && id <= kTaskStartSeconds) {
@@ -186,10 +200,14 @@ CPallvaneDlg::CPallvaneDlg(ScreenMetrics screen, const std::filesystem::path& da
 
   graph_ = new GraphSurfaceWidget(this, model_->geometry.graphWidth, model_->geometry.graphHeight);
   graph_->move(kGraphLeft, kGraphTop);
+  // A click on the graph gives it the focus, so that Delete then removes the selected recording.
+  graph_->setFocusPolicy(Qt::ClickFocus);
+  graph_->installEventFilter(this);
   connect(graph_, &GraphSurfaceWidget::LeftButtonDown, this, &CPallvaneDlg::OnGraphButtonDown);
   connect(graph_, &GraphSurfaceWidget::MouseMoved, this, &CPallvaneDlg::OnGraphMouseMove);
   connect(graph_, &GraphSurfaceWidget::LeftButtonUp, this, &CPallvaneDlg::OnGraphButtonUp);
   CreateControls();
+  CreateShortcuts();
   CreateLoadPanel();
   AddAboutItem();
   installEventFilter(this);
@@ -229,6 +247,29 @@ void CPallvaneDlg::CreateControls() {
     control->installEventFilter(this);
     controls_[spec.id] = control;
   }
+}
+
+void CPallvaneDlg::CreateShortcuts() {
+  for (const ShortcutBinding& binding : kShortcutBindings) {
+    auto* shortcut = new QShortcut(binding.key, this);
+    const int id = binding.id;
+    connect(shortcut, &QShortcut::activated, this, [this, id] { OnShortcut(id); });
+    QWidget* button = controls_.at(id);
+    button->setToolTip(
+        QStringLiteral("%1 (%2)").arg(qobject_cast<QPushButton*>(button)->text(),
+                                      binding.key.toString(QKeySequence::PortableText)));
+  }
+  QWidget* remove = controls_.at(kRemoveButton);
+  remove->setToolTip(QStringLiteral("%1 (%2)").arg(qobject_cast<QPushButton*>(remove)->text(),
+                                                   QKeySequence(Qt::Key_Delete).toString()));
+  // Ctrl+Q asks the quit question, as Esc and the close box do.
+  auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+  connect(quit, &QShortcut::activated, this, &CPallvaneDlg::reject);
+}
+
+void CPallvaneDlg::OnShortcut(int id) {
+  // A button that waits (while a batch loads, while printing) waits for its key too.
+  if (IsEnabled(model_->window, id)) OnButton(id);
 }
 
 QWidget* CPallvaneDlg::CreateControl(const ControlSpec& spec) {
@@ -403,6 +444,12 @@ bool CPallvaneDlg::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
     if (key == Qt::Key_Shift || key == Qt::Key_Control) OnModifierDown(key);
+    // Delete removes the selected recording from the list or the graph; in an edit field it
+    // deletes a character.
+    if (key == Qt::Key_Delete && (watched == controls_.at(kDatasetList) || watched == graph_)) {
+      OnShortcut(kRemoveButton);
+      return true;
+    }
   } else if (event->type() == QEvent::KeyRelease &&
              !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
     OnKeyUp();

@@ -74,6 +74,9 @@ class CPallvaneDlg : public QDialog {
   void AddAboutItem();
   void RedrawSelection();
   void OnButton(int id);
+  // Keyboard shortcuts of the buttons and of quitting; they do what the buttons do.
+  void CreateShortcuts();
+  void OnShortcut(int id);
   // Loading: a worker has read a file (posted from its thread), and the progress panel.
   void OnFileRead();
   void CreateLoadPanel();
