@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -639,6 +640,59 @@ TEST_F(MainWindow, KeysOfWaitingButtonsDoNothingWhileABatchLoads) {
   EXPECT_EQ(script.saveDialogs, 0);
   EXPECT_TRUE(closer.seen.isEmpty());
   EXPECT_EQ(list->count(), 12);
+}
+
+// Drags `data` over the window and drops it; true when the window took the drag.
+bool DragAndDrop(QWidget* window, const QMimeData& data) {
+  const QPointF at(window->width() / 2, 100);
+  QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  enter.ignore();
+  QApplication::sendEvent(window, &enter);
+  if (!enter.isAccepted()) return false;
+  QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window, &drop);
+  return true;
+}
+
+// A file manager's drag of `paths`, with a web address among them.
+void SetFiles(QMimeData& data, const std::vector<std::string>& paths) {
+  QList<QUrl> urls{QUrl(QStringLiteral("https://example.org/day.csv"))};  // not a local file
+  for (const std::string& path : paths) urls << QUrl::fromLocalFile(QString::fromStdString(path));
+  data.setUrls(urls);
+}
+
+TEST_F(MainWindow, DroppedFilesLoadAsTheLoadButtonLoadsThem) {
+  WriteRecordings(2);
+  Open();
+  QMimeData text;
+  text.setText(QStringLiteral("day0.csv"));
+  EXPECT_FALSE(DragAndDrop(window.get(), text));
+
+  QMimeData files;
+  SetFiles(files, script.openFiles);
+  ASSERT_TRUE(DragAndDrop(window.get(), files));
+  EXPECT_TRUE(window->Model().window.loading);  // on the workers, as the load button loads
+  ASSERT_TRUE(RunUntil([&] { return !window->Model().window.loading; }));
+  EXPECT_EQ(script.openDialogs, 0);
+  auto* list = Control<QListWidget>(1003);
+  ASSERT_EQ(list->count(), 2);
+  EXPECT_TRUE(list->item(0)->text().startsWith(QStringLiteral("[1]  day0.csv")));
+  EXPECT_EQ(list->currentRow(), 1);
+}
+
+TEST_F(MainWindow, DropsWaitForTheBatchThatLoads) {
+  WriteRecordings(8, 20000);
+  Open();
+  QMimeData dropped;
+  SetFiles(dropped, {script.openFiles.front()});
+  Control<QPushButton>(1055)->click();
+  ASSERT_TRUE(window->Model().window.loading);
+  EXPECT_FALSE(DragAndDrop(window.get(), dropped));
+  // A drop without a drag that was taken, as a platform may deliver it, is ignored as well.
+  QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window.get(), &drop);
+  ASSERT_TRUE(RunUntil([&] { return !window->Model().window.loading; }));
+  EXPECT_EQ(window->Model().loaded.count(), 8);
 }
 
 void SendMouse(QWidget* target, QEvent::Type type, QPoint at) {

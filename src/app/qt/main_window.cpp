@@ -2,11 +2,14 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDropEvent>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QShortcut>
@@ -180,6 +183,15 @@ void ShowLines(QListWidget* list, const LoadedSet& loaded, int32_t selection) {
   if (selection < 0) list->clearSelection();
 }
 
+// The local files among dropped URLs, in the file system's own encoding.
+std::vector<std::string> DroppedFiles(const QMimeData& data) {
+  std::vector<std::string> paths;
+  for (const QUrl& url : data.urls()) {
+    if (url.isLocalFile()) paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+  }
+  return paths;
+}
+
 }  // namespace
 
 CPallvaneDlg::CPallvaneDlg(ScreenMetrics screen, const std::filesystem::path& dataFolder,
@@ -211,6 +223,7 @@ CPallvaneDlg::CPallvaneDlg(ScreenMetrics screen, const std::filesystem::path& da
   CreateLoadPanel();
   AddAboutItem();
   installEventFilter(this);
+  setAcceptDrops(true);
 
   model_->settings.folder = PrepareSettingsFolder(dataFolder);
   Settings settings = CurrentSettings(model_->window);
@@ -389,6 +402,12 @@ void CPallvaneDlg::ShowLoadPanel() {
   loadPanel_->raise();
 }
 
+// Posted from a worker thread: the window commits the file on its own thread.
+std::function<void()> CPallvaneDlg::FileReadNotice() {
+  return
+      [this] { QMetaObject::invokeMethod(this, &CPallvaneDlg::OnFileRead, Qt::QueuedConnection); };
+}
+
 void CPallvaneDlg::OnFileRead() {
   const LoadProgress progress = ContinueLoad(*context_, false);
   ShowState();
@@ -479,13 +498,23 @@ void CPallvaneDlg::closeEvent(QCloseEvent* event) {
   QDialog::closeEvent(event);  // asks the quit question through reject()
 }
 
+// While a batch loads the window takes no drop, as the load button waits.
+void CPallvaneDlg::dragEnterEvent(QDragEnterEvent* event) {
+  if (!model_->load && !DroppedFiles(*event->mimeData()).empty()) event->acceptProposedAction();
+}
+
+void CPallvaneDlg::dropEvent(QDropEvent* event) {
+  const std::vector<std::string> paths = DroppedFiles(*event->mimeData());
+  if (model_->load || paths.empty()) return;
+  event->acceptProposedAction();
+  StartLoad(*context_, paths, FileReadNotice());
+  OnFileRead();
+}
+
 void CPallvaneDlg::OnButton(int id) {
   switch (id) {
     case kLoadButton:
-      // Posted from a worker thread: the window commits the file on its own thread.
-      LoadFiles(*context_, [this] {
-        QMetaObject::invokeMethod(this, &CPallvaneDlg::OnFileRead, Qt::QueuedConnection);
-      });
+      LoadFiles(*context_, FileReadNotice());
       OnFileRead();
       break;
     case kRemoveButton:
