@@ -183,6 +183,12 @@ void ShowLines(QListWidget* list, const LoadedSet& loaded, int32_t selection) {
   if (selection < 0) list->clearSelection();
 }
 
+// A button's tooltip: its text and its key.
+void ShowKeyInToolTip(QWidget* button, const QKeySequence& key) {
+  button->setToolTip(QStringLiteral("%1 (%2)").arg(qobject_cast<QPushButton*>(button)->text(),
+                                                   key.toString(QKeySequence::PortableText)));
+}
+
 // The local files among dropped URLs, in the file system's own encoding.
 std::vector<std::string> DroppedFiles(const QMimeData& data) {
   std::vector<std::string> paths;
@@ -267,14 +273,9 @@ void CPallvaneDlg::CreateShortcuts() {
     auto* shortcut = new QShortcut(binding.key, this);
     const int id = binding.id;
     connect(shortcut, &QShortcut::activated, this, [this, id] { OnShortcut(id); });
-    QWidget* button = controls_.at(id);
-    button->setToolTip(
-        QStringLiteral("%1 (%2)").arg(qobject_cast<QPushButton*>(button)->text(),
-                                      binding.key.toString(QKeySequence::PortableText)));
+    ShowKeyInToolTip(controls_.at(id), binding.key);
   }
-  QWidget* remove = controls_.at(kRemoveButton);
-  remove->setToolTip(QStringLiteral("%1 (%2)").arg(qobject_cast<QPushButton*>(remove)->text(),
-                                                   QKeySequence(Qt::Key_Delete).toString()));
+  ShowKeyInToolTip(controls_.at(kRemoveButton), QKeySequence(Qt::Key_Delete));
   // Ctrl+Q asks the quit question, as Esc and the close box do.
   auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
   connect(quit, &QShortcut::activated, this, &CPallvaneDlg::reject);
