@@ -25,6 +25,7 @@ class PlaceWhenExposed : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Expose && window_ && window_->windowHandle()->isExposed()) {
       window_->move(AvailableTopLeft(*window_));
+      watched->removeEventFilter(this);  // once: later exposes keep where the user moved it
       deleteLater();
     }
     return QObject::eventFilter(watched, event);
