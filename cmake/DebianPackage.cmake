@@ -18,4 +18,6 @@ the same without a window.")
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libqt6core6, libqt6gui6, libqt6widgets6, libqt6printsupport6, qt6-qpa-plugins, \
 libhdf5-103-1, libstdc++6, libc6, libgcc-s1, fonts-ipafont-gothic")
+# Qt's Japanese texts for its dialogs, buttons and context menus; without them they stay English.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 include(CPack)

@@ -19,8 +19,8 @@ class Prompts {
   virtual MessageResult ShowMessage(std::u16string_view text, std::u16string_view caption,
                                     MessageButtons buttons) = 0;
 
-  // The save-file dialog with one filter entry and the system's overwrite confirmation; the chosen
-  // path, or nothing when cancelled.
+  // The save-file dialog with one filter entry; the chosen path, or nothing when cancelled. It does
+  // not ask about an existing file: the exports refuse one with their own message.
   virtual std::optional<std::string> ChooseSaveFile(std::u16string_view filterName,
                                                     std::u16string_view pattern) {
     (void)filterName, (void)pattern;

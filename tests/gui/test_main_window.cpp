@@ -11,9 +11,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -22,6 +25,7 @@
 #include "app/qt/about_dialog.h"
 #include "app/qt/graph_surface.h"
 #include "app/qt/main_window.h"
+#include "help/qt/help_window.h"
 #include "make_fixture/fixture_writer.h"
 
 namespace pallvane {
@@ -51,6 +55,7 @@ struct Script {
   std::deque<MessageResult> answers;  // when empty: Cancel, or Ok for a box with only OK
   std::vector<std::string> openFiles;
   int openDialogs = 0;
+  int saveDialogs = 0;  // cancelled
 };
 
 class ScriptedPrompts : public Prompts {
@@ -70,6 +75,10 @@ class ScriptedPrompts : public Prompts {
   std::vector<std::string> ChooseOpenFiles(std::u16string_view, std::u16string_view) override {
     ++script_.openDialogs;
     return script_.openFiles;
+  }
+  std::optional<std::string> ChooseSaveFile(std::u16string_view, std::u16string_view) override {
+    ++script_.saveDialogs;
+    return std::nullopt;
   }
 
  private:
@@ -296,6 +305,36 @@ TEST_F(MainWindow, WidgetChangesReachTheStateAndTheStateReachesTheWidgets) {
   EXPECT_EQ(window->Model().window.zoomIndex, 4);
 }
 
+void SendWheel(QWidget* target, int delta) {
+  const QPointF at(5, 5);
+  QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(target, &event);
+}
+
+TEST_F(MainWindow, TheWheelChangesOnlyTheComboThatHasTheFocus) {
+  Open();
+  window->activateWindow();
+  auto* hours = Control<QLineEdit>(1008);
+  hours->setFocus();
+  ASSERT_TRUE(hours->hasFocus());
+  for (const int id : {1015, 1018, 1021, 1037}) {
+    auto* combo = Control<QComboBox>(id);
+    const int before = combo->currentIndex();
+    SendWheel(combo, -120);
+    EXPECT_EQ(combo->currentIndex(), before) << id;
+    EXPECT_TRUE(hours->hasFocus()) << id;  // the wheel does not take the focus either
+  }
+  EXPECT_EQ(window->Model().window.movingAverage, 0);
+  EXPECT_EQ(window->Model().window.zoomIndex, 1);
+
+  auto* smoothing = Control<QComboBox>(1015);
+  smoothing->setFocus();
+  SendWheel(smoothing, -120);
+  EXPECT_EQ(smoothing->currentIndex(), 1);
+  EXPECT_EQ(window->Model().window.movingAverage, 1);
+}
+
 TEST_F(MainWindow, EnterNeverClosesTheWindowNorPressesAButton) {
   Open();
   for (const int id : {0, 1008, 1025, 1003, 1015, 1055}) {
@@ -497,6 +536,163 @@ TEST_F(MainWindow, FilesNamedAtStartLoadWithoutTheOpenDialog) {
   ASSERT_EQ(list->count(), 2);
   EXPECT_TRUE(list->item(1)->text().startsWith(QStringLiteral("[2]  day1.csv")));
   EXPECT_EQ(list->currentRow(), 1);
+}
+
+// Closes every modal window that opens while it lives (the print dialog), noting its class.
+class ModalCloser {
+ public:
+  ModalCloser() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal || !modal->isVisible()) return;
+      seen << QString::fromLatin1(modal->metaObject()->className());
+      QTimer::singleShot(0, modal, [modal] { modal->close(); });
+    });
+    timer_.start(20);
+  }
+  QStringList seen;
+
+ private:
+  QTimer timer_;
+};
+
+TEST_F(MainWindow, KeysDoWhatTheButtonsDoAndTheTooltipsNameThem) {
+  WriteRecordings(3);
+  Open();
+  window->Load(script.openFiles);
+  script.openFiles.clear();
+  window->activateWindow();
+  auto* list = Control<QListWidget>(1003);
+  list->setFocus();
+  ASSERT_TRUE(list->hasFocus());
+
+  QTest::keyClick(list, Qt::Key_O, Qt::ControlModifier);
+  EXPECT_EQ(script.openDialogs, 1);
+  QTest::keyClick(list, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(script.saveDialogs, 1);
+  {
+    ModalCloser closer;
+    QTest::keyClick(list, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(closer.seen.join(u',').toStdString(), "QPrintDialog");
+  }
+  window->activateWindow();  // back from the print dialog
+  Settle();
+
+  // Delete in an edit field deletes a character; in the list or the graph, the recording.
+  auto* level = Control<QLineEdit>(1025);
+  level->setFocus();
+  level->setText(QStringLiteral("12"));
+  level->setCursorPosition(0);
+  QTest::keyClick(level, Qt::Key_Delete);
+  EXPECT_EQ(level->text(), QStringLiteral("2"));
+  EXPECT_EQ(list->count(), 3);
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_Delete);
+  EXPECT_EQ(list->count(), 2);
+  QWidget* graph = Control(1000);
+  QTest::mouseClick(graph, Qt::LeftButton, Qt::NoModifier, QPoint(600, 300));
+  ASSERT_TRUE(graph->hasFocus());
+  QTest::keyClick(graph, Qt::Key_Delete);
+  EXPECT_EQ(list->count(), 1);
+
+  QTest::keyClick(graph, Qt::Key_Q, Qt::ControlModifier);
+  EXPECT_EQ(script.messages, std::vector<std::u16string>{u"終了しますか？"});
+  EXPECT_TRUE(window->isVisible());  // the scripted user cancelled
+
+  QTest::keyClick(graph, Qt::Key_F1);
+  auto* help = window->findChild<CDialog2*>();
+  ASSERT_NE(help, nullptr);
+  EXPECT_TRUE(help->isVisible());
+  help->hide();
+
+  const std::pair<int, const char*> tooltips[] = {{1055, "ファイルの読み込み (Ctrl+O)"},
+                                                  {1002, "CSVファイルに出力 (Ctrl+S)"},
+                                                  {1019, "印刷 (Ctrl+P)"},
+                                                  {1038, "ヘルプ (F1)"},
+                                                  {1020, "リストから削除 (Del)"}};
+  for (const auto& [id, tooltip] : tooltips) {
+    EXPECT_EQ(Control(id)->toolTip().toStdString(), tooltip) << id;
+  }
+}
+
+// While a batch loads, the keys of the buttons that wait do nothing either.
+TEST_F(MainWindow, KeysOfWaitingButtonsDoNothingWhileABatchLoads) {
+  WriteRecordings(12, 20000);
+  Open();
+  window->activateWindow();
+  Control<QPushButton>(1055)->click();
+  auto* list = Control<QListWidget>(1003);
+  ModalCloser closer;
+  int keysWhileLoading = 0;
+  ASSERT_TRUE(RunUntil([&] {
+    if (window->Model().window.loading && list->count() > 0) {
+      ++keysWhileLoading;
+      list->setFocus();
+      for (const int key : {Qt::Key_O, Qt::Key_S, Qt::Key_P}) {
+        QTest::keyClick(list, static_cast<Qt::Key>(key), Qt::ControlModifier);
+      }
+      QTest::keyClick(list, Qt::Key_Delete);
+    }
+    return !window->Model().window.loading;
+  }));
+  EXPECT_GT(keysWhileLoading, 0);
+  EXPECT_EQ(script.openDialogs, 1);
+  EXPECT_EQ(script.saveDialogs, 0);
+  EXPECT_TRUE(closer.seen.isEmpty());
+  EXPECT_EQ(list->count(), 12);
+}
+
+// Drags `data` over the window and drops it; true when the window took the drag.
+bool DragAndDrop(QWidget* window, const QMimeData& data) {
+  const QPointF at(window->width() / 2, 100);
+  QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  enter.ignore();
+  QApplication::sendEvent(window, &enter);
+  if (!enter.isAccepted()) return false;
+  QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window, &drop);
+  return true;
+}
+
+// A file manager's drag of `paths`, with a web address among them.
+void SetFiles(QMimeData& data, const std::vector<std::string>& paths) {
+  QList<QUrl> urls{QUrl(QStringLiteral("https://example.org/day.csv"))};  // not a local file
+  for (const std::string& path : paths) urls << QUrl::fromLocalFile(QString::fromStdString(path));
+  data.setUrls(urls);
+}
+
+TEST_F(MainWindow, DroppedFilesLoadAsTheLoadButtonLoadsThem) {
+  WriteRecordings(2);
+  Open();
+  QMimeData text;
+  text.setText(QStringLiteral("day0.csv"));
+  EXPECT_FALSE(DragAndDrop(window.get(), text));
+
+  QMimeData files;
+  SetFiles(files, script.openFiles);
+  ASSERT_TRUE(DragAndDrop(window.get(), files));
+  EXPECT_TRUE(window->Model().window.loading);  // on the workers, as the load button loads
+  ASSERT_TRUE(RunUntil([&] { return !window->Model().window.loading; }));
+  EXPECT_EQ(script.openDialogs, 0);
+  auto* list = Control<QListWidget>(1003);
+  ASSERT_EQ(list->count(), 2);
+  EXPECT_TRUE(list->item(0)->text().startsWith(QStringLiteral("[1]  day0.csv")));
+  EXPECT_EQ(list->currentRow(), 1);
+}
+
+TEST_F(MainWindow, DropsWaitForTheBatchThatLoads) {
+  WriteRecordings(8, 20000);
+  Open();
+  QMimeData dropped;
+  SetFiles(dropped, {script.openFiles.front()});
+  Control<QPushButton>(1055)->click();
+  ASSERT_TRUE(window->Model().window.loading);
+  EXPECT_FALSE(DragAndDrop(window.get(), dropped));
+  // A drop without a drag that was taken, as a platform may deliver it, is ignored as well.
+  QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window.get(), &drop);
+  ASSERT_TRUE(RunUntil([&] { return !window->Model().window.loading; }));
+  EXPECT_EQ(window->Model().loaded.count(), 8);
 }
 
 void SendMouse(QWidget* target, QEvent::Type type, QPoint at) {

@@ -2,14 +2,17 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDropEvent>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QScreen>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <algorithm>
 #include <array>
@@ -24,6 +27,7 @@
 #include "app/qt/qt_prompts.h"
 #include "app/snirf_command.h"
 #include "help/qt/help_window.h"
+#include "platform/qt/window_placement.h"
 
 namespace pallvane {
 namespace {
@@ -108,6 +112,19 @@ constexpr std::array kLockedWhileLoading{kRemoveButton,      kDatasetList,  kMov
                                          kAnalysisModeCombo, kExportButton, kSnirfButton,
                                          kPrintButton};
 
+// The buttons' keys. Delete, the remove button's key, is taken by the event filter instead.
+struct ShortcutBinding {
+  int id;
+  QKeySequence key;
+};
+
+const ShortcutBinding kShortcutBindings[] = {
+    {kLoadButton, QKeySequence(Qt::CTRL | Qt::Key_O)},
+    {kExportButton, QKeySequence(Qt::CTRL | Qt::Key_S)},
+    {kPrintButton, QKeySequence(Qt::CTRL | Qt::Key_P)},
+    {kHelpButton, QKeySequence(Qt::Key_F1)},
+};
+
 // The window-state text an edit shows and the user types into.
 std::u16string& EditState(WindowState& window, int id) {
   if (id >= kTaskStartHours && id <= kTaskStartSeconds) {
@@ -166,6 +183,21 @@ void ShowLines(QListWidget* list, const LoadedSet& loaded, int32_t selection) {
   if (selection < 0) list->clearSelection();
 }
 
+// A button's tooltip: its text and its key.
+void ShowKeyInToolTip(QWidget* button, const QKeySequence& key) {
+  button->setToolTip(QStringLiteral("%1 (%2)").arg(qobject_cast<QPushButton*>(button)->text(),
+                                                   key.toString(QKeySequence::PortableText)));
+}
+
+// The local files among dropped URLs, in the file system's own encoding.
+std::vector<std::string> DroppedFiles(const QMimeData& data) {
+  std::vector<std::string> paths;
+  for (const QUrl& url : data.urls()) {
+    if (url.isLocalFile()) paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+  }
+  return paths;
+}
+
 }  // namespace
 
 CPallvaneDlg::CPallvaneDlg(ScreenMetrics screen, const std::filesystem::path& dataFolder,
@@ -186,13 +218,18 @@ CPallvaneDlg::CPallvaneDlg(ScreenMetrics screen, const std::filesystem::path& da
 
   graph_ = new GraphSurfaceWidget(this, model_->geometry.graphWidth, model_->geometry.graphHeight);
   graph_->move(kGraphLeft, kGraphTop);
+  // A click on the graph gives it the focus, so that Delete then removes the selected recording.
+  graph_->setFocusPolicy(Qt::ClickFocus);
+  graph_->installEventFilter(this);
   connect(graph_, &GraphSurfaceWidget::LeftButtonDown, this, &CPallvaneDlg::OnGraphButtonDown);
   connect(graph_, &GraphSurfaceWidget::MouseMoved, this, &CPallvaneDlg::OnGraphMouseMove);
   connect(graph_, &GraphSurfaceWidget::LeftButtonUp, this, &CPallvaneDlg::OnGraphButtonUp);
   CreateControls();
+  CreateShortcuts();
   CreateLoadPanel();
   AddAboutItem();
   installEventFilter(this);
+  setAcceptDrops(true);
 
   model_->settings.folder = PrepareSettingsFolder(dataFolder);
   Settings settings = CurrentSettings(model_->window);
@@ -231,6 +268,24 @@ void CPallvaneDlg::CreateControls() {
   }
 }
 
+void CPallvaneDlg::CreateShortcuts() {
+  for (const ShortcutBinding& binding : kShortcutBindings) {
+    auto* shortcut = new QShortcut(binding.key, this);
+    const int id = binding.id;
+    connect(shortcut, &QShortcut::activated, this, [this, id] { OnShortcut(id); });
+    ShowKeyInToolTip(controls_.at(id), binding.key);
+  }
+  ShowKeyInToolTip(controls_.at(kRemoveButton), QKeySequence(Qt::Key_Delete));
+  // Ctrl+Q asks the quit question, as Esc and the close box do.
+  auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+  connect(quit, &QShortcut::activated, this, &CPallvaneDlg::reject);
+}
+
+void CPallvaneDlg::OnShortcut(int id) {
+  // A button that waits (while a batch loads, while printing) waits for its key too.
+  if (IsEnabled(model_->window, id)) OnButton(id);
+}
+
 QWidget* CPallvaneDlg::CreateControl(const ControlSpec& spec) {
   const int id = spec.id;
   switch (spec.kind) {
@@ -250,6 +305,8 @@ QWidget* CPallvaneDlg::CreateControl(const ControlSpec& spec) {
       auto* combo = new QComboBox(this);
       combo->addItems(ComboOf(id).items());
       combo->setMaxVisibleItems(combo->count());
+      // The wheel changes a combo only once it has the focus; scrolling past it gives none.
+      combo->setFocusPolicy(Qt::StrongFocus);
       connect(combo, &QComboBox::currentIndexChanged, this,
               [this, id](int selection) { OnComboChanged(id, selection); });
       return combo;
@@ -346,6 +403,12 @@ void CPallvaneDlg::ShowLoadPanel() {
   loadPanel_->raise();
 }
 
+// Posted from a worker thread: the window commits the file on its own thread.
+std::function<void()> CPallvaneDlg::FileReadNotice() {
+  return
+      [this] { QMetaObject::invokeMethod(this, &CPallvaneDlg::OnFileRead, Qt::QueuedConnection); };
+}
+
 void CPallvaneDlg::OnFileRead() {
   const LoadProgress progress = ContinueLoad(*context_, false);
   ShowState();
@@ -383,6 +446,14 @@ void CPallvaneDlg::ShowAboutBox() {
 }
 
 bool CPallvaneDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Wheel) {
+    // A wheel turned over a combo box without the focus would silently recompute everything.
+    const auto* combo = qobject_cast<QComboBox*>(watched);
+    if (combo && !combo->hasFocus()) {
+      event->ignore();
+      return true;
+    }
+  }
   if (event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -393,6 +464,12 @@ bool CPallvaneDlg::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
     if (key == Qt::Key_Shift || key == Qt::Key_Control) OnModifierDown(key);
+    // Delete removes the selected recording from the list or the graph; in an edit field it
+    // deletes a character.
+    if (key == Qt::Key_Delete && (watched == controls_.at(kDatasetList) || watched == graph_)) {
+      OnShortcut(kRemoveButton);
+      return true;
+    }
   } else if (event->type() == QEvent::KeyRelease &&
              !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
     OnKeyUp();
@@ -402,7 +479,7 @@ bool CPallvaneDlg::eventFilter(QObject* watched, QEvent* event) {
 
 void CPallvaneDlg::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  move(screen()->availableGeometry().topLeft());
+  PlaceFrameAtScreenTopLeft(*this);
 }
 
 void CPallvaneDlg::paintEvent(QPaintEvent* event) {
@@ -422,13 +499,23 @@ void CPallvaneDlg::closeEvent(QCloseEvent* event) {
   QDialog::closeEvent(event);  // asks the quit question through reject()
 }
 
+// While a batch loads the window takes no drop, as the load button waits.
+void CPallvaneDlg::dragEnterEvent(QDragEnterEvent* event) {
+  if (!model_->load && !DroppedFiles(*event->mimeData()).empty()) event->acceptProposedAction();
+}
+
+void CPallvaneDlg::dropEvent(QDropEvent* event) {
+  const std::vector<std::string> paths = DroppedFiles(*event->mimeData());
+  if (model_->load || paths.empty()) return;
+  event->acceptProposedAction();
+  StartLoad(*context_, paths, FileReadNotice());
+  OnFileRead();
+}
+
 void CPallvaneDlg::OnButton(int id) {
   switch (id) {
     case kLoadButton:
-      // Posted from a worker thread: the window commits the file on its own thread.
-      LoadFiles(*context_, [this] {
-        QMetaObject::invokeMethod(this, &CPallvaneDlg::OnFileRead, Qt::QueuedConnection);
-      });
+      LoadFiles(*context_, FileReadNotice());
       OnFileRead();
       break;
     case kRemoveButton:

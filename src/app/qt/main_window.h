@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -67,6 +68,9 @@ class CPallvaneDlg : public QDialog {
   void paintEvent(QPaintEvent* event) override;
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  // Recording files dropped on the window load as the load button loads them.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void CreateControls();
@@ -74,7 +78,11 @@ class CPallvaneDlg : public QDialog {
   void AddAboutItem();
   void RedrawSelection();
   void OnButton(int id);
+  // Keyboard shortcuts of the buttons and of quitting; they do what the buttons do.
+  void CreateShortcuts();
+  void OnShortcut(int id);
   // Loading: a worker has read a file (posted from its thread), and the progress panel.
+  std::function<void()> FileReadNotice();
   void OnFileRead();
   void CreateLoadPanel();
   void ShowLoadPanel();

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "app/qt/about_dialog.h"
+#include "app/qt/qt_translations.h"
 
 namespace pallvane {
 
@@ -24,6 +25,7 @@ std::vector<std::string> FileArguments(const QStringList& arguments) {
 
 CPallvaneApp::CPallvaneApp(int& argc, char** argv) : QApplication(argc, argv) {
   setWindowIcon(PallvaneIcon());
+  InstallQtTranslations(*this);
 }
 
 int CPallvaneApp::Run() {

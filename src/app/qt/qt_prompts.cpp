@@ -5,6 +5,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "analysis/messages.h"
+
 namespace pallvane {
 namespace {
 
@@ -65,17 +67,20 @@ QString FileDialogFilter(std::u16string_view filterName, std::u16string_view pat
 
 MessageResult QtPrompts::ShowMessage(std::u16string_view text, std::u16string_view caption,
                                      MessageButtons buttons) {
-  QMessageBox box(QMessageBox::NoIcon, ToQString(caption), ToQString(text), ButtonsOf(buttons),
-                  owner_);
+  // Every box carries the program's name; an empty caption would show the executable's name.
+  const QString title = ToQString(caption.empty() ? msg::kProgramCaption : caption);
+  QMessageBox box(QMessageBox::NoIcon, title, ToQString(text), ButtonsOf(buttons), owner_);
   const auto clicked = static_cast<QMessageBox::StandardButton>(box.exec());
   return ResultOf(clicked, buttons);
 }
 
 std::optional<std::string> QtPrompts::ChooseSaveFile(std::u16string_view filterName,
                                                      std::u16string_view pattern) {
-  // QFileDialog asks before it overwrites an existing file.
+  // The exports refuse an existing file with their own message; a dialog asking whether to
+  // replace it would promise what the program then refuses.
   const QString path = QFileDialog::getSaveFileName(owner_, QString(), QString(),
-                                                    FileDialogFilter(filterName, pattern));
+                                                    FileDialogFilter(filterName, pattern), nullptr,
+                                                    QFileDialog::DontConfirmOverwrite);
   if (path.isEmpty()) return std::nullopt;
   return ToPath(path);
 }

@@ -5,12 +5,12 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
-#include <QScreen>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
 
 #include "help/help_document.h"
+#include "platform/qt/window_placement.h"
 
 // The pictures are compiled into the static Qt library, whose resources are not registered by
 // themselves; the macro may not stand inside a namespace.
@@ -102,8 +102,8 @@ void CDialog2::showEvent(QShowEvent* event) {
   if (event->spontaneous()) return;  // restored from minimized: keep the place
   if (canvas_.isNull()) CreateDrawingTools();
   ResetHelpScroll(view_);
-  move(screen()->geometry().topLeft());
   resize(std::min(screenWidth_, kMaxWindowWidth), screenHeight_ - 50);
+  PlaceFrameAtScreenTopLeft(*this);
   ShowScrollState();
 }
 
