@@ -134,26 +134,25 @@ std::u16string& EditState(WindowState& window, int id) {
   return window.levels.text[static_cast<size_t>(slot - kLevelEditControlId.begin())];
 }
 
+// The level controls shown only with their curves: StO2's label and edit, and the superficial
+// row's labels and edits.
+constexpr std::array kStO2LevelControls{1033, 1030};
+constexpr std::array kSuperficialLevelControls{1034, 1035, 1036, 1031, 1032};
+
+template <typename Id, size_t N>
+bool IsAmong(const std::array<Id, N>& ids, int id) {
+  return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
 bool IsShown(const WindowState& window, int id) {
-  switch (id) {
-    case 1033:
-    case 1030:
-      return window.levels.stO2Shown;
-    case 1034:
-    case 1035:
-    case 1036:
-    case 1031:
-    case 1032:
-      return window.levels.superficialRowShown;
-    default:
-      return true;
-  }
+  if (IsAmong(kStO2LevelControls, id)) return window.levels.stO2Shown;
+  if (IsAmong(kSuperficialLevelControls, id)) return window.levels.superficialRowShown;
+  return true;
 }
 
 bool IsEnabled(const WindowState& window, int id) {
   if (id == kLoadButton) return window.loadEnabled;
-  const auto* locked = std::find(kLockedWhileLoading.begin(), kLockedWhileLoading.end(), id);
-  if (window.loading && locked != kLockedWhileLoading.end()) return false;
+  if (window.loading && IsAmong(kLockedWhileLoading, id)) return false;
   if (id == kPrintButton) return window.printEnabled;
   return true;
 }
