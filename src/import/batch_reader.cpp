@@ -83,7 +83,7 @@ void BatchReader::Publish(const SetContext& context) {
 }
 
 void BatchReader::Work() {
-  const size_t readAhead = kReadAheadPerWorker * threads_ + 1;
+  const size_t readAhead = kReadAheadPerWorker * threads_;
   for (;;) {
     std::unique_lock lock(mutex_);
     changed_.wait(
