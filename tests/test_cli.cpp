@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -170,6 +171,22 @@ TEST_F(ExportVerb, FilesThatCannotBeOpenedAreNamed) {
   EXPECT_EQ(r.err, "pallvane-export: cannot open 2=0:0:2\npallvane-export: cannot open " + missing +
                        "\nMSG: タスク開始時間を変更しますか？\n");
   EXPECT_NE(ReadText(dir.Path("out.csv")).find("\r\n2,b.csv,"), std::string::npos);
+}
+
+// A FIFO given as a file blocked the check that names unopenable files; it is not regular, so
+// the load names it with the access message and the other files are exported.
+TEST_F(ExportVerb, AFifoIsNamedAndSkipped) {
+  const std::string fifo = dir.Path("pipe.csv");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const RunResult r =
+      RunCommand(dir, "timeout 20 " + std::string(PALLVANE_EXPORT_BIN) + " export -o " +
+                          dir.Path("out") + " " + fifo + " " + files);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err,
+            "MSG: ファイルにアクセスできません。\\n別のアプリケーションで開いている、もしくは"
+            "ファイルが壊れている可能性があります。\\nファイル名 " +
+                fifo + "\n");
+  EXPECT_TRUE(std::filesystem::exists(dir.Path("out.csv")));
 }
 
 // Each case is one run with --strict; `failed` is the file that does not load, if any.
