@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -187,6 +189,25 @@ TEST_F(ExportVerb, AFifoIsNamedAndSkipped) {
             "ファイルが壊れている可能性があります。\\nファイル名 " +
                 fifo + "\n");
   EXPECT_TRUE(std::filesystem::exists(dir.Path("out.csv")));
+}
+
+// A write beyond the file-size limit raised SIGXFSZ, which killed the program mid-export and left
+// its temporary file; it is an ordinary write error now, with the file-system-full message.
+TEST_F(ExportVerb, AWriteBeyondTheFileSizeLimitIsAWriteError) {
+  const std::string out = dir.Path("out.csv");
+  // The signal is set back to its default for the program, as a shell would start it.
+  const auto previous = std::signal(SIGXFSZ, SIG_DFL);
+  const RunResult r = RunCommand(dir, "prlimit --fsize=1000 " + std::string(PALLVANE_EXPORT_BIN) +
+                                          " export -o " + out + " " + files);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "MSG: ファイルの書き込みに失敗しました。" + out + "\n");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path(""))) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a.csv", "b.csv", "stderr.txt"}));
 }
 
 // Each case is one run with --strict; `failed` is the file that does not load, if any.
