@@ -243,14 +243,11 @@ std::optional<float> ExportedComparisonValue(const LoadedSet& loaded, const Anal
   return own && !choices.derivative() ? value + ds.levels.offset[c] : value;
 }
 
-std::string FormatResultCsv(const LoadedSet& loaded, const AnalysisResult& result,
-                            const AnalysisChoices& choices) {
+bool WriteResultCsv(const LoadedSet& loaded, const AnalysisResult& result,
+                    const AnalysisChoices& choices, const CsvSink& sink, size_t chunkBytes) {
   const Layout layout = MakeLayout(loaded, result, choices);
   std::string out = "\xEF\xBB\xBF";
-  // About 13 bytes a value: one allocation for the whole file.
-  const size_t columns = (layout.leadingCurves.size() + 1) *
-                         static_cast<size_t>(layout.comparison ? layout.datasetCount : 1);
-  out.reserve(static_cast<size_t>(std::max(result.resultLength, 0)) * (24 + 13 * columns));
+  out.reserve(chunkBytes + 64 * 1024);
   AppendDatasetTable(out, loaded, layout);
   AppendSettingsRows(out, loaded, layout);
   AppendColumnHeader(out, layout);
@@ -264,8 +261,22 @@ std::string FormatResultCsv(const LoadedSet& loaded, const AnalysisResult& resul
       AppendMeanRow(out, loaded, result, layout, k);
     }
     out += kLineEnd;
+    if (out.size() >= chunkBytes) {
+      if (!sink(out)) return false;
+      out.clear();
+    }
   }
-  return out;
+  return out.empty() || sink(out);
+}
+
+std::string FormatResultCsv(const LoadedSet& loaded, const AnalysisResult& result,
+                            const AnalysisChoices& choices) {
+  std::string text;
+  WriteResultCsv(loaded, result, choices, [&text](std::string_view piece) {
+    text += piece;
+    return true;
+  });
+  return text;
 }
 
 std::string CsvPathFor(const std::string& chosen) {
@@ -311,7 +322,11 @@ std::string ExportCsv(Prompts& prompts, const LoadedSet& loaded, AnalysisResult&
   AnalysisChoices choices = shown;
   choices.halfWidth = target->halfWidth;
   ComputeMeanCurves(loaded, result);
-  const bool written = WriteNewFile(target->path, FormatResultCsv(loaded, result, choices));
+  // Streamed to the file: a large set never has its whole file in memory.
+  const bool written = WriteNewFileWith(target->path, [&](int fd, const std::string&) {
+    return WriteResultCsv(loaded, result, choices,
+                          [fd](std::string_view piece) { return WriteAll(fd, piece); });
+  });
   return ReportExportWrite(prompts, target->path, written);
 }
 

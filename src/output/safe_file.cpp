@@ -12,13 +12,6 @@
 
 namespace pallvane {
 
-bool FileExists(const std::string& path) {
-  struct stat info;
-  return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
-}
-
-namespace {
-
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
@@ -28,6 +21,13 @@ bool WriteAll(int fd, std::string_view bytes) {
   }
   return true;
 }
+
+bool FileExists(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+namespace {
 
 constexpr char kTempPrefix[] = ".pallvane-";
 constexpr size_t kTempRandomLength = 6;  // the XXXXXX of mkstemp

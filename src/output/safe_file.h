@@ -8,6 +8,9 @@
 
 namespace pallvane {
 
+// Writes all the bytes to the descriptor, going on after short writes; false on an error.
+bool WriteAll(int fd, std::string_view bytes);
+
 // Whether a non-directory entry of that name exists.
 bool FileExists(const std::string& path);
 
