@@ -1,6 +1,7 @@
 #include "output/csv_export.h"
 
 #include <algorithm>
+#include <new>
 #include <span>
 #include <vector>
 
@@ -18,6 +19,8 @@ namespace {
 
 constexpr char kLineEnd[] = "\r\n";
 constexpr char16_t kWriteFailed[] = u"ファイルの書き込みに失敗しました。%s";
+constexpr char16_t kOutOfMemoryWriting[] =
+    u"メモリが不足しているため書き込みできません。\nファイル名 %s";
 constexpr char16_t kFileExists[] = u"%s は存在します。ファイル名を変更して下さい。";
 constexpr char16_t kApplySmoothing[] = u"移動平均を出力データに反映しますか？";
 
@@ -313,6 +316,11 @@ std::string ReportExportWrite(Prompts& prompts, const std::string& path, bool wr
   return {};
 }
 
+std::string ReportExportOutOfMemory(Prompts& prompts, const std::string& path) {
+  prompts.Tell(FormatS(kOutOfMemoryWriting, FromUtf8(path)));
+  return {};
+}
+
 std::string ExportCsv(Prompts& prompts, const LoadedSet& loaded, AnalysisResult& result,
                       const AnalysisChoices& shown) {
   if (loaded.count() == 0) return {};
@@ -321,13 +329,17 @@ std::string ExportCsv(Prompts& prompts, const LoadedSet& loaded, AnalysisResult&
   if (!target) return {};
   AnalysisChoices choices = shown;
   choices.halfWidth = target->halfWidth;
-  ComputeMeanCurves(loaded, result);
-  // Streamed to the file: a large set never has its whole file in memory.
-  const bool written = WriteNewFileWith(target->path, [&](int fd, const std::string&) {
-    return WriteResultCsv(loaded, result, choices,
-                          [fd](std::string_view piece) { return WriteAll(fd, piece); });
-  });
-  return ReportExportWrite(prompts, target->path, written);
+  try {
+    ComputeMeanCurves(loaded, result);
+    // Streamed to the file: a large set never has its whole file in memory.
+    const bool written = WriteNewFileWith(target->path, [&](int fd, const std::string&) {
+      return WriteResultCsv(loaded, result, choices,
+                            [fd](std::string_view piece) { return WriteAll(fd, piece); });
+    });
+    return ReportExportWrite(prompts, target->path, written);
+  } catch (const std::bad_alloc&) {
+    return ReportExportOutOfMemory(prompts, target->path);
+  }
 }
 
 }  // namespace pallvane

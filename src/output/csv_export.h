@@ -75,6 +75,10 @@ std::optional<ExportTarget> ChooseExportTarget(Prompts& prompts, const ExportDia
 // The path when `written`, else "" after telling the user that the write failed.
 std::string ReportExportWrite(Prompts& prompts, const std::string& path, bool written);
 
+// "" after telling the user that memory ran out before the file was written; the loaded data
+// stay as they are.
+std::string ReportExportOutOfMemory(Prompts& prompts, const std::string& path);
+
 // The export command for what the window shows: asks for a file, whether to apply the moving
 // average, refuses an existing file, and writes the new file completely or not at all. Returns the
 // path written, or "".

@@ -103,9 +103,17 @@ bool WriteThroughTemp(const std::string& path, const FileFiller& fill, PlaceFile
   // The lock lives on as long as a copy of the descriptor is open: it is kept until the file
   // has its final name, so that no cleaner takes it in between.
   const int lockFd = ::dup(fd);
-  // fsync through this descriptor also covers what `fill` wrote through another one.
-  const bool written = lockFd >= 0 && ::fchmod(fd, 0666 & ~CurrentUmask()) == 0 && fill(fd, temp) &&
-                       ::fsync(fd) == 0;
+  bool written = false;
+  try {
+    // fsync through this descriptor also covers what `fill` wrote through another one.
+    written = lockFd >= 0 && ::fchmod(fd, 0666 & ~CurrentUmask()) == 0 && fill(fd, temp) &&
+              ::fsync(fd) == 0;
+  } catch (...) {  // out of memory while filling: nothing stays behind
+    ::close(fd);
+    ::unlink(temp.c_str());
+    if (lockFd >= 0) ::close(lockFd);
+    throw;
+  }
   const bool closed = ::close(fd) == 0;
   const bool placed = written && closed && place(temp, path);
   if (!placed) ::unlink(temp.c_str());
