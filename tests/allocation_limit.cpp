@@ -5,6 +5,14 @@
 #include <cstdlib>
 #include <new>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define PALLVANE_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PALLVANE_ASAN 1
+#endif
+#endif
+
 namespace {
 
 std::atomic<size_t> largestAllowed{SIZE_MAX};
@@ -12,6 +20,14 @@ std::atomic<size_t> largestAllowed{SIZE_MAX};
 }  // namespace
 
 namespace pallvane::testing {
+
+bool AllocationLimitAvailable() {
+#ifdef PALLVANE_ASAN
+  return false;
+#else
+  return true;
+#endif
+}
 
 void FailAllocationsAbove(size_t bytes) {
   largestAllowed.store(bytes);
@@ -23,6 +39,7 @@ void AllowAllAllocations() {
 
 }  // namespace pallvane::testing
 
+#ifndef PALLVANE_ASAN
 // The replaceable allocation functions of the test program; the array and nothrow forms call
 // these.
 void* operator new(std::size_t size) {
@@ -38,3 +55,4 @@ void operator delete(void* p) noexcept {
 void operator delete(void* p, std::size_t) noexcept {
   std::free(p);
 }
+#endif

@@ -6,6 +6,10 @@
 
 namespace pallvane::testing {
 
+// False under AddressSanitizer, which keeps its own operator new to check every new against its
+// delete; the tests of the limit skip themselves there.
+bool AllocationLimitAvailable();
+
 void FailAllocationsAbove(size_t bytes);
 void AllowAllAllocations();
 

@@ -76,6 +76,7 @@ TEST_F(HandlersTest, LoadSelectsTheLastDatasetAndResetsTheView) {
 // the recordings loaded before stay and are shown as they were, and loading goes on. The file
 // lengthens the aligned series; from the moment it is read, allocations of that size fail.
 TEST_F(HandlersTest, MemoryRunningOutInTheAnalysisKeepsTheLoadedRecordings) {
+  if (!testing::AllocationLimitAvailable()) GTEST_SKIP() << "no allocation limit here";
   Load({Recording("a.csv", 300, 0, "05/12"), Recording("b.csv", 300, 0, "05/13"),
         Recording("c.csv", 300, 0, "05/13")});
   model->loaded.recordings.reserve(4);  // the list of recordings takes the new one in place

@@ -258,6 +258,7 @@ TEST_F(ExportVerb, StrictStopsWhenAnyFileDoesNotLoad) {
 // started its window.
 TEST(ProgramInfo, VersionAndHelpPrintWithoutAWindow) {
   testing::TempDir dir;
+#ifdef PALLVANE_BIN  // the sanitizer build has no window program
   const std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ";
   const RunResult version = RunCommand(dir, noDisplay + PALLVANE_BIN + " --version");
   EXPECT_EQ(version.status, 0);
@@ -265,6 +266,7 @@ TEST(ProgramInfo, VersionAndHelpPrintWithoutAWindow) {
   const RunResult help = RunCommand(dir, noDisplay + PALLVANE_BIN + " --help");
   EXPECT_EQ(help.status, 0);
   EXPECT_TRUE(help.out.starts_with("usage: pallvane [FILE...]\n")) << help.out;
+#endif
   const RunResult exportVersion = RunExport(dir, "--version");
   EXPECT_EQ(exportVersion.status, 0);
   EXPECT_EQ(exportVersion.out, "pallvane-export " PALLVANE_VERSION "\n");

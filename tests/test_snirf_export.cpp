@@ -460,6 +460,7 @@ TEST_F(SnirfExportTest, FailedWriteLeavesNoFileAndSaysSo) {
 // Memory running out while an export is built: a clear message, no file and no temporary file,
 // and the loaded recordings as they were.
 TEST_F(SnirfExportTest, OutOfMemoryInAnExportSaysSoAndLeavesNoFile) {
+  if (!testing::AllocationLimitAvailable()) GTEST_SKIP() << "no allocation limit here";
   using Export =
       std::string (*)(Prompts&, const LoadedSet&, AnalysisResult&, const AnalysisChoices&);
   const std::pair<const char*, Export> exports[] = {{"x.snirf", ExportSnirf}, {"x.csv", ExportCsv}};
