@@ -1,6 +1,7 @@
 # make run: install what is missing, build, start the program.
 # make help-pictures: build, then make the help pictures again from the window (src/res/help).
-# make test: install what is missing, build, run the test suite and a short fuzz run.
+# make test: install what is missing, build, run the test suite, the unit tests under
+#   AddressSanitizer and UndefinedBehaviorSanitizer (in $(BUILD)-sanitize) and a short fuzz run.
 # make package: build, then the Debian package pallvane_<version>_<arch>.deb in the build folder.
 # make screenshot: build, then the window's screenshot of the desktop metadata again.
 BUILD ?= build
@@ -20,6 +21,7 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	./scripts/run-sanitized-tests $(BUILD)-sanitize
 	./fuzz/run $(BUILD)-fuzz 60
 
 bench: build

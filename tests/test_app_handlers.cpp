@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
+#include "allocation_limit.h"
 #include "app/handlers.h"
 #include "make_fixture/fixture_writer.h"
 #include "test_support.h"
@@ -66,6 +70,38 @@ TEST_F(HandlersTest, LoadSelectsTheLastDatasetAndResetsTheView) {
   EXPECT_TRUE(window().loadEnabled);
   EXPECT_FALSE(window().loading);
   EXPECT_TRUE(window().loadProgress.empty());
+}
+
+// Memory running out in the analysis after a file was read: the file is named and taken back,
+// the recordings loaded before stay and are shown as they were, and loading goes on. The file
+// lengthens the aligned series; from the moment it is read, allocations of that size fail.
+TEST_F(HandlersTest, MemoryRunningOutInTheAnalysisKeepsTheLoadedRecordings) {
+  if (!testing::AllocationLimitAvailable()) GTEST_SKIP() << "no allocation limit here";
+  Load({Recording("a.csv", 300, 0, "05/12"), Recording("b.csv", 300, 0, "05/13"),
+        Recording("c.csv", 300, 0, "05/13")});
+  model->loaded.recordings.reserve(4);  // the list of recordings takes the new one in place
+  const int32_t length = model->result.resultLength;
+  const std::string longer = Recording("z.csv", 3000, 2999, "05/14");
+  std::atomic<bool> read = false;
+  StartLoad(context, {longer}, [&read] {
+    testing::FailAllocationsAbove(8 * 1024);
+    read = true;
+  });
+  for (int wait = 0; !read && wait < 10000; ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ContinueLoad(context, true);
+  testing::AllowAllAllocations();
+  EXPECT_EQ(prompts.messages,
+            std::vector<std::string>{"メモリが不足しているため読み込みできません。\nファイル名 " +
+                                     longer});
+  EXPECT_EQ(model->loaded.count(), 3);
+  EXPECT_EQ(model->result.resultLength, length);
+  EXPECT_EQ(window().listSelection, 2);
+  EXPECT_FALSE(window().loading);
+
+  Load({Recording("d.csv", 300, 0, "05/15")});
+  EXPECT_EQ(model->loaded.count(), 4);
 }
 
 TEST_F(HandlersTest, LargerBatchesShowTheirProgress) {

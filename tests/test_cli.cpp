@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -172,6 +175,41 @@ TEST_F(ExportVerb, FilesThatCannotBeOpenedAreNamed) {
   EXPECT_NE(ReadText(dir.Path("out.csv")).find("\r\n2,b.csv,"), std::string::npos);
 }
 
+// A FIFO given as a file blocked the check that names unopenable files; it is not regular, so
+// the load names it with the access message and the other files are exported.
+TEST_F(ExportVerb, AFifoIsNamedAndSkipped) {
+  const std::string fifo = dir.Path("pipe.csv");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const RunResult r =
+      RunCommand(dir, "timeout 20 " + std::string(PALLVANE_EXPORT_BIN) + " export -o " +
+                          dir.Path("out") + " " + fifo + " " + files);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err,
+            "MSG: ファイルにアクセスできません。\\n別のアプリケーションで開いている、もしくは"
+            "ファイルが壊れている可能性があります。\\nファイル名 " +
+                fifo + "\n");
+  EXPECT_TRUE(std::filesystem::exists(dir.Path("out.csv")));
+}
+
+// A write beyond the file-size limit raised SIGXFSZ, which killed the program mid-export and left
+// its temporary file; it is an ordinary write error now, with the file-system-full message.
+TEST_F(ExportVerb, AWriteBeyondTheFileSizeLimitIsAWriteError) {
+  const std::string out = dir.Path("out.csv");
+  // The signal is set back to its default for the program, as a shell would start it.
+  const auto previous = std::signal(SIGXFSZ, SIG_DFL);
+  const RunResult r = RunCommand(dir, "prlimit --fsize=1000 " + std::string(PALLVANE_EXPORT_BIN) +
+                                          " export -o " + out + " " + files);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "MSG: ファイルの書き込みに失敗しました。" + out + "\n");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path(""))) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a.csv", "b.csv", "stderr.txt"}));
+}
+
 // Each case is one run with --strict; `failed` is the file that does not load, if any.
 TEST_F(ExportVerb, StrictStopsWhenAnyFileDoesNotLoad) {
   const std::string unknown = dir.Write("unknown.csv", "x,y\n");
@@ -220,6 +258,7 @@ TEST_F(ExportVerb, StrictStopsWhenAnyFileDoesNotLoad) {
 // started its window.
 TEST(ProgramInfo, VersionAndHelpPrintWithoutAWindow) {
   testing::TempDir dir;
+#ifdef PALLVANE_BIN  // the sanitizer build has no window program
   const std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ";
   const RunResult version = RunCommand(dir, noDisplay + PALLVANE_BIN + " --version");
   EXPECT_EQ(version.status, 0);
@@ -227,6 +266,7 @@ TEST(ProgramInfo, VersionAndHelpPrintWithoutAWindow) {
   const RunResult help = RunCommand(dir, noDisplay + PALLVANE_BIN + " --help");
   EXPECT_EQ(help.status, 0);
   EXPECT_TRUE(help.out.starts_with("usage: pallvane [FILE...]\n")) << help.out;
+#endif
   const RunResult exportVersion = RunExport(dir, "--version");
   EXPECT_EQ(exportVersion.status, 0);
   EXPECT_EQ(exportVersion.out, "pallvane-export " PALLVANE_VERSION "\n");

@@ -207,6 +207,30 @@ TEST_F(CsvExportTest, FailedWriteLeavesNoFileAndSaysSo) {
             "ファイルの書き込みに失敗しました。" + dir.Path("missing/x.csv"));
 }
 
+// Result-file times far out of range are bounded when read: the time column counts from the
+// first row without overflowing (it once read "--596523:-14:-8").
+TEST(CsvExport, ExtremeTimesInAResultFile) {
+  testing::TempDir dir;
+  const std::string source = dir.Write(
+      "extreme.csv",
+      Lines({",加算ファイル,タスク開始時間,,被験者,測定開始日時", "1,a.csv,-999999:00:00,,S,2026",
+             "測定間隔,500,[ms]", "移動平均(半値幅),なし,データ,標準",
+             "START/END,時間,No,oxhb-35,dxhb-35,tohb-35,[mM],StO2,[%]",
+             ",-999999:00:00,1,1,2,3,,4,", "START,00:00:00,2,1,2,3,,4,",
+             "END,999999:00:00,3,1,2,3,,4,"}));
+  testing::RecordingPrompts prompts;
+  auto loaded = std::make_unique<LoadedSet>();
+  ModeHints hints;
+  ASSERT_EQ(LoadAll(prompts, {source}, *loaded, hints), 1);
+  AnalysisResult result;
+  RecomputeAnalysis(*loaded, result, 0, true, 0);
+  ComputeMeanCurves(*loaded, result);
+  const std::string text = FormatResultCsv(*loaded, result, ChoicesFromCombos(0, 0, 0));
+  EXPECT_NE(text.find("\r\n,00:00:00,1,"), std::string::npos) << text;
+  EXPECT_NE(text.find("\r\nSTART,9999:59:59,2,"), std::string::npos) << text;
+  EXPECT_NE(text.find("\r\nEND,19999:59:58,3,"), std::string::npos) << text;
+}
+
 TEST_F(CsvExportTest, ResultFilesReadBackAndExportAlike) {
   testing::TempDir dir;
   // Write, read back, write again, read back and write once more: the last two files match.

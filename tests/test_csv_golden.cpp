@@ -93,11 +93,21 @@ TEST(CsvGolden, EveryLayoutFamily) {
     AnalysisResult result;
     RecomputeAnalysis(loaded, result, loaded.count() - 1, true, c.halfWidth);
     ComputeMeanCurves(loaded, result);
-    const std::string text =
-        FormatResultCsv(loaded, result, testing::ExportAs(c.mode, c.curve, c.halfWidth));
+    const AnalysisChoices choices = testing::ExportAs(c.mode, c.curve, c.halfWidth);
+    const std::string text = FormatResultCsv(loaded, result, choices);
     const std::string path = std::string(PALLVANE_TEST_DATA) + "/golden/" + c.file;
     if (update) std::ofstream(path, std::ios::binary) << text;
     EXPECT_EQ(text, ReadFile(path)) << c.file;
+    // The export streams the file in pieces: small ones give the same bytes.
+    std::string streamed;
+    size_t pieces = 0;
+    const auto sink = [&](std::string_view piece) {
+      streamed += piece;
+      return ++pieces > 0;
+    };
+    EXPECT_TRUE(WriteResultCsv(loaded, result, choices, sink, 64)) << c.file;
+    EXPECT_GT(pieces, 2u) << c.file;
+    EXPECT_EQ(streamed, text) << c.file;
   }
 }
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -179,6 +180,30 @@ TEST(LoadCommand, FilesThatCannotBeReadAreNamed) {
                                      "ている、もしくはファイルが壊れている可能性があります。\n"
                                      "ファイル名 " +
                                      folder});
+}
+
+// Only regular files are read. A FIFO without a writer blocked the open and /dev/zero was read
+// forever; each now gets the access message at once, like a folder.
+TEST(LoadCommand, FilesThatAreNotRegularGetTheAccessMessage) {
+  TempDir dir;
+  const std::string fifo = dir.Path("pipe.csv");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, std::string("/dev/zero"), std::string("/dev/null")}) {
+    const auto load = [&path] {
+      RecordingPrompts prompts;
+      auto loaded = std::make_unique<LoadedSet>();
+      Load(prompts, *loaded, {path});
+      return prompts.messages;
+    };
+    ASSERT_EQ(testing::ExitStatusInChild(10, [&] { return load().size() == 1 ? 0 : 1; }), 0)
+        << path;
+    EXPECT_EQ(load(),
+              std::vector<std::string>{
+                  "ファイルにアクセスできません。\n別のアプリケーションで開いている、もし"
+                  "くはファイルが壊れている可能性があります。\nファイル名 " +
+                  path})
+        << path;
+  }
 }
 
 // Paths are compared byte by byte: names that decode alike are still different files.

@@ -243,10 +243,10 @@ TEST_F(MeasurementReaderTest, AbsurdInputIsRefusedWithoutHarm) {
       ReadText({Row("", 0, 1, std::string(100000, '1') + ",0.5,0.25,0.125,-0.5,60,1")}, parts), 1);
   EXPECT_EQ(slot(0).subjectName.size(), 31u);
   EXPECT_EQ(Value(0, Curve::OxHb35, 0), 0.5f);
-  // Negative and zero sample numbers count as 1; hours beyond the range saturate.
+  // Negative and zero sample numbers count as 1; hours beyond the range stop at the bound.
   ASSERT_EQ(ReadText({",99999999999:0:0,-5,0,1,2,3,4,5,6"}), 1);
   EXPECT_EQ(slot(0).sampleCount(), 1);
-  EXPECT_EQ(slot(0).time[0], INT32_MAX);
+  EXPECT_EQ(slot(0).time[0], kMaxTimeSeconds);
 }
 
 }  // namespace
@@ -270,6 +270,12 @@ TEST(ParseTimeField, ColonsAndSigns) {
       {u"00:-00:05", true, -5},
       {u"-01:00:05", false, -3600 + 5},
       {u"", false, 0},
+      // Bounded to ±9999:59:59, so no later sum of times overflows.
+      {u"9999:59:59", false, kMaxTimeSeconds},
+      {u"10000:00:00", false, kMaxTimeSeconds},
+      {u"0:99999999999:0", false, kMaxTimeSeconds},
+      {u"-999999:00:00", true, -kMaxTimeSeconds},
+      {u"-999999:00:00", false, -kMaxTimeSeconds},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ParseTimeField(c.text, c.signedTime), c.seconds) << ToUtf8(c.text);

@@ -209,6 +209,8 @@ TEST_F(SettingsFolder, AFolderNamedLikeTheFileIsNotRead) {
   EXPECT_EQ(ReadFrom(folder), Settings{});
 }
 
+// A write that fails part-way keeps the old file and leaves no temporary file. A file-size limit
+// stands in for a full disk; unlike folder permissions it binds root too.
 TEST_F(SettingsFolder, AFailedWriteKeepsTheOldFile) {
   const std::string old = Utf16LeWithBom(
       "5\x03"
@@ -216,34 +218,30 @@ TEST_F(SettingsFolder, AFailedWriteKeepsTheOldFile) {
       "1\x03"
       "1\x03");
   WriteBytes(file, old);
-  // A leftover folder where the temporary file goes makes the write fail.
-  fs::create_directories(folder / "Setting.txt.tmp" / "inside");
 
   SettingsSession session{folder};
-  EXPECT_FALSE(SaveSettings(session, Settings{}));
+  EXPECT_FALSE(testing::UnderFileSizeLimit(4, [&] { return SaveSettings(session, Settings{}); }));
   EXPECT_FALSE(session.saved);
   EXPECT_EQ(ReadBytes(file), old);
+  EXPECT_EQ(FileNames(folder), std::vector<std::string>{"Setting.txt"});
 
   // Nothing was marked, so a later quit tries again.
-  fs::remove_all(folder / "Setting.txt.tmp");
   EXPECT_TRUE(SaveSettings(session, Settings{}));
   EXPECT_TRUE(session.saved);
   EXPECT_EQ(ReadFrom(folder), Settings{});
   EXPECT_EQ(FileNames(folder), std::vector<std::string>{"Setting.txt"});
 }
 
-TEST_F(SettingsFolder, AReadOnlyFolderKeepsTheOldFile) {
-  const std::string old = Utf16LeWithBom("5\x03");
-  WriteBytes(file, old);
-  fs::permissions(folder, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                  fs::perm_options::remove);
-  const bool permissionsBypassed = std::ofstream(folder / "probe").is_open();
-  if (!permissionsBypassed) {
-    EXPECT_FALSE(WriteSettingsFile(folder, Settings{}));
-    EXPECT_EQ(ReadBytes(file), old);
-  }
-  fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
-  if (permissionsBypassed) GTEST_SKIP() << "this user writes into read-only folders";
+// The temporary file is never opened through a name planted in the folder: a symlink at the
+// temporary name the writer once used made it overwrite the symlink's target.
+TEST_F(SettingsFolder, ASymlinkAtATemporaryNameIsNotFollowed) {
+  const fs::path victim = dir.Path("victim.txt");
+  WriteBytes(victim, "keep");
+  fs::create_symlink(victim, folder / "Setting.txt.tmp");
+  EXPECT_TRUE(WriteSettingsFile(folder, Settings{7, 1, 0, 0}));
+  EXPECT_EQ(ReadBytes(victim), "keep");
+  EXPECT_FALSE(fs::is_symlink(file));
+  EXPECT_EQ(ReadFrom(folder), (Settings{7, 1, 0, 0}));
 }
 
 TEST_F(SettingsFolder, AFolderRemovedDuringTheRunIsNotRecreated) {

@@ -11,6 +11,7 @@
 #include <map>
 #include <sstream>
 
+#include "allocation_limit.h"
 #include "analysis/recompute.h"
 #include "make_fixture/fixture_writer.h"
 #include "output/csv_export.h"
@@ -454,6 +455,31 @@ TEST_F(SnirfExportTest, FailedWriteLeavesNoFileAndSaysSo) {
   EXPECT_EQ(ExportSnirf(prompts, loaded, result, ChoicesFromCombos(0, 0, 0)), "");
   EXPECT_EQ(prompts.messages.back(),
             "ファイルの書き込みに失敗しました。" + dir.Path("missing/x.snirf"));
+}
+
+// Memory running out while an export is built: a clear message, no file and no temporary file,
+// and the loaded recordings as they were.
+TEST_F(SnirfExportTest, OutOfMemoryInAnExportSaysSoAndLeavesNoFile) {
+  if (!testing::AllocationLimitAvailable()) GTEST_SKIP() << "no allocation limit here";
+  using Export =
+      std::string (*)(Prompts&, const LoadedSet&, AnalysisResult&, const AnalysisChoices&);
+  const std::pair<const char*, Export> exports[] = {{"x.snirf", ExportSnirf}, {"x.csv", ExportCsv}};
+  const int32_t count = loaded.count();
+  for (const auto& [name, write] : exports) {
+    testing::TempDir dir;
+    SavePrompts prompts;
+    prompts.chosen = dir.Path(name);
+    testing::FailAllocationsAbove(1024);
+    const std::string written = write(prompts, loaded, result, ChoicesFromCombos(0, 0, 0));
+    testing::AllowAllAllocations();
+    EXPECT_EQ(written, "") << name;
+    EXPECT_EQ(prompts.messages,
+              std::vector<std::string>{"メモリが不足しているため書き込みできません。\nファイル名 " +
+                                       dir.Path(name)})
+        << name;
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path(""))) << name;
+    EXPECT_EQ(loaded.count(), count) << name;
+  }
 }
 
 // ---- The community's readers and the batch tool ---------------------------------------------

@@ -3,8 +3,11 @@
 
 #include <iconv.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -76,6 +79,21 @@ auto UnderFileSizeLimit(rlim_t bytes, Write&& write) {
   auto result = write();
   setrlimit(RLIMIT_FSIZE, &old);
   return result;
+}
+
+// Runs `body` in a child process that is killed after `seconds`, for what might hang or must run
+// under limits of its own. The child's exit status (what `body` returned), or 128 + the signal
+// that ended it.
+template <class Body>
+int ExitStatusInChild(unsigned seconds, Body&& body) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    alarm(seconds);
+    std::_Exit(body());
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 // UTF-8 text in code page 932.

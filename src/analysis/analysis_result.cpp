@@ -32,6 +32,8 @@ int32_t TargetResultCapacity(const LoadedSet& loaded) {
 
 void EnsureResultCapacity(AnalysisResult& result, int32_t capacity) {
   if (result.resultCapacity >= capacity) return;
+  // Out of memory part-way leaves some series empty: the next call then makes them all again.
+  result.resultCapacity = 0;
   Reallocate(result.meanCurve, capacity);
   Reallocate(result.smoothMean, capacity);
   Reallocate(result.selectedSmooth, capacity);

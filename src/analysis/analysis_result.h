@@ -52,7 +52,8 @@ struct AnalysisResult {
 int32_t TargetResultCapacity(const LoadedSet& loaded);
 
 // Makes every series at least `capacity` long. Series never shrink; growing reallocates them
-// zero-filled.
+// zero-filled. When memory runs out (std::bad_alloc) the capacity reads 0, so that the next
+// call makes every series again.
 void EnsureResultCapacity(AnalysisResult& result, int32_t capacity);
 
 // Whether any loaded dataset has the superficial channel, or StO2, by the last recompute.

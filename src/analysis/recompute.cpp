@@ -186,6 +186,7 @@ void AppendMeanCurves(const LoadedSet& loaded, int32_t firstNew, AnalysisResult&
   const bool reusable = firstNew > 0 && kept.recordings == firstNew &&
                         kept.capacity == result.resultCapacity &&
                         kept.alignIndex <= result.alignIndex;
+  kept.recordings = -1;  // until they hold the whole set again
   if (reusable) {
     const int32_t by = result.alignIndex - kept.alignIndex;
     if (by > 0) {

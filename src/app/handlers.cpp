@@ -1,6 +1,7 @@
 #include "app/handlers.h"
 
 #include <algorithm>
+#include <new>
 #include <string>
 
 #include "analysis/levels.h"
@@ -9,8 +10,10 @@
 #include "analysis/smoothing.h"
 #include "analysis/task_start.h"
 #include "import/load_command.h"
+#include "import/messages.h"
 #include "output/csv_export.h"
 #include "text/numbers.h"
+#include "text/utf.h"
 
 namespace pallvane {
 
@@ -98,24 +101,6 @@ void ResetView(MainModel& model) {
   model.view.viewEnd = std::min(PlotWidthOf(model), model.result.resultLength - 1);
 }
 
-// After a file added recordings [firstNew, count): the last one is selected and shown.
-void ShowAddedRecordings(WindowContext& context, int32_t firstNew, int32_t leftEdgeTime) {
-  MainModel& model = context.model;
-  const int32_t last = model.loaded.count() - 1;
-  ShowTaskStartOf(model, last);
-  model.window.listSelection = last;
-  RecomputeAfterAppend(model.loaded, model.result, last, firstNew, CurrentChoices(model.window));
-  ShowLevelTexts(model.loaded, last, model.window.levels);
-  UpdateLevelRowVisibility(model.loaded.deviceKind, model.result, model.window.levels);
-  if (firstNew == 0) {
-    ResetView(model);
-  } else {
-    KeepLeftEdgeTime(model, leftEdgeTime,
-                     std::max(model.view.viewEnd - model.view.viewStart, PlotWidthOf(model)));
-  }
-  context.redraw(last);
-}
-
 bool AskChangeTaskStart(Prompts& prompts) {
   return prompts.ShowMessage(kChangeTaskStartQuestion, u"", MessageButtons::OkCancel) ==
          MessageResult::Ok;
@@ -150,6 +135,48 @@ void EmptyWindow(WindowContext& context) {
   model.window.taskStartEdits = {};
   model.window.levels.text = {};
   context.redraw(-1);
+}
+
+// Takes back recordings [firstNew, count) of a file whose analysis did not fit in memory: the
+// user is told, and the set is shown as it was before the file.
+void UndoAddedRecordings(WindowContext& context, int32_t firstNew) {
+  MainModel& model = context.model;
+  auto& recordings = model.loaded.recordings;
+  const std::string path = recordings.back().sourcePath;
+  recordings.erase(recordings.begin() + firstNew, recordings.end());
+  context.prompts.Tell(FormatS(msg::kOutOfMemory, FromUtf8(path)));
+  if (firstNew == 0) {
+    RecountCurves(model);
+    EmptyWindow(context);
+    return;
+  }
+  const int32_t selected = std::clamp(model.window.listSelection, 0, firstNew - 1);
+  model.window.listSelection = selected;
+  Recompute(model, selected, true);
+  context.redraw(selected);
+}
+
+// After a file added recordings [firstNew, count): the last one is selected and shown.
+void ShowAddedRecordings(WindowContext& context, int32_t firstNew, int32_t leftEdgeTime) {
+  MainModel& model = context.model;
+  const int32_t last = model.loaded.count() - 1;
+  try {
+    RecomputeAfterAppend(model.loaded, model.result, last, firstNew, CurrentChoices(model.window));
+  } catch (const std::bad_alloc&) {
+    UndoAddedRecordings(context, firstNew);
+    return;
+  }
+  ShowTaskStartOf(model, last);
+  model.window.listSelection = last;
+  ShowLevelTexts(model.loaded, last, model.window.levels);
+  UpdateLevelRowVisibility(model.loaded.deviceKind, model.result, model.window.levels);
+  if (firstNew == 0) {
+    ResetView(model);
+  } else {
+    KeepLeftEdgeTime(model, leftEdgeTime,
+                     std::max(model.view.viewEnd - model.view.viewStart, PlotWidthOf(model)));
+  }
+  context.redraw(last);
 }
 
 // After a removal: recompute for `selected`, keep the left edge, show `shown`'s task start.

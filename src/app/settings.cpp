@@ -6,6 +6,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "output/safe_file.h"
 #include "text/numbers.h"
 
 namespace pallvane {
@@ -16,7 +17,6 @@ namespace fs = std::filesystem;
 constexpr char16_t kSeparator = u'\u0003';
 constexpr size_t kMaxReadUnits = 16;  // fields beyond the first 16 characters are lost
 constexpr const char* kFileName = "Setting.txt";
-constexpr const char* kTempName = "Setting.txt.tmp";
 
 // The fields in file order.
 template <typename S>
@@ -136,19 +136,7 @@ bool WriteSettingsFile(const fs::path& folder, const Settings& settings) {
   // Replace the file found under any letter case, so the folder keeps one settings file.
   fs::path target = FindSettingsFile(folder);
   if (target.empty()) target = folder / kFileName;
-  const fs::path temp = folder / kTempName;
-  const std::string bytes = EncodeSettings(settings);
-  std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  std::error_code ec;
-  if (!out.fail()) fs::rename(temp, target, ec);
-  if (out.fail() || ec) {
-    std::error_code ignored;
-    if (fs::is_regular_file(temp, ignored)) fs::remove(temp, ignored);
-    return false;
-  }
-  return true;
+  return ReplaceFile(target.string(), EncodeSettings(settings));
 }
 
 bool SaveSettings(SettingsSession& session, const Settings& settings) {

@@ -1,6 +1,7 @@
 // pallvane-export: loads recordings without a window, edits them as the window's controls would,
 // and dumps or exports them.
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -97,6 +98,9 @@ int Run(const BatchOptions& options) {
 }  // namespace pallvane::cli
 
 int main(int argc, char** argv) {
+  // A write beyond the file-size limit fails with EFBIG and is reported like a full disk,
+  // instead of killing the program and leaving its temporary file behind.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::string error;
   const auto options =
       pallvane::cli::ParseBatchOptions(std::vector<std::string>(argv + 1, argv + argc), error);

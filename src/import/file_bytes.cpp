@@ -9,10 +9,27 @@
 
 namespace pallvane {
 
+namespace {
+
+// Whether the descriptor is a regular file, made blocking again for the reads.
+bool IsReadableRegularFile(int descriptor) {
+  struct stat info {};
+  if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  const int flags = ::fcntl(descriptor, F_GETFL);
+  return flags >= 0 && ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) == 0;
+}
+
+}  // namespace
+
 std::optional<FileBytes> FileBytes::Open(const std::string& path) {
-  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK: opening a FIFO would otherwise wait for a writer.
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (descriptor < 0) return std::nullopt;
-  return FileBytes(descriptor);
+  FileBytes file(descriptor);
+  // Only regular files are read: a FIFO may never end, a device such as /dev/zero never does.
+  // Such a file fails at its first read, as a file that cannot be read does.
+  if (!IsReadableRegularFile(descriptor)) file.Close();
+  return file;
 }
 
 FileBytes::FileBytes(FileBytes&& other) noexcept

@@ -10,7 +10,8 @@ namespace pallvane {
 
 class FileBytes {
  public:
-  // Nothing when the file cannot be opened.
+  // Nothing when the file cannot be opened. A folder, FIFO or device opens, but its first read
+  // fails: only regular files are read.
   static std::optional<FileBytes> Open(const std::string& path);
   FileBytes(FileBytes&& other) noexcept;
   FileBytes& operator=(FileBytes&& other) noexcept;

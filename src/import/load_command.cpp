@@ -1,6 +1,7 @@
 #include "import/load_command.h"
 
 #include <algorithm>
+#include <new>
 #include <thread>
 #include <tuple>
 
@@ -167,11 +168,18 @@ LoadCommand::Step LoadCommand::Commit(LoadedSet& loaded, ModeHints& hints, ReadF
   }
   const SetContext context = SetContext::Of(loaded);
   ReadOutcome& outcome = file.outcome;
-  // Read for another set than the one it joins, and not known to fit it: read it again for it.
-  if (file.context != context && !FitsSet(outcome, context) && file.bytes) {
-    const FileEncoding encoding = reader_->encoding(next_ - 1);
-    const KindResult kind = DetectFileKind(file.bytes->bytes(), encoding);
-    outcome = ReadRecordingFile(file.bytes->bytes(), encoding, kind.kind, context);
+  try {
+    // Read for another set than the one it joins, and not known to fit it: read it again for it.
+    if (file.context != context && !FitsSet(outcome, context) && file.bytes) {
+      const FileEncoding encoding = reader_->encoding(next_ - 1);
+      const KindResult kind = DetectFileKind(file.bytes->bytes(), encoding);
+      outcome = ReadRecordingFile(file.bytes->bytes(), encoding, kind.kind, context);
+    }
+    // Room for the new recordings first, so that running out of memory leaves the set whole.
+    loaded.recordings.reserve(loaded.recordings.size() + outcome.recordings.size());
+  } catch (const std::bad_alloc&) {
+    prompts_.Tell(FormatS(msg::kOutOfMemory, FromUtf8(path)));
+    return Step::Skipped;
   }
   file.bytes.reset();
   hints.selectComparison |= outcome.hints.selectComparison;

@@ -101,6 +101,8 @@ int32_t ParseTimeField(std::u16string_view text, bool signedTime) {
     seconds += int64_t{ParseLeadingInt(text.substr(colon1 + 1))} * 60;
     seconds += ParseLeadingInt(text.substr(colon2 + 1));
   }
+  // Bounded here, so that no later sum or difference of times overflows.
+  seconds = std::clamp<int64_t>(seconds, -kMaxTimeSeconds, kMaxTimeSeconds);
   return Saturate(negative ? -seconds : seconds);
 }
 

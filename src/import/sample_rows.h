@@ -101,8 +101,13 @@ class SampleRows {
 // The number of line feeds in a file's bytes: its rows, for sizing buffers once.
 int32_t CountLines(std::string_view bytes);
 
+// The largest time a field gives, 9999:59:59: far beyond any recording, and small enough that
+// sums and differences of a few times and clock offsets stay inside int32.
+inline constexpr int32_t kMaxTimeSeconds = 10000 * 3600 - 1;
+
 // Seconds of an "h:m:s" field; "h:m" and a field without colons read as h hours. With
-// `signedTime` a "-" anywhere makes the value negative.
+// `signedTime` a "-" anywhere makes the value negative. The value is cut to
+// ±kMaxTimeSeconds.
 int32_t ParseTimeField(std::u16string_view text, bool signedTime);
 
 }  // namespace pallvane

@@ -1,6 +1,7 @@
 #include "output/csv_export.h"
 
 #include <algorithm>
+#include <new>
 #include <span>
 #include <vector>
 
@@ -18,6 +19,8 @@ namespace {
 
 constexpr char kLineEnd[] = "\r\n";
 constexpr char16_t kWriteFailed[] = u"ファイルの書き込みに失敗しました。%s";
+constexpr char16_t kOutOfMemoryWriting[] =
+    u"メモリが不足しているため書き込みできません。\nファイル名 %s";
 constexpr char16_t kFileExists[] = u"%s は存在します。ファイル名を変更して下さい。";
 constexpr char16_t kApplySmoothing[] = u"移動平均を出力データに反映しますか？";
 
@@ -243,14 +246,11 @@ std::optional<float> ExportedComparisonValue(const LoadedSet& loaded, const Anal
   return own && !choices.derivative() ? value + ds.levels.offset[c] : value;
 }
 
-std::string FormatResultCsv(const LoadedSet& loaded, const AnalysisResult& result,
-                            const AnalysisChoices& choices) {
+bool WriteResultCsv(const LoadedSet& loaded, const AnalysisResult& result,
+                    const AnalysisChoices& choices, const CsvSink& sink, size_t chunkBytes) {
   const Layout layout = MakeLayout(loaded, result, choices);
   std::string out = "\xEF\xBB\xBF";
-  // About 13 bytes a value: one allocation for the whole file.
-  const size_t columns = (layout.leadingCurves.size() + 1) *
-                         static_cast<size_t>(layout.comparison ? layout.datasetCount : 1);
-  out.reserve(static_cast<size_t>(std::max(result.resultLength, 0)) * (24 + 13 * columns));
+  out.reserve(chunkBytes + 64 * 1024);
   AppendDatasetTable(out, loaded, layout);
   AppendSettingsRows(out, loaded, layout);
   AppendColumnHeader(out, layout);
@@ -264,8 +264,22 @@ std::string FormatResultCsv(const LoadedSet& loaded, const AnalysisResult& resul
       AppendMeanRow(out, loaded, result, layout, k);
     }
     out += kLineEnd;
+    if (out.size() >= chunkBytes) {
+      if (!sink(out)) return false;
+      out.clear();
+    }
   }
-  return out;
+  return out.empty() || sink(out);
+}
+
+std::string FormatResultCsv(const LoadedSet& loaded, const AnalysisResult& result,
+                            const AnalysisChoices& choices) {
+  std::string text;
+  WriteResultCsv(loaded, result, choices, [&text](std::string_view piece) {
+    text += piece;
+    return true;
+  });
+  return text;
 }
 
 std::string CsvPathFor(const std::string& chosen) {
@@ -302,6 +316,11 @@ std::string ReportExportWrite(Prompts& prompts, const std::string& path, bool wr
   return {};
 }
 
+std::string ReportExportOutOfMemory(Prompts& prompts, const std::string& path) {
+  prompts.Tell(FormatS(kOutOfMemoryWriting, FromUtf8(path)));
+  return {};
+}
+
 std::string ExportCsv(Prompts& prompts, const LoadedSet& loaded, AnalysisResult& result,
                       const AnalysisChoices& shown) {
   if (loaded.count() == 0) return {};
@@ -310,9 +329,17 @@ std::string ExportCsv(Prompts& prompts, const LoadedSet& loaded, AnalysisResult&
   if (!target) return {};
   AnalysisChoices choices = shown;
   choices.halfWidth = target->halfWidth;
-  ComputeMeanCurves(loaded, result);
-  const bool written = WriteNewFile(target->path, FormatResultCsv(loaded, result, choices));
-  return ReportExportWrite(prompts, target->path, written);
+  try {
+    ComputeMeanCurves(loaded, result);
+    // Streamed to the file: a large set never has its whole file in memory.
+    const bool written = WriteNewFileWith(target->path, [&](int fd, const std::string&) {
+      return WriteResultCsv(loaded, result, choices,
+                            [fd](std::string_view piece) { return WriteAll(fd, piece); });
+    });
+    return ReportExportWrite(prompts, target->path, written);
+  } catch (const std::bad_alloc&) {
+    return ReportExportOutOfMemory(prompts, target->path);
+  }
 }
 
 }  // namespace pallvane

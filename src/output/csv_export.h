@@ -2,9 +2,12 @@
 // per aligned position, in mean or comparison layout. The result readers read it back.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/analysis_choices.h"
@@ -14,9 +17,19 @@
 
 namespace pallvane {
 
-// The whole file: UTF-8 with a byte-order mark, CR LF line ends. choices.halfWidth is the moving
-// average written (0 when not applied). In mean mode without the moving average it writes
-// result.meanCurve, which the caller has filled by ComputeMeanCurves.
+// Receives the file piece after piece; false stops the writing.
+using CsvSink = std::function<bool(std::string_view piece)>;
+inline constexpr size_t kCsvChunkBytes = 1 << 20;
+
+// Writes the file to `sink` in pieces of about `chunkBytes`, so that it is never in memory at
+// once: UTF-8 with a byte-order mark, CR LF line ends. choices.halfWidth is the moving average
+// written (0 when not applied). In mean mode without the moving average it writes
+// result.meanCurve, which the caller has filled by ComputeMeanCurves. False when `sink` failed.
+bool WriteResultCsv(const LoadedSet& loaded, const AnalysisResult& result,
+                    const AnalysisChoices& choices, const CsvSink& sink,
+                    size_t chunkBytes = kCsvChunkBytes);
+
+// The whole file as one text, as WriteResultCsv writes it.
 std::string FormatResultCsv(const LoadedSet& loaded, const AnalysisResult& result,
                             const AnalysisChoices& choices);
 
@@ -61,6 +74,10 @@ std::optional<ExportTarget> ChooseExportTarget(Prompts& prompts, const ExportDia
 
 // The path when `written`, else "" after telling the user that the write failed.
 std::string ReportExportWrite(Prompts& prompts, const std::string& path, bool written);
+
+// "" after telling the user that memory ran out before the file was written; the loaded data
+// stay as they are.
+std::string ReportExportOutOfMemory(Prompts& prompts, const std::string& path);
 
 // The export command for what the window shows: asks for a file, whether to apply the moving
 // average, refuses an existing file, and writes the new file completely or not at all. Returns the

@@ -1,20 +1,16 @@
 #include "output/safe_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 
 namespace pallvane {
-
-bool FileExists(const std::string& path) {
-  struct stat info;
-  return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
-}
-
-namespace {
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -26,6 +22,18 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+bool FileExists(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+namespace {
+
+constexpr char kTempPrefix[] = ".pallvane-";
+constexpr size_t kTempRandomLength = 6;  // the XXXXXX of mkstemp
+// Where file locks do not work, a temporary file untouched this long is taken as abandoned.
+constexpr time_t kAbandonedAfterSeconds = 3600;
+
 mode_t CurrentUmask() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
@@ -33,11 +41,18 @@ mode_t CurrentUmask() {
 }
 
 // Puts the finished temporary file at `path` without replacing a file that is there.
-bool PlaceFile(const std::string& temp, const std::string& path) {
-  if (::link(temp.c_str(), path.c_str()) == 0) return true;
+bool PlaceNewFile(const std::string& temp, const std::string& path) {
+  if (::link(temp.c_str(), path.c_str()) == 0) {
+    ::unlink(temp.c_str());
+    return true;
+  }
   // File systems without hard links: rename, after checking once more that the name is free.
   const bool noLinks = errno == EPERM || errno == ENOTSUP || errno == ENOSYS;
   return noLinks && !FileExists(path) && ::rename(temp.c_str(), path.c_str()) == 0;
+}
+
+bool ReplaceWith(const std::string& temp, const std::string& path) {
+  return ::rename(temp.c_str(), path.c_str()) == 0;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -46,7 +61,88 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+bool IsTempName(std::string_view name) {
+  return name.size() == std::size(kTempPrefix) - 1 + kTempRandomLength &&
+         name.substr(0, std::size(kTempPrefix) - 1) == kTempPrefix;
+}
+
+// No live writer holds the file's lock (a killed writer's lock is gone with it); where locks do
+// not work, the file is old.
+bool IsAbandoned(int fd, const struct stat& info) {
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+  if (errno == EWOULDBLOCK) return false;
+  return std::time(nullptr) - info.st_mtime >= kAbandonedAfterSeconds;
+}
+
+// Creates a temporary file of this program in `folder`, locked for as long as it stays open.
+// mkostemp creates with O_EXCL, so neither an existing file nor a symlink is ever opened.
+int CreateLockedTemp(const std::string& folder, std::string& temp) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    temp = folder + "/" + kTempPrefix + std::string(kTempRandomLength, 'X');
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return -1;
+    // Without locks (an error here) the age rule of IsAbandoned protects the file.
+    ::flock(fd, LOCK_EX);
+    // A cleaner that locked the new file first has removed its name: take another one.
+    struct stat info;
+    if (::fstat(fd, &info) == 0 && info.st_nlink > 0) return fd;
+    ::close(fd);
+  }
+  return -1;
+}
+
+// Gives the finished temporary file its final name; the temporary name is gone when it succeeds.
+using PlaceFile = bool (*)(const std::string& temp, const std::string& path);
+
+bool WriteThroughTemp(const std::string& path, const FileFiller& fill, PlaceFile place) {
+  const std::string folder = FolderOf(path);
+  RemoveStaleTempFiles(folder);
+  std::string temp;
+  const int fd = CreateLockedTemp(folder, temp);
+  if (fd < 0) return false;
+  // The lock lives on as long as a copy of the descriptor is open: it is kept until the file
+  // has its final name, so that no cleaner takes it in between.
+  const int lockFd = ::dup(fd);
+  bool written = false;
+  try {
+    // fsync through this descriptor also covers what `fill` wrote through another one.
+    written = lockFd >= 0 && ::fchmod(fd, 0666 & ~CurrentUmask()) == 0 && fill(fd, temp) &&
+              ::fsync(fd) == 0;
+  } catch (...) {  // out of memory while filling: nothing stays behind
+    ::close(fd);
+    ::unlink(temp.c_str());
+    if (lockFd >= 0) ::close(lockFd);
+    throw;
+  }
+  const bool closed = ::close(fd) == 0;
+  const bool placed = written && closed && place(temp, path);
+  if (!placed) ::unlink(temp.c_str());
+  if (lockFd >= 0) ::close(lockFd);
+  return placed;
+}
+
 }  // namespace
+
+void RemoveStaleTempFiles(const std::string& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  const int dirFd = ::dirfd(dir);
+  while (const dirent* entry = ::readdir(dir)) {
+    const char* name = entry->d_name;
+    if (!IsTempName(name)) continue;
+    const int fd = ::openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat info, atName;
+    // Only regular files of this user, and the one still at that name.
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+        IsAbandoned(fd, info) && ::fstatat(dirFd, name, &atName, AT_SYMLINK_NOFOLLOW) == 0 &&
+        atName.st_ino == info.st_ino && atName.st_dev == info.st_dev) {
+      ::unlinkat(dirFd, name, 0);
+    }
+    ::close(fd);
+  }
+  ::closedir(dir);
+}
 
 bool WriteNewFile(const std::string& path, std::string_view bytes) {
   return WriteNewFileWith(path,
@@ -54,17 +150,13 @@ bool WriteNewFile(const std::string& path, std::string_view bytes) {
 }
 
 bool WriteNewFileWith(const std::string& path, const FileFiller& fill) {
-  std::string temp = FolderOf(path) + "/.pallvane-XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return false;
-  // fsync through this descriptor also covers what `fill` wrote through another one.
-  const bool written =
-      ::fchmod(fd, 0666 & ~CurrentUmask()) == 0 && fill(fd, temp) && ::fsync(fd) == 0;
-  const bool closed = ::close(fd) == 0;
   // A hard link never replaces an existing file, unlike rename.
-  const bool placed = written && closed && PlaceFile(temp, path);
-  ::unlink(temp.c_str());
-  return placed;
+  return WriteThroughTemp(path, fill, PlaceNewFile);
+}
+
+bool ReplaceFile(const std::string& path, std::string_view bytes) {
+  return WriteThroughTemp(
+      path, [bytes](int fd, const std::string&) { return WriteAll(fd, bytes); }, ReplaceWith);
 }
 
 }  // namespace pallvane

@@ -1,4 +1,5 @@
-// Writing a new file so that it is either complete or absent, and never replaces another file.
+// Writing a file so that it is either complete or absent: a new file that never replaces another
+// one, or a replacement that is complete or leaves the old file as it was.
 #pragma once
 
 #include <functional>
@@ -7,12 +8,25 @@
 
 namespace pallvane {
 
+// Writes all the bytes to the descriptor, going on after short writes; false on an error.
+bool WriteAll(int fd, std::string_view bytes);
+
 // Whether a non-directory entry of that name exists.
 bool FileExists(const std::string& path);
 
 // Writes the bytes to a temporary file beside `path` and links it into place only when every
 // byte was written and flushed. Fails (and leaves nothing behind) when `path` exists.
 bool WriteNewFile(const std::string& path, std::string_view bytes);
+
+// Writes the bytes to a temporary file beside `path` that replaces the file at `path` (or is
+// renamed to it) only when every byte was written and flushed.
+bool ReplaceFile(const std::string& path, std::string_view bytes);
+
+// The temporary files are named ".pallvane-" and six random characters, created exclusively
+// (never through an existing name or symlink) and locked while written. Before each write the
+// ones a killed run left in the folder are removed: those of this user that no live writer
+// locks (where locks do not work: untouched for an hour).
+void RemoveStaleTempFiles(const std::string& folder);
 
 // Writes the file at `path` in the same way for writers that need to open it themselves: `fill`
 // gets the temporary file's descriptor and name and returns whether it wrote everything.

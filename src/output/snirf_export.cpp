@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 #include <span>
 
 #include "analysis/recompute.h"
@@ -419,9 +420,14 @@ std::string ExportSnirf(Prompts& prompts, const LoadedSet& loaded, AnalysisResul
       ChooseExportTarget(prompts, {u"SNIRFファイル(*.snirf)", u"*.snirf"}, shown.halfWidth);
   if (!target) return {};
   const AnalysisChoices choices{shown.mode, CurveMode::Standard, target->halfWidth};
-  ComputeMeanCurves(loaded, result);
-  const std::vector<SnirfSeries> series = BuildSnirfSeries(loaded, result, choices);
-  return ReportExportWrite(prompts, target->path, WriteSnirfFile(target->path, series));
+  try {
+    ComputeMeanCurves(loaded, result);
+    const std::vector<SnirfSeries> series = BuildSnirfSeries(loaded, result, choices);
+    return ReportExportWrite(prompts, target->path, WriteSnirfFile(target->path, series));
+  } catch (const std::bad_alloc&) {
+    // The series and the file image are built in memory; the handles unwind closed.
+    return ReportExportOutOfMemory(prompts, target->path);
+  }
 }
 
 }  // namespace pallvane

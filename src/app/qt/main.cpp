@@ -1,3 +1,4 @@
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -31,6 +32,9 @@ bool AnswerInfoOption(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write beyond the file-size limit fails with EFBIG and is reported like a full disk,
+  // instead of killing the program and leaving its temporary file behind.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (AnswerInfoOption(argc, argv)) return 0;
   pallvane::CPallvaneApp app(argc, argv);
   return app.Run();

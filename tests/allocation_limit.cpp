@@ -1,0 +1,58 @@
+#include "allocation_limit.h"
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define PALLVANE_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PALLVANE_ASAN 1
+#endif
+#endif
+
+namespace {
+
+std::atomic<size_t> largestAllowed{SIZE_MAX};
+
+}  // namespace
+
+namespace pallvane::testing {
+
+bool AllocationLimitAvailable() {
+#ifdef PALLVANE_ASAN
+  return false;
+#else
+  return true;
+#endif
+}
+
+void FailAllocationsAbove(size_t bytes) {
+  largestAllowed.store(bytes);
+}
+
+void AllowAllAllocations() {
+  largestAllowed.store(SIZE_MAX);
+}
+
+}  // namespace pallvane::testing
+
+#ifndef PALLVANE_ASAN
+// The replaceable allocation functions of the test program; the array and nothrow forms call
+// these.
+void* operator new(std::size_t size) {
+  if (size > largestAllowed.load(std::memory_order_relaxed)) throw std::bad_alloc();
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+#endif
