@@ -365,7 +365,7 @@ void CPallvaneDlg::ShowState() {
   ShowLoadPanel();
 }
 
-// A panel over the graph's top-left corner while a batch loads: how far, which file, Cancel.
+// A panel over the upper graph while a batch loads: how far, which file, Cancel.
 void CPallvaneDlg::CreateLoadPanel() {
   loadPanel_ = new QWidget(this);
   loadPanel_->setObjectName(QStringLiteral("loadPanel"));
@@ -385,7 +385,13 @@ void CPallvaneDlg::CreateLoadPanel() {
   layout->addWidget(loadProgress_);
   layout->addWidget(loadFile_, 1);
   layout->addWidget(cancel);
-  loadPanel_->setGeometry(kGraphLeft + 8, kGraphTop + 8, 520, loadPanel_->sizeHint().height());
+  // In the middle of the upper graph, clear of the header and the scales.
+  const GraphGeometry& g = model_->geometry;
+  constexpr int kPanelWidth = 520;
+  const int height = loadPanel_->sizeHint().height();
+  loadPanel_->setGeometry(kGraphLeft + (g.graphWidth - kPanelWidth) / 2,
+                          kGraphTop + kUpperTop + (g.upperHeight - height) / 2, kPanelWidth,
+                          height);
   loadPanel_->hide();
 }
 
