@@ -6,6 +6,7 @@
 #include "import/measurement_reader.h"
 #include "import/messages.h"
 #include "import/result_readers.h"
+#include "import/snirf_reader.h"
 
 namespace pallvane {
 
@@ -34,6 +35,8 @@ ReadOutcome ReadRecordingFile(std::string_view bytes, FileEncoding encoding, Fil
       return ReadAveragedResult(bytes, encoding, context);
     case FileKind::ComparisonResult:
       return ReadComparisonResult(bytes, encoding, context);
+    case FileKind::Snirf:
+      return ReadSnirf(bytes, context);
     case FileKind::Unknown:
       break;
   }

@@ -176,7 +176,10 @@ LoadCommand::Step LoadCommand::Commit(LoadedSet& loaded, ModeHints& hints, ReadF
   file.bytes.reset();
   hints.selectComparison |= outcome.hints.selectComparison;
   hints.selectStandardCurve |= outcome.hints.selectStandardCurve;
-  if (!outcome.ok()) prompts_.Tell(outcome.failure);
+  if (!outcome.ok()) {
+    const bool named = outcome.failure == msg::kSnirfUnreadable;
+    prompts_.Tell(named ? FormatS(outcome.failure, FromUtf8(path)) : outcome.failure);
+  }
   if (!outcome.ok() || outcome.recordings.empty()) return Step::Skipped;
   NameRecordings(outcome.recordings, outcome.hints.selectComparison, path);
   if (context.empty) {
