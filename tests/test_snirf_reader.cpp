@@ -258,6 +258,63 @@ TEST_F(OtherProgramFile, LoadsBesideInstrumentFilesWithoutAFormatMessage) {
   EXPECT_EQ(loaded.recordings[0].name + u" " + loaded.recordings[1].name, u"hb.snirf rec.csv");
 }
 
+class ChoosingPrompts : public testing::RecordingPrompts {
+ public:
+  std::optional<size_t> ChooseItem(std::u16string_view text,
+                                   const std::vector<std::u16string>& items) override {
+    messages.push_back(ToUtf8(text));
+    for (const auto& item : items) offered.push_back(ToUtf8(item));
+    return answer;
+  }
+  std::vector<std::string> offered;
+  std::optional<size_t> answer;
+};
+
+TEST_F(OtherProgramFile, TheUserPicksOneOfSeveralLongChannelsOnce) {
+  const std::string path = Make("hb");
+  struct Case {
+    const char* name;
+    std::optional<size_t> answer;
+    int deepColumn;
+  };
+  const Case cases[] = {{"second picked", 1, 4}, {"first picked", 0, 0}, {"cancelled", {}, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChoosingPrompts prompts;
+    prompts.answer = c.answer;
+    LoadedSet loaded;
+    ModeHints hints;
+    ASSERT_EQ(LoadAll(prompts, {path}, loaded, hints), 1);
+    EXPECT_EQ(prompts.messages,
+              std::vector<std::string>{ToUtf8(FormatS(msg::kChooseSnirfChannel, FromUtf8(path)))});
+    EXPECT_EQ(prompts.offered, (std::vector<std::string>{"S1_D1", "S2_D1"}));
+    const Recording& r = loaded.recordings[0];
+    EXPECT_FLOAT_EQ(r.curve[CurveIndex(Curve::OxHb35)][7], Expected(c.deepColumn, 7));
+    EXPECT_FLOAT_EQ(r.curve[CurveIndex(Curve::OxHb4)][7], Expected(2, 7));
+  }
+}
+
+TEST_F(OtherProgramFile, BatchToolTakesTheNamedChannel) {
+  const std::string path = Make("hb");
+  const auto dump = [&](const std::string& option) {
+    return RunCommand(ExportBin() + " dump --samples " + option + path + " 2>&1");
+  };
+  const CommandRun first = dump(""), named = dump("--snirf-channel S2_D1 "),
+                   unknown = dump("--snirf-channel S9_D9 ");
+  EXPECT_EQ(named.status, 0);
+  EXPECT_TRUE(first.out.starts_with("MSG: SNIRFファイルに複数のチャンネルがあります。"))
+      << first.out;
+  EXPECT_NE(named.out, first.out);
+  EXPECT_EQ(unknown.out, first.out);  // a channel the file lacks: the first
+  // The same values as the reader gives for that channel.
+  const ReadOutcome read = ReadSnirf(ReadBytes(path), {}, "S2_D1");
+  char value[32];
+  std::snprintf(value, sizeof value, "%.9g",
+                static_cast<double>(read.recordings.at(0).curve[CurveIndex(Curve::OxHb35)][0]));
+  EXPECT_NE(named.out.find("\"curve\":[[" + std::string(value) + ","), std::string::npos)
+      << named.out.substr(0, 600);
+}
+
 TEST(SnirfFileKind, TheHdf5SignatureDecides) {
   const std::string signature("\x89HDF\r\n\x1a\n", 8);
   const KindResult kind = DetectFileKind(signature + "rest", FileEncoding::CodePageText);

@@ -27,7 +27,7 @@ bool HoldsForLaterSets(const ReadFile& file) {
 }  // namespace
 
 ReadOutcome ReadRecordingFile(std::string_view bytes, FileEncoding encoding, FileKind kind,
-                              const SetContext& context) {
+                              const SetContext& context, std::string_view snirfChannel) {
   switch (kind) {
     case FileKind::Measurement:
       return ReadMeasurement(bytes, encoding, context);
@@ -36,7 +36,7 @@ ReadOutcome ReadRecordingFile(std::string_view bytes, FileEncoding encoding, Fil
     case FileKind::ComparisonResult:
       return ReadComparisonResult(bytes, encoding, context);
     case FileKind::Snirf:
-      return ReadSnirf(bytes, context);
+      return ReadSnirf(bytes, context, snirfChannel);
     case FileKind::Unknown:
       break;
   }
@@ -122,7 +122,9 @@ ReadFile BatchReader::ReadOne(BatchFile& batchFile, const SetContext& context) {
   } catch (const std::bad_alloc&) {
     file.failure = msg::kOutOfMemory;
   }
-  if (HoldsForLaterSets(file) || file.failure) {
+  // A SNIRF file with a choice of channels is read again for the one the user picks.
+  const bool choice = file.outcome.snirfChannels.size() > 1;
+  if ((HoldsForLaterSets(file) && !choice) || file.failure) {
     bytes.Release();
   } else {
     file.bytes = std::move(bytes);

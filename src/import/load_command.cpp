@@ -167,11 +167,14 @@ LoadCommand::Step LoadCommand::Commit(LoadedSet& loaded, ModeHints& hints, ReadF
   }
   const SetContext context = SetContext::Of(loaded);
   ReadOutcome& outcome = file.outcome;
-  // Read for another set than the one it joins, and not known to fit it: read it again for it.
-  if (file.context != context && !FitsSet(outcome, context) && file.bytes) {
+  const std::string channel = ChooseSnirfChannel(outcome, path);
+  const bool otherChannel = !channel.empty() && channel != outcome.snirfChannels.front();
+  // Read for another set than the one it joins, and not known to fit it, or for another channel
+  // than the one chosen: read it again.
+  if (((file.context != context && !FitsSet(outcome, context)) || otherChannel) && file.bytes) {
     const FileEncoding encoding = reader_->encoding(next_ - 1);
     const KindResult kind = DetectFileKind(file.bytes->bytes(), encoding);
-    outcome = ReadRecordingFile(file.bytes->bytes(), encoding, kind.kind, context);
+    outcome = ReadRecordingFile(file.bytes->bytes(), encoding, kind.kind, context, channel);
   }
   file.bytes.reset();
   hints.selectComparison |= outcome.hints.selectComparison;
@@ -189,6 +192,15 @@ LoadCommand::Step LoadCommand::Commit(LoadedSet& loaded, ModeHints& hints, ReadF
   for (Recording& recording : outcome.recordings) loaded.recordings.push_back(std::move(recording));
   reader_->Publish(SetContext::Of(loaded));
   return Step::Added;
+}
+
+std::string LoadCommand::ChooseSnirfChannel(const ReadOutcome& outcome, const std::string& path) {
+  const std::vector<std::string>& channels = outcome.snirfChannels;
+  if (!outcome.ok() || channels.size() < 2) return {};
+  std::vector<std::u16string> items;
+  for (const std::string& channel : channels) items.push_back(FromUtf8(channel));
+  const auto chosen = prompts_.ChooseItem(FormatS(msg::kChooseSnirfChannel, FromUtf8(path)), items);
+  return chosen && *chosen < channels.size() ? channels[*chosen] : channels.front();
 }
 
 int LoadAll(Prompts& prompts, const std::vector<std::string>& paths, LoadedSet& loaded,

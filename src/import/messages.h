@@ -29,6 +29,8 @@ inline constexpr char16_t kSnirfUnreadable[] =
     u"SNIRFファイルを読み込みできません。\nヘモグロビン濃度のデータがないか、ファイルが壊れている可"
     u"能"
     u"性があります。\nファイル名 %s";
+inline constexpr char16_t kChooseSnirfChannel[] =
+    u"SNIRFファイルに複数のチャンネルがあります。読み込むチャンネルを選んで下さい。\nファイル名 %s";
 inline constexpr char16_t kTooManyDatasets[] = u"加算平均できるのは３０データまでです";
 
 }  // namespace pallvane::msg

@@ -288,13 +288,15 @@ struct Choice {
   const Pair* superficial = nullptr;
 };
 
-Choice ChoosePairs(const std::vector<Pair>& pairs, std::string_view wanted) {
+Choice ChoosePairs(const std::vector<Pair>& pairs, std::string_view wanted,
+                   std::vector<std::string>& longNames) {
   std::vector<const Pair*> longPairs, shortPairs;
   for (const Pair& pair : pairs) {
     if (!pair.HasHaemoglobin()) continue;
     (pair.IsShort() ? shortPairs : longPairs).push_back(&pair);
   }
   Choice choice;
+  for (const Pair* pair : longPairs) longNames.push_back(pair->Name());
   if (longPairs.empty()) return choice;
   choice.deep = longPairs.front();
   for (const Pair* pair : longPairs) {
@@ -451,7 +453,8 @@ ReadOutcome ReadNirs(hid_t file, const Limits& limits, const SetContext& context
       pair.distanceMm = Distance(sources, detectors, pair.source, pair.detector);
     }
   }
-  const Choice choice = ChoosePairs(content.pairs, channel);
+  std::vector<std::string> longNames;
+  const Choice choice = ChoosePairs(content.pairs, channel, longNames);
   if (!choice.deep) return Refused(msg::kSnirfUnreadable);
 
   const auto stated = ReadString(tagsId, "DeviceKind");
@@ -492,6 +495,7 @@ ReadOutcome ReadNirs(hid_t file, const Limits& limits, const SetContext& context
       StartText(ReadString(tagsId, "MeasurementDate"), ReadString(tagsId, "MeasurementTime")),
       kMaxHeaderUnits);
   outcome.deviceKind = kind;
+  outcome.snirfChannels = std::move(longNames);
   outcome.recordings.push_back(std::move(recording));
   return outcome;
 }

@@ -34,6 +34,14 @@ class Prompts {
     return {};
   }
 
+  // A list to pick one item from, such as the channel of a file; the index chosen, or nothing
+  // when cancelled. Without a list dialog the first item is taken.
+  virtual std::optional<size_t> ChooseItem(std::u16string_view text,
+                                           const std::vector<std::u16string>& items) {
+    (void)text;
+    return items.empty() ? std::nullopt : std::optional<size_t>(0);
+  }
+
   // Shorthand for an information box with an OK button and an empty caption.
   void Tell(std::u16string_view text) { ShowMessage(text, u"", MessageButtons::Ok); }
 };
