@@ -107,15 +107,15 @@ TEST(HelpLayout, PlacesTheBlocksAtFullWidth) {
       {140, u"リスト[2] の 1分18秒", 6952},
       {100, u"お使いのPC", 10882},
       {80, u"１７．SNIRF", 10972},
-      {100, u"「ファイルの読み込み」では", 11212},
+      {100, u"「ファイルの読み込み」では", 11242},
   };
   for (const Expected& e : cases) {
     const HelpTextLine& line = LineAt(layout, e.x, e.prefix);
     EXPECT_EQ(line.y, e.y) << ToUtf8(e.prefix);
     EXPECT_EQ(line.font, HelpFont::Body) << ToUtf8(e.prefix);
   }
-  EXPECT_EQ(layout.lines.back().y, 11302);
-  EXPECT_EQ(layout.bottom, 11332);
+  EXPECT_EQ(layout.lines.back().y, 11332);
+  EXPECT_EQ(layout.bottom, 11362);
 }
 
 TEST(HelpLayout, ParagraphsAreCutIntoLinesOfTheLineLength) {

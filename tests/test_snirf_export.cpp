@@ -239,10 +239,15 @@ class SnirfExportTest : public ::testing::Test {
     RecomputeAnalysis(loaded, result, 0, true, halfWidth);
     ComputeMeanCurves(loaded, result);
   }
-  std::string Write(const testing::TempDir& dir, const AnalysisChoices& choices) const {
-    const std::string path = dir.Path("out.snirf");
-    EXPECT_TRUE(WriteSnirfFile(path, BuildSnirfSeries(loaded, result, choices)));
-    return path;
+  // The file of each series: mean mode one, comparison mode one per recording.
+  std::vector<std::string> Write(const testing::TempDir& dir,
+                                 const AnalysisChoices& choices) const {
+    std::vector<std::string> paths;
+    for (const SnirfSeries& series : BuildSnirfSeries(loaded, result, choices)) {
+      paths.push_back(dir.Path("out" + std::to_string(paths.size() + 1) + ".snirf"));
+      EXPECT_TRUE(WriteSnirfFile(paths.back(), series));
+    }
+    return paths;
   }
 
   LoadedSet loaded;
@@ -268,7 +273,7 @@ TEST(SnirfDateAndTime, ReadsTheStartTextWhereItCan) {
 
 TEST_F(SnirfExportTest, MeanFileHasTheRequiredGroupsAndTypes) {
   testing::TempDir dir;
-  const H5File file(Write(dir, testing::ExportAs(0, 0, 0)));
+  const H5File file(Write(dir, testing::ExportAs(0, 0, 0)).at(0));
   ASSERT_GE(file.id(), 0);
   EXPECT_EQ(file.String("/formatVersion"), "1.1");
   EXPECT_FALSE(file.Has("/nirs1"));
@@ -328,13 +333,12 @@ TEST_F(SnirfExportTest, TaskEventOnlyWhereARecordingHasAStartMark) {
   for (Recording& ds : loaded.recordings) ds.taskStartUnmarked = true;
   for (int mode : {0, 1}) {
     testing::TempDir dir;
-    const H5File file(Write(dir, testing::ExportAs(mode, 0, 0)));
-    const std::string nirs = mode == 0 ? "/nirs" : "/nirs1";
-    EXPECT_EQ(file.String(nirs + "/stim1/name"), "1") << mode;  // the numbered marks stay
+    const H5File file(Write(dir, testing::ExportAs(mode, 0, 0)).at(0));
+    EXPECT_EQ(file.String("/nirs/stim1/name"), "1") << mode;  // the numbered marks stay
   }
   loaded.recordings[1].taskStartUnmarked = false;  // B alone has one: no task end, duration 0
   testing::TempDir dir;
-  const H5File file(Write(dir, testing::ExportAs(0, 0, 0)));
+  const H5File file(Write(dir, testing::ExportAs(0, 0, 0)).at(0));
   EXPECT_EQ(file.Doubles("/nirs/stim1/data"), (std::vector<double>{1, 0, 1}));
 }
 
@@ -343,38 +347,56 @@ TEST_F(SnirfExportTest, MeanOfOneSubjectIsNamedAfterItAndDatedByTheEarliestStart
   loaded.recordings[1].startDateTime = u"202605/1109:00:00";
   loaded.recordings[2].startDateTime = u"2026年05月11日 08時59分59秒";
   testing::TempDir dir;
-  const H5File file(Write(dir, testing::ExportAs(0, 0, 0)));
+  const H5File file(Write(dir, testing::ExportAs(0, 0, 0)).at(0));
   EXPECT_EQ(file.String("/nirs/metaDataTags/SubjectID"), "被験者A");
   EXPECT_FALSE(file.Has("/nirs/metaDataTags/Subjects"));
   EXPECT_EQ(file.String("/nirs/metaDataTags/MeasurementDate"), "2026-05-11");
   EXPECT_EQ(file.String("/nirs/metaDataTags/MeasurementTime"), "08:59:59");
 }
 
-TEST_F(SnirfExportTest, ComparisonFileHasOneGroupPerDatasetOverItsOwnSamples) {
+TEST_F(SnirfExportTest, ComparisonWritesOneFilePerDatasetOverItsOwnSamples) {
   testing::TempDir dir;
-  const H5File file(Write(dir, testing::ExportAs(1, 0, 0)));
-  EXPECT_FALSE(file.Has("/nirs"));
-  EXPECT_EQ(file.String("/nirs2/metaDataTags/SubjectID"), "B");
-  EXPECT_EQ(file.String("/nirs2/metaDataTags/MeasurementDate"), "unknown");
-  EXPECT_EQ(file.String("/nirs2/metaDataTags/MeasurementTime"), "unknown");
-  EXPECT_EQ(file.String("/nirs2/metaDataTags/LevelOffsets"), "oxhb-35=0.25 mM; StO2=1.5 %");
-  EXPECT_FALSE(file.Has("/nirs1/metaDataTags/LevelOffsets"));
-  EXPECT_EQ(file.Doubles("/nirs2/data1/time"), (std::vector<double>{0, 0.5, 1, 1.5}));
-  EXPECT_EQ(file.Doubles("/nirs3/data1/time"), (std::vector<double>{0, 0.5, 1, 1.5, 2}));
-  EXPECT_EQ(file.Doubles("/nirs3/metaDataTags/TaskStartTime"), std::vector<double>{0.5});
+  const std::vector<std::string> paths = Write(dir, testing::ExportAs(1, 0, 0));
+  ASSERT_EQ(paths.size(), 3u);
+  const H5File a(paths[0]), b(paths[1]), c(paths[2]);
+  EXPECT_FALSE(b.Has("/nirs1"));
+  EXPECT_EQ(b.String("/nirs/metaDataTags/SubjectID"), "B");
+  EXPECT_EQ(b.String("/nirs/metaDataTags/MeasurementDate"), "unknown");
+  EXPECT_EQ(b.String("/nirs/metaDataTags/MeasurementTime"), "unknown");
+  EXPECT_EQ(b.String("/nirs/metaDataTags/LevelOffsets"), "oxhb-35=0.25 mM; StO2=1.5 %");
+  EXPECT_FALSE(a.Has("/nirs/metaDataTags/LevelOffsets"));
+  EXPECT_EQ(b.Doubles("/nirs/data1/time"), (std::vector<double>{0, 0.5, 1, 1.5}));
+  EXPECT_EQ(c.Doubles("/nirs/data1/time"), (std::vector<double>{0, 0.5, 1, 1.5, 2}));
+  EXPECT_EQ(c.Doubles("/nirs/metaDataTags/TaskStartTime"), std::vector<double>{0.5});
   // C has no superficial channel: only its deep HbO and HbR in data1, and only detector 1.
-  const ReadGroup c = ReadNirs(file, "/nirs3");
-  ASSERT_EQ(c.channels.size(), 4u);
-  EXPECT_EQ(c.channels[1].label + c.channels[2].label, "HbRHbT");
-  EXPECT_EQ(file.Doubles("/nirs3/probe/detectorPos2D"), (std::vector<double>{35, 0}));
-  EXPECT_EQ(file.Doubles("/nirs1/probe/detectorPos2D"), (std::vector<double>{35, 0, 4, 0}));
+  const ReadGroup cGroup = ReadNirs(c, "/nirs");
+  ASSERT_EQ(cGroup.channels.size(), 4u);
+  EXPECT_EQ(cGroup.channels[1].label + cGroup.channels[2].label, "HbRHbT");
+  EXPECT_EQ(c.Doubles("/nirs/probe/detectorPos2D"), (std::vector<double>{35, 0}));
+  EXPECT_EQ(a.Doubles("/nirs/probe/detectorPos2D"), (std::vector<double>{35, 0, 4, 0}));
   // Each dataset's own task and marks; B has no task end.
-  EXPECT_EQ(file.Doubles("/nirs1/stim1/data"), (std::vector<double>{1, 1.5, 1}));
-  EXPECT_EQ(file.Doubles("/nirs2/stim1/data"), (std::vector<double>{0, 0, 1}));
-  EXPECT_EQ(file.String("/nirs2/stim3/name"), "3");
-  EXPECT_EQ(file.Doubles("/nirs2/stim3/data"), (std::vector<double>{0.5, 0, 1}));
-  EXPECT_FALSE(file.Has("/nirs3/stim2"));
-  EXPECT_FALSE(file.Has("/nirs4"));
+  EXPECT_EQ(a.Doubles("/nirs/stim1/data"), (std::vector<double>{1, 1.5, 1}));
+  EXPECT_EQ(b.Doubles("/nirs/stim1/data"), (std::vector<double>{0, 0, 1}));
+  EXPECT_EQ(b.String("/nirs/stim3/name"), "3");
+  EXPECT_EQ(b.Doubles("/nirs/stim3/data"), (std::vector<double>{0.5, 0, 1}));
+  EXPECT_FALSE(c.Has("/nirs/stim2"));
+}
+
+TEST(SnirfFileNames, OnePerRecordingAndNeverTheSame) {
+  LoadedSet loaded;
+  const std::pair<const char*, const char*> recordings[] = {
+      {"/d/a.csv", "a.csv"},           {"/d/x.csv", "x.csv データ 1 "},
+      {"/d/x.csv", "x.csv データ 2 "}, {"/e/a.csv", "a.csv"},  // another folder, the same name
+      {"/d/a.snirf", "a.snirf"},                               // another extension
+      {"/d/noext", "noext"},           {"/d/.hidden", ".hidden"}};
+  for (const auto& [path, name] : recordings) {
+    Recording& r = loaded.recordings.emplace_back();
+    r.sourcePath = path;
+    r.name = FromUtf8(name);
+  }
+  EXPECT_EQ(SnirfFileNames(loaded),
+            (std::vector<std::string>{"a.snirf", "x_1.snirf", "x_2.snirf", "a_2.snirf", "a_3.snirf",
+                                      "noext.snirf", ".hidden.snirf"}));
 }
 
 // The result file's text of a SNIRF value: haemoglobin back from molar to millimolar.
@@ -385,21 +407,22 @@ std::string AsCsvValue(const ReadChannel& channel, double value) {
 // Every value of the SNIRF file is the number of the result file's cell for the same choices,
 // written without the level offsets; where the result file writes 0 for no measurement, the
 // SNIRF file has NaN.
-// Returns how many values were missing.
+// Returns how many values were missing. `paths` holds a file per group: the mean, or one per
+// recording.
 size_t ExpectValuesOfTheCsv(const LoadedSet& shown, const AnalysisChoices& choices,
-                            const std::string& path) {
+                            const std::vector<std::string>& paths) {
   LoadedSet loaded = shown;
   for (Recording& ds : loaded.recordings) ds.levels = {};
   AnalysisResult result;
   RecomputeAnalysis(loaded, result, 0, true, choices.halfWidth);
   ComputeMeanCurves(loaded, result);
   const CsvTable csv = DataRows(FormatResultCsv(loaded, result, choices));
-  const H5File file(path);
   const bool comparison = choices.comparison();
   const int32_t groups = comparison ? loaded.count() : 1;
   size_t compared = 0, missing = 0;
   for (int32_t d = 0; d < groups; ++d) {
-    const ReadGroup group = ReadNirs(file, groups == 1 ? "/nirs" : "/nirs" + std::to_string(d + 1));
+    const H5File file(paths.at(static_cast<size_t>(d)));
+    const ReadGroup group = ReadNirs(file, "/nirs");
     const Recording& ds = loaded.recordings[d];
     const int32_t first = comparison ? result.alignIndex - ds.taskStartIndex : 0;
     EXPECT_EQ(group.time.size(),
@@ -437,9 +460,9 @@ TEST_F(SnirfExportTest, ValuesAreTheResultFilesStandardValues) {
     SCOPED_TRACE(::testing::Message() << "mode " << mode << " half width " << halfWidth);
     testing::TempDir dir;
     Recompute(halfWidth);
-    const std::string path = Write(dir, testing::ExportAs(mode, curve, halfWidth));
+    const std::vector<std::string> paths = Write(dir, testing::ExportAs(mode, curve, halfWidth));
     // The fixture's StO2 lacks measurements in both layouts.
-    EXPECT_GT(ExpectValuesOfTheCsv(loaded, testing::ExportAs(mode, 0, halfWidth), path), 0u);
+    EXPECT_GT(ExpectValuesOfTheCsv(loaded, testing::ExportAs(mode, 0, halfWidth), paths), 0u);
   }
 }
 
@@ -456,16 +479,16 @@ TEST_F(SnirfExportTest, MuscleValuesAndTheStO2Rule) {
   }
   Recompute(0);
   testing::TempDir dir;
-  const std::string path = Write(dir, testing::ExportAs(1, 0, 0));
-  EXPECT_EQ(ExpectValuesOfTheCsv(loaded, testing::ExportAs(1, 0, 0), path), 0u);
+  const std::vector<std::string> paths = Write(dir, testing::ExportAs(1, 0, 0));
+  EXPECT_EQ(ExpectValuesOfTheCsv(loaded, testing::ExportAs(1, 0, 0), paths), 0u);
   // The muscle instrument's StO2 of -3 is a value (no gap), written without B's level offset;
   // one detector at 30 mm.
-  const H5File file(path);
-  const ReadGroup b = ReadNirs(file, "/nirs2");
+  const H5File file(paths.at(1));
+  const ReadGroup b = ReadNirs(file, "/nirs");
   ASSERT_EQ(b.channels.size(), 4u);
   EXPECT_EQ(b.channels[3].label, "StO2");
   EXPECT_EQ(b.channels[3].values[1], -3);
-  EXPECT_EQ(file.Doubles("/nirs2/probe/detectorPos2D"), (std::vector<double>{30, 0}));
+  EXPECT_EQ(file.Doubles("/nirs/probe/detectorPos2D"), (std::vector<double>{30, 0}));
 }
 
 // ---- The command ----------------------------------------------------------------------------
@@ -477,7 +500,9 @@ class SavePrompts : public testing::RecordingPrompts {
     filters.push_back(ToUtf8(filter));
     return chosen;
   }
+  std::optional<std::string> ChooseFolder() override { return folder; }
   std::optional<std::string> chosen;
+  std::optional<std::string> folder;
   std::vector<std::string> filters;
 };
 
@@ -502,12 +527,12 @@ TEST_F(SnirfExportTest, CommandWritesTheChosenPathAndNeverOverwrites) {
   EXPECT_EQ(prompts.filters, std::vector<std::string>{"SNIRFファイル(*.snirf)"});
   EXPECT_EQ(prompts.messages, std::vector<std::string>{"移動平均を出力データに反映しますか？"});
   // Smoothed as answered: the values of the result file with half width 2.
-  ExpectValuesOfTheCsv(loaded, testing::ExportAs(0, 0, 2), path);
+  ExpectValuesOfTheCsv(loaded, testing::ExportAs(0, 0, 2), {path});
   const auto before = std::filesystem::last_write_time(path);
   const auto size = std::filesystem::file_size(path);
   prompts.messages.clear();
   // With the derivative shown, the user is told first that the standard curves are written.
-  EXPECT_EQ(ExportSnirf(prompts, loaded, result, ChoicesFromCombos(0, 1, 1)), "");
+  EXPECT_EQ(ExportSnirf(prompts, loaded, result, ChoicesFromCombos(0, 0, 1)), "");
   EXPECT_EQ(prompts.messages,
             (std::vector<std::string>{
                 "SNIRFファイルには微分データを出力できません。標準のデータを出力します。",
@@ -517,11 +542,39 @@ TEST_F(SnirfExportTest, CommandWritesTheChosenPathAndNeverOverwrites) {
   prompts.chosen = dir.Path("derivative.snirf");
   EXPECT_EQ(ExportSnirf(prompts, loaded, result, ChoicesFromCombos(0, 0, 1)),
             dir.Path("derivative.snirf"));
-  ExpectValuesOfTheCsv(loaded, testing::ExportAs(0, 0, 0), dir.Path("derivative.snirf"));
+  ExpectValuesOfTheCsv(loaded, testing::ExportAs(0, 0, 0), {dir.Path("derivative.snirf")});
   prompts.chosen.reset();
   prompts.messages.clear();
   EXPECT_EQ(ExportSnirf(prompts, loaded, result, ChoicesFromCombos(2, 0, 0)), "");
   EXPECT_TRUE(prompts.messages.empty());
+}
+
+TEST_F(SnirfExportTest, ComparisonCommandWritesAFilePerRecordingIntoTheFolderOrNone) {
+  testing::TempDir dir;
+  SavePrompts prompts;
+  prompts.folder = dir.Path("runs");
+  std::filesystem::create_directory(*prompts.folder);
+  const std::vector<std::string> paths = {dir.Path("runs/a.snirf"), dir.Path("runs/b.snirf"),
+                                          dir.Path("runs/c.snirf")};
+  EXPECT_EQ(ExportSnirf(prompts, loaded, result, ChoicesFromCombos(0, 1, 0)), *prompts.folder);
+  EXPECT_TRUE(prompts.filters.empty());  // a folder, no save dialog
+  ExpectValuesOfTheCsv(loaded, testing::ExportAs(1, 0, 0), paths);
+  // One target exists: refused by name, nothing written.
+  std::filesystem::remove(paths[0]);
+  std::filesystem::remove(paths[2]);
+  EXPECT_EQ(ExportSnirf(prompts, loaded, result, ChoicesFromCombos(0, 1, 0)), "");
+  EXPECT_EQ(prompts.messages,
+            std::vector<std::string>{paths[1] + " は存在します。ファイル名を変更して下さい。"});
+  EXPECT_FALSE(std::filesystem::exists(paths[0]));
+  // A failed write leaves none of the batch behind.
+  std::filesystem::remove(paths[1]);
+  prompts.messages.clear();
+  const std::string written = testing::UnderFileSizeLimit(
+      1000, [&] { return ExportSnirf(prompts, loaded, result, ChoicesFromCombos(0, 1, 0)); });
+  EXPECT_EQ(written, "");
+  EXPECT_EQ(prompts.messages,
+            std::vector<std::string>{"ファイルの書き込みに失敗しました。" + *prompts.folder});
+  EXPECT_TRUE(std::filesystem::is_empty(*prompts.folder));
 }
 
 TEST_F(SnirfExportTest, FailedWriteLeavesNoFileAndSaysSo) {
@@ -580,7 +633,7 @@ TEST_F(SnirfExportTest, H5dumpReadsTheFile) {
     GTEST_SKIP() << "h5dump not found: install hdf5-tools (scripts/install-deps)";
   }
   testing::TempDir dir;
-  const std::string path = Write(dir, testing::ExportAs(0, 0, 0));
+  const std::string path = Write(dir, testing::ExportAs(0, 0, 0)).at(0);
   const CommandRun run = RunCommand(
       "h5dump -d /formatVersion -d /nirs/data2/measurementList2/dataTypeLabel " + path + " 2>&1");
   EXPECT_EQ(run.status, 0) << run.out;
@@ -592,7 +645,7 @@ TEST_F(SnirfExportTest, H5pyReadsTheFile) {
   const std::string python = PythonWith("h5py");
   if (python.empty()) GTEST_SKIP() << "python3 with h5py not found: install python3-h5py";
   testing::TempDir dir;
-  const std::string path = Write(dir, testing::ExportAs(0, 0, 0));
+  const std::string path = Write(dir, testing::ExportAs(0, 0, 0)).at(0);
   const std::string script =
       "import h5py, sys\n"
       "f = h5py.File(sys.argv[1], 'r')\n"
@@ -634,21 +687,23 @@ std::vector<std::string> Recordings(const testing::TempDir& dir, fixture::Fixtur
   return paths;
 }
 
-TEST(SnirfBatch, SnirfVerbWritesTheFileLikeExport) {
+TEST(SnirfBatch, SnirfVerbWritesTheFilesLikeExport) {
   testing::TempDir dir;
   const auto files = Recordings(dir, {});
   const std::string inputs = files[0] + " " + files[1];
   const std::string edits = " --task-start 2=0:0:2 ";
-  EXPECT_EQ(
-      RunCommand(ExportBin() + " snirf --mode comparison --smooth 3 --export-smoothed no" + edits +
-                 "--level 1:OxHb35=0.5 -o " + dir.Path("c.snirf") + " " + inputs + " 2>/dev/null")
-          .status,
-      0);
+  const std::string runs = dir.Path("runs");
+  std::filesystem::create_directory(runs);
+  EXPECT_EQ(RunCommand(ExportBin() + " snirf --mode comparison --smooth 3 --export-smoothed no" +
+                       edits + "--level 1:OxHb35=0.5 -o " + runs + " " + inputs + " 2>/dev/null")
+                .status,
+            0);
   EXPECT_EQ(RunCommand(ExportBin() + " export --mode comparison --smooth 3 --export-smoothed no" +
                        edits + "-o " + dir.Path("c.csv") + " " + inputs + " 2>/dev/null")
                 .status,
             0);
-  const H5File file(dir.Path("c.snirf"));
+  // One file per recording, named after it.
+  const H5File file(runs + "/rec0.snirf");
   const CsvTable csv = DataRows(ReadText(dir.Path("c.csv")));
   // Entry 1's HbO is its column of the result file (the cells that are not empty, in order)
   // without the typed level offset, which is kept as a tag.
@@ -656,19 +711,23 @@ TEST(SnirfBatch, SnirfVerbWritesTheFileLikeExport) {
   for (const auto& row : csv.rows) {
     if (!row.at(csv.column.at("oxhb-35")).empty()) cells.push_back(row[csv.column.at("oxhb-35")]);
   }
-  const ReadGroup first = ReadNirs(file, "/nirs1");
+  const ReadGroup first = ReadNirs(file, "/nirs");
   ASSERT_FALSE(first.channels.empty());
   for (double value : first.channels[0].values)
     values.push_back(AsCsvValue(first.channels[0], value));
   EXPECT_EQ(values, cells);
-  EXPECT_EQ(file.String("/nirs1/metaDataTags/LevelOffsets"), "oxhb-35=0.5 mM");
-  EXPECT_EQ(ReadNirs(file, "/nirs2").time.size(), 50u);
+  EXPECT_EQ(file.String("/nirs/metaDataTags/LevelOffsets"), "oxhb-35=0.5 mM");
+  EXPECT_EQ(ReadNirs(H5File(runs + "/rec1.snirf"), "/nirs").time.size(), 50u);
   // The same messages as export: an existing output is refused.
-  const CommandRun again = RunCommand(ExportBin() + " snirf -o " + dir.Path("c.snirf") + " " +
+  const CommandRun again = RunCommand(ExportBin() + " snirf --mode comparison -o " + runs + " " +
                                       inputs + " 2>&1 >/dev/null");
   EXPECT_EQ(again.status, 1);
-  EXPECT_EQ(again.out,
-            "MSG: " + dir.Path("c.snirf") + " は存在します。ファイル名を変更して下さい。\n");
+  EXPECT_EQ(again.out, "MSG: " + runs + "/rec0.snirf は存在します。ファイル名を変更して下さい。\n");
+  // A mean file named without an extension gets ".snirf".
+  EXPECT_EQ(
+      RunCommand(ExportBin() + " snirf -o " + dir.Path("m") + " " + inputs + " 2>/dev/null").status,
+      0);
+  EXPECT_TRUE(std::filesystem::exists(dir.Path("m.snirf")));
   // No derivative for SNIRF, and an output is required.
   EXPECT_EQ(
       RunCommand(ExportBin() + " snirf --curve derivative -o x.snirf " + inputs + " 2>/dev/null")
@@ -743,6 +802,19 @@ TEST(SnirfBatch, MneReadsEveryKindOfMeanFile) {
     // moved to the first sample of their second (rows 5, 6 to row 5 and row 12 to row 10).
     EXPECT_EQ(start, 5u);
     EXPECT_EQ(events, "task@5,1@10,1@10");
+    // A comparison export: each recording's file opens too, its marks on its own samples.
+    const std::string runs = dir.Path("runs");
+    std::filesystem::create_directory(runs);
+    ASSERT_EQ(RunCommand(ExportBin() + " snirf --mode comparison -o " + runs + inputs).status, 0);
+    const CommandRun one =
+        RunCommand(python + " " + dir.Path("read_mne.py") + " " + runs + "/rec1.snirf 2>&1");
+    ASSERT_EQ(one.status, 0) << one.out;
+    std::stringstream oneLines(one.out);
+    std::string oneTypes, oneShorts, oneEvents;
+    std::getline(oneLines, oneTypes), std::getline(oneLines, oneShorts);
+    std::getline(oneLines, oneEvents);
+    EXPECT_EQ(oneTypes, types);
+    EXPECT_EQ(oneEvents, "task@5,1@10");
     for (const char* name : c.columns) {
       std::string line;
       std::getline(lines, line);

@@ -64,7 +64,8 @@ std::string SnirfOfInstrumentFile(const std::string& bytes) {
   AnalysisResult result;
   RecomputeAnalysis(loaded, result, 0, true, 0);
   ComputeMeanCurves(loaded, result);
-  return SnirfFileImage(BuildSnirfSeries(loaded, result, testing::ExportAs(1, 0, 0))).value_or("");
+  return SnirfFileImage(BuildSnirfSeries(loaded, result, testing::ExportAs(1, 0, 0)).at(0))
+      .value_or("");
 }
 
 TEST(SnirfImport, InstrumentFilesComeBackAsTheyWere) {

@@ -18,6 +18,7 @@ class CliPrompts : public Prompts {
   std::optional<std::string> ChooseSaveFile(std::u16string_view, std::u16string_view) override {
     return savePath;
   }
+  std::optional<std::string> ChooseFolder() override { return savePath; }
 
   // The item equal to `chosenItem` (--snirf-channel), else the first.
   std::optional<size_t> ChooseItem(std::u16string_view text,

@@ -30,6 +30,9 @@ constexpr char kProbeNote[] =
     "superficial \"-4\": 4 mm, muscle: 30 mm); wavelengths 770 and 830 nm as the raw columns "
     "name them";
 constexpr int32_t kProcessedDataType = 99999;
+// As the result-file export asks and refuses.
+constexpr char16_t kApplySmoothingQuestion[] = u"移動平均を出力データに反映しますか？";
+constexpr char16_t kExistsMessage[] = u"%s は存在します。ファイル名を変更して下さい。";
 constexpr char16_t kStandardCurvesOnly[] =
     u"SNIRFファイルには微分データを出力できません。標準のデータを出力します。";
 constexpr double kMolarPerMillimolar = 1e-3;
@@ -461,7 +464,7 @@ std::vector<SnirfSeries> BuildSnirfSeries(const LoadedSet& loaded, const Analysi
   return series;
 }
 
-std::optional<std::string> SnirfFileImage(const std::vector<SnirfSeries>& series) {
+std::optional<std::string> SnirfFileImage(const SnirfSeries& series) {
   const Hdf5Session session;
   // The file is built in memory, so no disk error can leave HDF5 with a file it cannot close;
   // the finished bytes are written like any other new file.
@@ -469,12 +472,9 @@ std::optional<std::string> SnirfFileImage(const std::vector<SnirfSeries>& series
   if (!access.ok() || H5Pset_fapl_core(access.get(), 1 << 20, 0) < 0) return std::nullopt;
   H5Handle file(H5Fcreate("pallvane.snirf", H5F_ACC_TRUNC, H5P_DEFAULT, access.get()), H5Fclose);
   if (!file.ok()) return std::nullopt;
-  bool written = WriteString(file.get(), "formatVersion", "1.1");
-  for (size_t i = 0; written && i < series.size(); ++i) {
-    // A single group may go without its index.
-    const std::string name = series.size() == 1 ? "nirs" : "nirs" + std::to_string(i + 1);
-    written = WriteNirs(file.get(), name, series[i]);
-  }
+  // One run per file, as BIDS asks and the readers expect: the group goes without an index.
+  const bool written =
+      WriteString(file.get(), "formatVersion", "1.1") && WriteNirs(file.get(), "nirs", series);
   if (!written || H5Fflush(file.get(), H5F_SCOPE_GLOBAL) < 0) return std::nullopt;
   const ssize_t size = H5Fget_file_image(file.get(), nullptr, 0);
   if (size < 0) return std::nullopt;
@@ -484,9 +484,51 @@ std::optional<std::string> SnirfFileImage(const std::vector<SnirfSeries>& series
   return image;
 }
 
-bool WriteSnirfFile(const std::string& path, const std::vector<SnirfSeries>& series) {
+bool WriteSnirfFile(const std::string& path, const SnirfSeries& series) {
   const auto image = SnirfFileImage(series);
   return image && WriteNewFile(path, *image);
+}
+
+std::vector<std::string> SnirfFileNames(const LoadedSet& loaded) {
+  std::vector<std::string> names;
+  for (int32_t d = 0; d < loaded.count(); ++d) {
+    const Recording& ds = loaded.recordings[d];
+    const std::string& source = ds.sourcePath.empty() ? ToUtf8(ds.name) : ds.sourcePath;
+    std::string base = source.substr(source.find_last_of("/\\") + 1);
+    const size_t dot = base.rfind('.');
+    if (dot != std::string::npos && dot > 0) base.resize(dot);
+    // The recordings of one comparison-result file are numbered as the list numbers them.
+    int32_t number = 0, count = 0;
+    for (int32_t e = 0; e < loaded.count(); ++e) {
+      if (loaded.recordings[e].sourcePath != ds.sourcePath) continue;
+      ++count;
+      if (e == d) number = count;
+    }
+    if (count > 1 && !ds.sourcePath.empty()) base += "_" + std::to_string(number);
+    std::string name = base + ".snirf";
+    for (int copy = 2; std::find(names.begin(), names.end(), name) != names.end(); ++copy) {
+      name = base + "_" + std::to_string(copy) + ".snirf";
+    }
+    names.push_back(name);
+  }
+  return names;
+}
+
+bool WriteSnirfFiles(const std::vector<std::string>& paths,
+                     const std::vector<SnirfSeries>& series) {
+  std::vector<std::string> images;
+  for (const SnirfSeries& one : series) {
+    auto image = SnirfFileImage(one);
+    if (!image) return false;
+    images.push_back(std::move(*image));
+  }
+  for (size_t i = 0; i < paths.size() && i < images.size(); ++i) {
+    if (WriteNewFile(paths[i], images[i])) continue;
+    // Nothing of a batch stays half-written.
+    for (size_t j = 0; j < i; ++j) std::remove(paths[j].c_str());
+    return false;
+  }
+  return paths.size() == images.size();
 }
 
 std::string SnirfPathFor(const std::string& chosen) {
@@ -497,19 +539,47 @@ std::string SnirfPathFor(const std::string& chosen) {
   return dot != std::string_view::npos && dot > 0 ? chosen : chosen + ".snirf";
 }
 
+namespace {
+
+// The comparison export: one file per recording in a folder the user picks, all written or none.
+std::string ExportSnirfFolder(Prompts& prompts, const LoadedSet& loaded, AnalysisResult& result,
+                              const AnalysisChoices& shown) {
+  const auto folder = prompts.ChooseFolder();
+  if (!folder) return {};
+  int32_t halfWidth = 0;
+  if (shown.halfWidth >= 1 && prompts.ShowMessage(kApplySmoothingQuestion, u"",
+                                                  MessageButtons::YesNo) == MessageResult::Yes) {
+    halfWidth = shown.halfWidth;
+  }
+  std::vector<std::string> paths;
+  for (const std::string& name : SnirfFileNames(loaded)) {
+    paths.push_back(*folder + (folder->ends_with('/') ? "" : "/") + name);
+    if (FileExists(paths.back())) {
+      prompts.Tell(FormatS(kExistsMessage, FromUtf8(paths.back())));
+      return {};
+    }
+  }
+  const AnalysisChoices choices{shown.mode, CurveMode::Standard, halfWidth};
+  const std::vector<SnirfSeries> series = BuildSnirfSeries(loaded, result, choices);
+  return WriteSnirfFiles(paths, series) ? *folder : ReportExportWrite(prompts, *folder, false);
+}
+
+}  // namespace
+
 std::string ExportSnirf(Prompts& prompts, const LoadedSet& loaded, AnalysisResult& result,
                         const AnalysisChoices& shown) {
   if (loaded.count() == 0) return {};
   // SNIRF holds concentrations; the user learns before choosing a file that no derivative is
   // written.
   if (shown.derivative()) prompts.Tell(kStandardCurvesOnly);
+  if (shown.comparison()) return ExportSnirfFolder(prompts, loaded, result, shown);
   const auto target = ChooseExportTarget(
       prompts, {u"SNIRFファイル(*.snirf)", u"*.snirf", SnirfPathFor}, shown.halfWidth);
   if (!target) return {};
   const AnalysisChoices choices{shown.mode, CurveMode::Standard, target->halfWidth};
   ComputeMeanCurves(loaded, result);
   const std::vector<SnirfSeries> series = BuildSnirfSeries(loaded, result, choices);
-  return ReportExportWrite(prompts, target->path, WriteSnirfFile(target->path, series));
+  return ReportExportWrite(prompts, target->path, WriteSnirfFile(target->path, series.front()));
 }
 
 }  // namespace pallvane

@@ -61,18 +61,29 @@ std::array<std::string, 2> SnirfDateAndTime(std::u16string_view startText);
 std::vector<SnirfSeries> BuildSnirfSeries(const LoadedSet& loaded, const AnalysisResult& result,
                                           const AnalysisChoices& choices);
 
-// The bytes of the HDF5 file of the series, built in memory; nothing on an HDF5 failure.
-std::optional<std::string> SnirfFileImage(const std::vector<SnirfSeries>& series);
+// The bytes of the HDF5 file of one series (one run, in /nirs), built in memory; nothing on an
+// HDF5 failure.
+std::optional<std::string> SnirfFileImage(const SnirfSeries& series);
 
 // Writes the series as a new file at `path`, complete or not at all; never replaces a file.
-bool WriteSnirfFile(const std::string& path, const std::vector<SnirfSeries>& series);
+bool WriteSnirfFile(const std::string& path, const SnirfSeries& series);
+
+// The file names of a comparison export, one per recording in list order: the recording's file
+// name with ".snirf" for its extension, the recordings of a comparison-result file numbered
+// ("x_2.snirf"), a repeated name numbered from 2.
+std::vector<std::string> SnirfFileNames(const LoadedSet& loaded);
+
+// Writes series i at paths[i], every file or none.
+bool WriteSnirfFiles(const std::vector<std::string>& paths, const std::vector<SnirfSeries>& series);
 
 // The path written for a chosen path: ".snirf" appended when the file name has no extension.
 std::string SnirfPathFor(const std::string& chosen);
 
-// The export command: the save dialog, the moving-average question and the refusal of an existing
-// file as for the result file, then the whole file or nothing. With the derivative shown it first
-// tells the user that the standard curves are written. Returns the path written, or "".
+// The export command. Mean mode: the save dialog, the moving-average question and the refusal of
+// an existing file as for the result file, then the whole file or nothing. Comparison mode: a
+// folder, the same question, then one file per recording (SnirfFileNames), refused when any of
+// them exists, all written or none. With the derivative shown it first tells the user that the
+// standard curves are written. Returns the path (or folder) written, or "".
 std::string ExportSnirf(Prompts& prompts, const LoadedSet& loaded, AnalysisResult& result,
                         const AnalysisChoices& shown);
 

@@ -34,6 +34,9 @@ class Prompts {
     return {};
   }
 
+  // The folder dialog; the chosen folder, or nothing when cancelled.
+  virtual std::optional<std::string> ChooseFolder() { return std::nullopt; }
+
   // A list to pick one item from, such as the channel of a file; the index chosen, or nothing
   // when cancelled. Without a list dialog the first item is taken.
   virtual std::optional<size_t> ChooseItem(std::u16string_view text,

@@ -93,6 +93,12 @@ std::vector<std::string> QtPrompts::ChooseOpenFiles(std::u16string_view filterNa
   return chosen;
 }
 
+std::optional<std::string> QtPrompts::ChooseFolder() {
+  const QString folder = QFileDialog::getExistingDirectory(owner_);
+  if (folder.isEmpty()) return std::nullopt;
+  return ToPath(folder);
+}
+
 std::optional<size_t> QtPrompts::ChooseItem(std::u16string_view text,
                                             const std::vector<std::u16string>& items) {
   QStringList list;
