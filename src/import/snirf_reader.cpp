@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <string>
@@ -73,6 +75,21 @@ std::optional<double> ReadNumber(hid_t parent, const std::string& name) {
   return values->front();
 }
 
+// The file image being read. HDF5 allocates what a variable-length string claims before it
+// finds out that the file holds far less; the claim is checked against the image first.
+thread_local std::string_view tImage;
+
+// Whether a variable-length string stored contiguously claims no more bytes than the file has.
+// Its stored element starts with the length (little-endian, as every platform this runs on).
+bool ClaimFitsTheImage(hid_t set) {
+  const haddr_t offset = H5Dget_offset(set);
+  if (offset == HADDR_UNDEF) return true;  // compact: the library reads it from the header
+  if (offset > tImage.size() || tImage.size() - offset < 4) return false;
+  uint32_t length = 0;
+  std::memcpy(&length, tImage.data() + offset, sizeof length);
+  return length <= tImage.size();
+}
+
 // A single string, variable or fixed length, or nothing.
 std::optional<std::string> ReadString(hid_t parent, const std::string& name) {
   if (!Exists(parent, name)) return std::nullopt;
@@ -87,6 +104,7 @@ std::optional<std::string> ReadString(hid_t parent, const std::string& name) {
   const H5Handle memory(H5Tcopy(type.get()), H5Tclose);
   if (!memory.ok()) return std::nullopt;
   if (H5Tis_variable_str(type.get()) > 0) {
+    if (!ClaimFitsTheImage(set.get())) return std::nullopt;
     char* text = nullptr;
     if (H5Dread(set.get(), memory.get(), H5S_ALL, H5S_ALL, H5P_DEFAULT, &text) < 0) {
       return std::nullopt;
@@ -517,13 +535,16 @@ ReadOutcome ReadSnirf(std::string_view bytes, const SetContext& context, std::st
       H5Pset_file_image(access.get(), const_cast<char*>(bytes.data()), bytes.size()) < 0) {
     return Refused(msg::kSnirfUnreadable);
   }
+  tImage = bytes;
   const H5Handle file(H5Fopen("snirf-image", H5F_ACC_RDONLY, access.get()), H5Fclose);
   if (!file.ok()) return Refused(msg::kSnirfUnreadable);
   // Compression may make stored values far fewer bytes than values; beyond this a file is no
   // recording this program can hold anyway.
   const Limits limits{static_cast<hssize_t>(std::min<size_t>(bytes.size(), 1u << 26)) * 64 +
                       (1 << 20)};
-  return ReadNirs(file.get(), limits, context, channel);
+  ReadOutcome outcome = ReadNirs(file.get(), limits, context, channel);
+  tImage = {};
+  return outcome;
 }
 
 }  // namespace pallvane
