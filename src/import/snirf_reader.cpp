@@ -75,19 +75,51 @@ std::optional<double> ReadNumber(hid_t parent, const std::string& name) {
   return values->front();
 }
 
-// The file image being read. HDF5 allocates what a variable-length string claims before it
-// finds out that the file holds far less; the claim is checked against the image first.
+// The file image being read. HDF5 1.10 trusts the sizes a variable-length string and its global
+// heap claim (it allocates and copies them before it notices that the file holds less), so the
+// reader checks them in the image first.
 thread_local std::string_view tImage;
 
-// Whether a variable-length string stored contiguously claims no more bytes than the file has.
-// Its stored element starts with the length (little-endian, as every platform this runs on).
-bool ClaimFitsTheImage(hid_t set) {
+// An unsigned little-endian number of `width` bytes at `at`, or nothing past the image.
+std::optional<uint64_t> NumberAt(uint64_t at, size_t width) {
+  if (width > 8 || at > tImage.size() || tImage.size() - at < width) return std::nullopt;
+  uint64_t value = 0;
+  for (size_t i = width; i-- > 0;) value = value << 8 | static_cast<unsigned char>(tImage[at + i]);
+  return value;
+}
+
+// Whether the object `index` of the global heap collection at `address` lies inside the
+// collection, and the collection inside the image.
+bool HeapObjectFits(uint64_t address, uint64_t index, size_t lengthSize) {
+  if (tImage.substr(std::min<uint64_t>(address, tImage.size())).substr(0, 4) != "GCOL")
+    return false;
+  const auto collectionSize = NumberAt(address + 8, lengthSize);
+  if (!collectionSize || *collectionSize > tImage.size() - address) return false;
+  const uint64_t end = address + *collectionSize;
+  for (uint64_t at = address + 8 + lengthSize; at + 8 + lengthSize <= end;) {
+    const auto objectIndex = NumberAt(at, 2);
+    const auto objectSize = NumberAt(at + 8, lengthSize);
+    if (!objectIndex || !objectSize || *objectSize > end - at - 8 - lengthSize) return false;
+    if (*objectIndex == index) return true;
+    if (*objectIndex == 0) return false;  // the free space closes the collection
+    at += 8 + lengthSize + (*objectSize + 7) / 8 * 8;
+  }
+  return false;
+}
+
+// Whether a variable-length string can be read safely: stored contiguously in the image, its
+// length within the image and its heap object inside its collection.
+bool StringClaimsFit(hid_t file, hid_t set) {
   const haddr_t offset = H5Dget_offset(set);
-  if (offset == HADDR_UNDEF) return true;  // compact: the library reads it from the header
-  if (offset > tImage.size() || tImage.size() - offset < 4) return false;
-  uint32_t length = 0;
-  std::memcpy(&length, tImage.data() + offset, sizeof length);
-  return length <= tImage.size();
+  if (offset == HADDR_UNDEF) return false;
+  size_t addressSize = 8, lengthSize = 8;
+  const H5Handle creation(H5Fget_create_plist(file), H5Pclose);
+  if (!creation.ok() || H5Pget_sizes(creation.get(), &addressSize, &lengthSize) < 0) return false;
+  const auto length = NumberAt(offset, 4);
+  const auto address = NumberAt(offset + 4, addressSize);
+  const auto index = NumberAt(offset + 4 + addressSize, 4);
+  return length && address && index && *length <= tImage.size() &&
+         (*length == 0 || HeapObjectFits(*address, *index, lengthSize));
 }
 
 // A single string, variable or fixed length, or nothing.
@@ -104,7 +136,8 @@ std::optional<std::string> ReadString(hid_t parent, const std::string& name) {
   const H5Handle memory(H5Tcopy(type.get()), H5Tclose);
   if (!memory.ok()) return std::nullopt;
   if (H5Tis_variable_str(type.get()) > 0) {
-    if (!ClaimFitsTheImage(set.get())) return std::nullopt;
+    const H5Handle file(H5Iget_file_id(set.get()), H5Fclose);
+    if (!file.ok() || !StringClaimsFit(file.get(), set.get())) return std::nullopt;
     char* text = nullptr;
     if (H5Dread(set.get(), memory.get(), H5S_ALL, H5S_ALL, H5P_DEFAULT, &text) < 0) {
       return std::nullopt;
