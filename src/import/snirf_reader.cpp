@@ -88,23 +88,25 @@ std::optional<uint64_t> NumberAt(uint64_t at, size_t width) {
   return value;
 }
 
-// Whether the object `index` of the global heap collection at `address` lies inside the
-// collection, and the collection inside the image.
+// Whether the global heap collection at `address` lies inside the image, every object of it
+// inside the collection (the library walks them all), and object `index` among them.
 bool HeapObjectFits(uint64_t address, uint64_t index, size_t lengthSize) {
   if (tImage.substr(std::min<uint64_t>(address, tImage.size())).substr(0, 4) != "GCOL")
     return false;
   const auto collectionSize = NumberAt(address + 8, lengthSize);
   if (!collectionSize || *collectionSize > tImage.size() - address) return false;
   const uint64_t end = address + *collectionSize;
-  for (uint64_t at = address + 8 + lengthSize; at + 8 + lengthSize <= end;) {
+  const uint64_t header = 8 + lengthSize;
+  bool found = false;
+  for (uint64_t at = address + header; at + header <= end;) {
     const auto objectIndex = NumberAt(at, 2);
     const auto objectSize = NumberAt(at + 8, lengthSize);
-    if (!objectIndex || !objectSize || *objectSize > end - at - 8 - lengthSize) return false;
-    if (*objectIndex == index) return true;
-    if (*objectIndex == 0) return false;  // the free space closes the collection
-    at += 8 + lengthSize + (*objectSize + 7) / 8 * 8;
+    if (objectIndex == 0u) return found;  // the free space closes the collection
+    if (!objectIndex || !objectSize || *objectSize > end - at - header) return false;
+    found = found || *objectIndex == index;
+    at += header + (*objectSize + 7) / 8 * 8;
   }
-  return false;
+  return found;
 }
 
 // Whether a variable-length string can be read safely: stored contiguously in the image, its
