@@ -1,5 +1,7 @@
 // Export time of the largest comparison: 30 brain recordings of 36,000 samples with the
-// superficial channel and StO2, standard and derivative, with the moving average.
+// superficial channel and StO2, standard and derivative, with the moving average; and the SNIRF
+// export of the same comparison (one file image per recording), which should take no longer than
+// the CSV one.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -7,6 +9,7 @@
 #include "analysis/recompute.h"
 #include "bench_datasets.h"
 #include "output/csv_export.h"
+#include "output/snirf_export.h"
 
 namespace pallvane {
 namespace {
@@ -43,6 +46,25 @@ BENCHMARK(BM_ExportComparison)
     ->Arg(1)
     ->ArgName("derivative")
     ->Unit(benchmark::kMillisecond);
+
+void BM_ExportSnirfComparison(benchmark::State& state) {
+  auto loaded = MakeStore();
+  AnalysisResult result;
+  const int32_t halfWidth = 5;
+  RecomputeAnalysis(*loaded, result, 0, true, halfWidth);
+  const AnalysisChoices choices = ChoicesFromCombos(halfWidth, 1, 0);
+  size_t bytes = 0;
+  for (auto _ : state) {
+    bytes = 0;
+    for (const SnirfSeries& series : BuildSnirfSeries(*loaded, result, choices)) {
+      const auto image = SnirfFileImage(series);
+      bytes += image ? image->size() : 0;
+      benchmark::DoNotOptimize(image);
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
+}
+BENCHMARK(BM_ExportSnirfComparison)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace pallvane

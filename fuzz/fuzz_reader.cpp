@@ -1,12 +1,13 @@
 // Feeds arbitrary bytes through detection, the sort keys, the instrument reader, both result
-// readers and the settings reader, with both decoders, for an empty set and for a set the bytes
-// must fit.
+// readers, the SNIRF reader (and so the HDF5 library's parser) and the settings reader, with both
+// decoders, for an empty set and for a set the bytes must fit.
 #include <cstdint>
 #include <string_view>
 
 #include "app/settings.h"
 #include "import/batch_reader.h"
 #include "import/file_kind.h"
+#include "import/snirf_reader.h"
 #include "import/text_source.h"
 
 namespace {
@@ -18,8 +19,8 @@ void ReadWith(std::string_view bytes, FileEncoding encoding, int room) {
   pallvane::DetectFileKind(bytes, encoding);
   pallvane::ReadSortKeys(bytes, encoding, true);
   pallvane::ReadSortKeys(bytes.substr(0, bytes.size() / 2), encoding, false);
-  for (const FileKind kind :
-       {FileKind::Measurement, FileKind::AveragedResult, FileKind::ComparisonResult}) {
+  for (const FileKind kind : {FileKind::Measurement, FileKind::AveragedResult,
+                              FileKind::ComparisonResult, FileKind::Snirf}) {
     const pallvane::ReadOutcome first = pallvane::ReadRecordingFile(bytes, encoding, kind, {});
     // A set that a first successful read made, which the same bytes then join again.
     pallvane::SetContext later{false, 200, pallvane::DeviceKind::Brain, false, room};
@@ -54,5 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int room = 2 + static_cast<int>(size % (pallvane::kMaxLoaded - 1));
   ReadWith(bytes, sniffed, room);
   ReadWith(bytes, other, room);
+  // A long channel asked for by name, which the file may or may not have.
+  pallvane::ReadSnirf(bytes, {}, "S1_D2");
   return 0;
 }

@@ -21,8 +21,8 @@ TEST(HelpLineLength, FollowsTheClientWidth) {
 }
 
 TEST(HelpDocumentHeight, GrowsAsTheWindowNarrows) {
-  const std::pair<int, int> cases[] = {{600, 12836},  {300, 12836},  {1280, 11000},
-                                       {2048, 11000}, {1024, 11691}, {700, 12566}};
+  const std::pair<int, int> cases[] = {{600, 13694},  {300, 13694},  {1280, 11450},
+                                       {2048, 11450}, {1024, 12294}, {700, 13364}};
   for (const auto& [width, height] : cases) {
     EXPECT_EQ(HelpDocumentHeight(width), height) << width;
   }
@@ -97,26 +97,29 @@ TEST(HelpLayout, PlacesTheBlocksAtFullWidth) {
       {100, u"１．測定", 172},  // the first contents line, after a gap of 30
       {100, u"２．不要", 202},
       {100, u"１６．印刷", 622},
-      {80, u"本プログラム", 712},  // 126 half-width characters: two lines
-      {80, u"１．測定", 802},
-      {100, u"「ファイル", 862},           // 105 full-width characters: three lines
-      {100, u"読み込んだ", 1492},          // 540 below picture 137 at 952
-      {100, u"タスク開始時間とは", 1762},  // 240 below picture 136 at 1522
-      {80, u"２．不要", 2572},             // 600 below picture 135 at 1972
-      {140, u"リスト[2] の 1分18秒", 6922},
-      {100, u"お使いのPC", 10852},
+      {100, u"１７．SNIRF", 652},
+      {80, u"本プログラム", 742},  // 126 half-width characters: two lines
+      {80, u"１．測定", 832},
+      {100, u"「ファイル", 892},           // 105 full-width characters: three lines
+      {100, u"読み込んだ", 1522},          // 540 below picture 137 at 982
+      {100, u"タスク開始時間とは", 1792},  // 240 below picture 136 at 1552
+      {80, u"２．不要", 2602},             // 600 below picture 135 at 2002
+      {140, u"リスト[2] の 1分18秒", 6952},
+      {100, u"お使いのPC", 10882},
+      {80, u"１７．SNIRF", 10972},
+      {100, u"「ファイルの読み込み」では", 11242},
   };
   for (const Expected& e : cases) {
     const HelpTextLine& line = LineAt(layout, e.x, e.prefix);
     EXPECT_EQ(line.y, e.y) << ToUtf8(e.prefix);
     EXPECT_EQ(line.font, HelpFont::Body) << ToUtf8(e.prefix);
   }
-  EXPECT_EQ(layout.lines.back().y, 10852);
-  EXPECT_EQ(layout.bottom, 10882);
+  EXPECT_EQ(layout.lines.back().y, 11332);
+  EXPECT_EQ(layout.bottom, 11362);
 }
 
 TEST(HelpLayout, ParagraphsAreCutIntoLinesOfTheLineLength) {
-  const std::u16string_view paragraph = HelpBlocks()[19].text;  // 105 full-width characters
+  const std::u16string_view paragraph = HelpBlocks()[20].text;  // 105 full-width characters
   ASSERT_TRUE(paragraph.starts_with(u"「ファイル"));
   const std::pair<int, std::vector<size_t>> cases[] = {
       {1280, {50, 50, 5}}, {1024, {39, 39, 27}}, {600, {20, 20, 20, 20, 20, 5}}};
@@ -147,8 +150,8 @@ TEST(HelpLayout, PicturesKeepTheirPlaceBetweenTheTextBlocks) {
     EXPECT_EQ(layout.lines[IndexOf(layout, after) - 1].y + 30, picture.y) << width;
     EXPECT_EQ(after.y, picture.y + 540) << width;
   }
-  EXPECT_EQ(LayoutHelpDocument(1280).pictures.front().y, 952);
-  EXPECT_EQ(LayoutHelpDocument(600).pictures.front().y, 1102);  // five more lines above it
+  EXPECT_EQ(LayoutHelpDocument(1280).pictures.front().y, 982);
+  EXPECT_EQ(LayoutHelpDocument(600).pictures.front().y, 1132);  // five more lines above it
 }
 
 TEST(HelpLayout, PicturesComeInDocumentOrderAndFitTheCanvas) {
@@ -187,7 +190,7 @@ TEST(HelpPictures, HaveTheTableSizesAndNoPicture145) {
   }
 }
 
-TEST(HelpSections, ContentsListTheSixteenSectionsInOrder) {
+TEST(HelpSections, ContentsListTheSeventeenSectionsInOrder) {
   const char* const titles[] = {"１．測定データの読み込み",
                                 "２．不要なデータの削除",
                                 "３．表示するグラフの選択",
@@ -203,15 +206,16 @@ TEST(HelpSections, ContentsListTheSixteenSectionsInOrder) {
                                 "１３．レベル調整",
                                 "１４．標準・微分表示",
                                 "１５．CSV ファイルに出力",
-                                "１６．印刷"};
+                                "１６．印刷",
+                                "１７．SNIRF ファイルの出力と読み込み"};
   const std::span<const HelpBlock> blocks = HelpBlocks();
   ASSERT_EQ(ToUtf8(blocks[0].text), "目次");
-  ASSERT_TRUE(blocks[17].text.starts_with(u"本プログラム"));  // the sentence after the contents
+  ASSERT_TRUE(blocks[18].text.starts_with(u"本プログラム"));  // the sentence after the contents
   std::vector<std::string> contents;
   std::vector<std::string> headings;
   for (size_t i = 1; i < blocks.size(); ++i) {
-    if (i < 17) contents.push_back(ToUtf8(blocks[i].text));
-    if (i > 17 && blocks[i].x == 80) headings.push_back(ToUtf8(blocks[i].text));
+    if (i < 18) contents.push_back(ToUtf8(blocks[i].text));
+    if (i > 18 && blocks[i].x == 80) headings.push_back(ToUtf8(blocks[i].text));
   }
   EXPECT_EQ(contents, std::vector<std::string>(std::begin(titles), std::end(titles)));
   // Every section starts with a heading equal to its contents line, in the same order.

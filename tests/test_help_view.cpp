@@ -9,15 +9,15 @@ TEST(HelpView, CreationTakesTheScreenSize) {
   const HelpView view = CreateHelpView(1920, 1080);
   EXPECT_EQ(view.clientWidth, 1280);
   EXPECT_EQ(view.clientHeight, 1030);
-  EXPECT_EQ(view.documentHeight, 11000);
-  EXPECT_EQ(view.vertical.maximum, 11000 - 1080 + 1250);
-  EXPECT_EQ(view.vertical.page, (11000 - 1080 + 1250) / 10);
+  EXPECT_EQ(view.documentHeight, 11450);
+  EXPECT_EQ(view.vertical.maximum, 11450 - 1080 + 1250);
+  EXPECT_EQ(view.vertical.page, (11450 - 1080 + 1250) / 10);
   EXPECT_EQ(view.horizontal.maximum, 0);
   EXPECT_EQ(view.scrollX, 0);
   EXPECT_EQ(view.scrollY, 0);
 }
 
-// A window 1024 x 900: the document is 11691 high, so the vertical limit is 10791.
+// A window 1024 x 900: the document is 12294 high, so the vertical limit is 11394.
 class HelpViewScroll : public ::testing::Test {
  protected:
   HelpViewScroll() : view(CreateHelpView(1280, 1024)) { ResizeHelpView(view, 1024, 900); }
@@ -25,13 +25,13 @@ class HelpViewScroll : public ::testing::Test {
 };
 
 TEST_F(HelpViewScroll, VerticalStepsAreAHundredthAndATenthOfTheLimit) {
-  ASSERT_EQ(HelpVerticalLimit(view), 10791);
-  EXPECT_EQ(view.vertical.maximum, 10791 + 1200);
-  EXPECT_EQ(view.vertical.page, (10791 + 1200) / 10);
+  ASSERT_EQ(HelpVerticalLimit(view), 11394);
+  EXPECT_EQ(view.vertical.maximum, 11394 + 1200);
+  EXPECT_EQ(view.vertical.page, (11394 + 1200) / 10);
   ScrollHelpVertical(view, HelpScroll::LineForward, 0);
-  EXPECT_EQ(view.scrollY, 107);
+  EXPECT_EQ(view.scrollY, 113);
   ScrollHelpVertical(view, HelpScroll::PageForward, 0);
-  EXPECT_EQ(view.scrollY, 107 + 1079);
+  EXPECT_EQ(view.scrollY, 113 + 1139);
   ScrollHelpVertical(view, HelpScroll::PageBack, 0);
   ScrollHelpVertical(view, HelpScroll::LineBack, 0);
   EXPECT_EQ(view.scrollY, 0);
@@ -41,15 +41,15 @@ TEST_F(HelpViewScroll, VerticalStepsAreAHundredthAndATenthOfTheLimit) {
 
 TEST_F(HelpViewScroll, OffsetsStayWithinZeroAndTheLimit) {
   for (int i = 0; i < 11; ++i) ScrollHelpVertical(view, HelpScroll::PageForward, 0);
-  EXPECT_EQ(view.scrollY, 10791);
+  EXPECT_EQ(view.scrollY, 11394);
   ScrollHelpVertical(view, HelpScroll::LineForward, 0);
-  EXPECT_EQ(view.scrollY, 10791);
+  EXPECT_EQ(view.scrollY, 11394);
   ScrollHelpVertical(view, HelpScroll::ThumbRelease, 5000);
   EXPECT_EQ(view.scrollY, 5000);
   ScrollHelpVertical(view, HelpScroll::Other, 0);  // top, bottom, dragging
   EXPECT_EQ(view.scrollY, 5000);
   ScrollHelpVertical(view, HelpScroll::ThumbRelease, 11900);  // the bar reaches past the limit
-  EXPECT_EQ(view.scrollY, 10791);
+  EXPECT_EQ(view.scrollY, 11394);
   ScrollHelpVertical(view, HelpScroll::ThumbRelease, -5);
   EXPECT_EQ(view.scrollY, 0);
 }
@@ -64,7 +64,7 @@ TEST_F(HelpViewScroll, WheelMoves30PixelsANotchDownTowardTheUser) {
   WheelHelpView(view, 1200);
   EXPECT_EQ(view.scrollY, 0);
   WheelHelpView(view, -120 * 1000);
-  EXPECT_EQ(view.scrollY, 10791);
+  EXPECT_EQ(view.scrollY, 11394);
 }
 
 TEST_F(HelpViewScroll, HorizontalScrollingOnlyBelow880) {
@@ -91,7 +91,7 @@ TEST_F(HelpViewScroll, ResizingKeepsTheOffsetsInProportion) {
   ScrollHelpVertical(view, HelpScroll::ThumbRelease, 4000);
   ResizeHelpView(view, 700, 450);
   EXPECT_EQ(view.scrollY, 2000);
-  EXPECT_EQ(view.documentHeight, 12566);
+  EXPECT_EQ(view.documentHeight, 13364);
 
   ScrollHelpHorizontal(view, HelpScroll::ThumbRelease, 100);
   ResizeHelpView(view, 350, 450);
@@ -100,7 +100,7 @@ TEST_F(HelpViewScroll, ResizingKeepsTheOffsetsInProportion) {
   // Growing the window scales the offset up, but never past the new limit.
   ScrollHelpVertical(view, HelpScroll::ThumbRelease, 12000);
   ResizeHelpView(view, 350, 900);
-  EXPECT_EQ(view.scrollY, 12836 - 900);
+  EXPECT_EQ(view.scrollY, 13694 - 900);
 }
 
 TEST_F(HelpViewScroll, ResizingFromAZeroSizeDoesNotDivideByZero) {

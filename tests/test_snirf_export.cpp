@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -187,7 +188,8 @@ std::string AsCsvValue(double value) {
 
 // ---- Fixture ---------------------------------------------------------------------------------
 
-// Three brain datasets at 500 ms: A (task start 2, end 5, both channels, a negative StO2), B
+// Three brain datasets at 500 ms: A (task start 2, end 5, both channels, StO2 missing at the
+// first sample, which no other dataset covers, and a negative StO2), B
 // (task start 0, level offsets, a negative StO2), C (task start 1, deep channel only).
 class SnirfExportTest : public ::testing::Test {
  protected:
@@ -200,7 +202,7 @@ class SnirfExportTest : public ::testing::Test {
     SetCurve(a, Curve::ToHb35, {0.10f, 0.10f, 0.10f, 0.10f, 0.10f, 0.10f});
     SetCurve(a, Curve::OxHb4, {0.2f, 0.3f, 0.1f, 0.4f, 0.5f, 0.9f});
     SetCurve(a, Curve::DxHb4, {0.02f, 0.03f, 0.01f, 0.04f, 0.05f, 0.09f});
-    SetCurve(a, Curve::StO2, {61, 62, -1, 64, 65, 66});
+    SetCurve(a, Curve::StO2, {0, 62, -1, 64, 65, 66});
     a.taskEndIndex = 5;
     a.numberedMarkCount[0] = 1;
     a.numberedMarkIndex[0][0] = 3;
@@ -238,10 +240,15 @@ class SnirfExportTest : public ::testing::Test {
     RecomputeAnalysis(loaded, result, 0, true, halfWidth);
     ComputeMeanCurves(loaded, result);
   }
-  std::string Write(const testing::TempDir& dir, const AnalysisChoices& choices) const {
-    const std::string path = dir.Path("out.snirf");
-    EXPECT_TRUE(WriteSnirfFile(path, BuildSnirfSeries(loaded, result, choices)));
-    return path;
+  // The file of each series: mean mode one, comparison mode one per recording.
+  std::vector<std::string> Write(const testing::TempDir& dir,
+                                 const AnalysisChoices& choices) const {
+    std::vector<std::string> paths;
+    for (const SnirfSeries& series : BuildSnirfSeries(loaded, result, choices)) {
+      paths.push_back(dir.Path("out" + std::to_string(paths.size() + 1) + ".snirf"));
+      EXPECT_TRUE(WriteSnirfFile(paths.back(), series));
+    }
+    return paths;
   }
 
   LoadedSet loaded;
@@ -267,11 +274,13 @@ TEST(SnirfDateAndTime, ReadsTheStartTextWhereItCan) {
 
 TEST_F(SnirfExportTest, MeanFileHasTheRequiredGroupsAndTypes) {
   testing::TempDir dir;
-  const H5File file(Write(dir, testing::ExportAs(0, 0, 0)));
+  const H5File file(Write(dir, testing::ExportAs(0, 0, 0)).at(0));
   ASSERT_GE(file.id(), 0);
   EXPECT_EQ(file.String("/formatVersion"), "1.1");
   EXPECT_FALSE(file.Has("/nirs1"));
-  const std::pair<const char*, const char*> tags[] = {{"SubjectID", "被験者A, B"},
+  // Subjects differ: the mean is named as one, the subjects listed; A's is the only known start.
+  const std::pair<const char*, const char*> tags[] = {{"SubjectID", "mean of 3 recordings"},
+                                                      {"Subjects", "被験者A, B"},
                                                       {"MeasurementDate", "2026-05-12"},
                                                       {"MeasurementTime", "10:30:15"},
                                                       {"LengthUnit", "mm"},
@@ -280,13 +289,14 @@ TEST_F(SnirfExportTest, MeanFileHasTheRequiredGroupsAndTypes) {
   for (const auto& [tag, value] : tags) {
     EXPECT_EQ(file.String(std::string("/nirs/metaDataTags/") + tag), value) << tag;
   }
-  EXPECT_NE(file.String("/nirs/metaDataTags/ProbeGeometry").find("placeholder"), std::string::npos);
-  // Time from the task start (aligned position 2), one value per position.
-  EXPECT_EQ(file.Doubles("/nirs/data1/time"), (std::vector<double>{-1, -0.5, 0, 0.5, 1, 1.5}));
+  EXPECT_NE(file.String("/nirs/metaDataTags/ProbeGeometry").find("nominal"), std::string::npos);
+  // Time from the first exported position; the task start (aligned position 2) kept as a tag.
+  EXPECT_EQ(file.Doubles("/nirs/data1/time"), (std::vector<double>{0, 0.5, 1, 1.5, 2, 2.5}));
+  EXPECT_EQ(file.Doubles("/nirs/metaDataTags/TaskStartTime"), std::vector<double>{1.0});
   const std::tuple<const char*, const char*, const char*, int32_t> lists[] = {
-      {"data1/measurementList1", "HbO", "mM", 1}, {"data1/measurementList2", "HbR", "mM", 1},
-      {"data1/measurementList3", "HbO", "mM", 2}, {"data1/measurementList4", "HbR", "mM", 2},
-      {"data2/measurementList1", "HbT", "mM", 1}, {"data2/measurementList2", "StO2", "%", 1}};
+      {"data1/measurementList1", "HbO", "M", 1}, {"data1/measurementList2", "HbR", "M", 1},
+      {"data1/measurementList3", "HbO", "M", 2}, {"data1/measurementList4", "HbR", "M", 2},
+      {"data2/measurementList1", "HbT", "M", 1}, {"data2/measurementList2", "StO2", "%", 1}};
   for (const auto& [list, label, unit, detector] : lists) {
     const std::string entry = std::string("/nirs/") + list;
     EXPECT_EQ(file.String(entry + "/dataTypeLabel"), label) << list;
@@ -302,15 +312,16 @@ TEST_F(SnirfExportTest, MeanFileHasTheRequiredGroupsAndTypes) {
   EXPECT_EQ(dims, (std::vector<hsize_t>{6, 2}));
   file.Doubles("/nirs/probe/sourcePos2D", dims);
   EXPECT_EQ(dims, (std::vector<hsize_t>{1, 2}));
-  file.Doubles("/nirs/probe/detectorPos2D", dims);
+  // The deep detector at 35 mm, the superficial one at 4 mm, as the channel names say.
+  EXPECT_EQ(file.Doubles("/nirs/probe/detectorPos2D", dims), (std::vector<double>{35, 0, 4, 0}));
   EXPECT_EQ(dims, (std::vector<hsize_t>{2, 2}));
-  EXPECT_EQ(file.Doubles("/nirs/probe/wavelengths").size(), 2u);
-  // The task over the longest task (A: 3 samples), then the digits present, marks of every
-  // dataset at their aligned times.
+  EXPECT_EQ(file.Doubles("/nirs/probe/wavelengths"), (std::vector<double>{770, 830}));
+  // The task over the longest task (A: 3 samples) from the task start, then the digits present,
+  // marks of every dataset at their aligned times, all on the clock of the time axis.
   const std::tuple<const char*, const char*, std::vector<double>> stims[] = {
-      {"stim1", "task", {0, 1.5, 1}},
-      {"stim2", "1", {0.5, 0, 1, 1.0, 0, 1}},
-      {"stim3", "3", {0.5, 0, 1}}};
+      {"stim1", "task", {1, 1.5, 1}},
+      {"stim2", "1", {1.5, 0, 1, 2.0, 0, 1}},
+      {"stim3", "3", {1.5, 0, 1}}};
   for (const auto& [stim, name, data] : stims) {
     EXPECT_EQ(file.String(std::string("/nirs/") + stim + "/name"), name);
     EXPECT_EQ(file.Doubles(std::string("/nirs/") + stim + "/data", dims), data) << stim;
@@ -319,54 +330,127 @@ TEST_F(SnirfExportTest, MeanFileHasTheRequiredGroupsAndTypes) {
   EXPECT_FALSE(file.Has("/nirs/stim4"));
 }
 
-TEST_F(SnirfExportTest, ComparisonFileHasOneGroupPerDatasetOverItsOwnSamples) {
+TEST_F(SnirfExportTest, TaskEventOnlyWhereARecordingHasAStartMark) {
+  for (Recording& ds : loaded.recordings) ds.taskStartUnmarked = true;
+  for (int mode : {0, 1}) {
+    testing::TempDir dir;
+    const H5File file(Write(dir, testing::ExportAs(mode, 0, 0)).at(0));
+    EXPECT_EQ(file.String("/nirs/stim1/name"), "1") << mode;  // the numbered marks stay
+  }
+  loaded.recordings[1].taskStartUnmarked = false;  // B alone has one: no task end, duration 0
   testing::TempDir dir;
-  const H5File file(Write(dir, testing::ExportAs(1, 0, 0)));
-  EXPECT_FALSE(file.Has("/nirs"));
-  EXPECT_EQ(file.String("/nirs2/metaDataTags/SubjectID"), "B");
-  EXPECT_EQ(file.String("/nirs2/metaDataTags/MeasurementDate"), "unknown");
-  EXPECT_EQ(file.String("/nirs2/metaDataTags/MeasurementTime"), "unknown");
-  EXPECT_EQ(file.Doubles("/nirs2/data1/time"), (std::vector<double>{0, 0.5, 1, 1.5}));
-  EXPECT_EQ(file.Doubles("/nirs3/data1/time"), (std::vector<double>{-0.5, 0, 0.5, 1, 1.5}));
-  // C has no superficial channel: only its deep HbO and HbR in data1.
-  const ReadGroup c = ReadNirs(file, "/nirs3");
-  ASSERT_EQ(c.channels.size(), 4u);
-  EXPECT_EQ(c.channels[1].label + c.channels[2].label, "HbRHbT");
-  // Each dataset's own task and marks; B has no task end.
-  EXPECT_EQ(file.Doubles("/nirs1/stim1/data"), (std::vector<double>{0, 1.5, 1}));
-  EXPECT_EQ(file.Doubles("/nirs2/stim1/data"), (std::vector<double>{0, 0, 1}));
-  EXPECT_EQ(file.String("/nirs2/stim3/name"), "3");
-  EXPECT_EQ(file.Doubles("/nirs2/stim3/data"), (std::vector<double>{0.5, 0, 1}));
-  EXPECT_FALSE(file.Has("/nirs3/stim2"));
-  EXPECT_FALSE(file.Has("/nirs4"));
+  const H5File file(Write(dir, testing::ExportAs(0, 0, 0)).at(0));
+  EXPECT_EQ(file.Doubles("/nirs/stim1/data"), (std::vector<double>{1, 0, 1}));
 }
 
-// Every value of the SNIRF file is the number of the result file's cell for the same choices.
-void ExpectValuesOfTheCsv(const LoadedSet& loaded, const AnalysisResult& result,
-                          const AnalysisChoices& choices, const std::string& path) {
+TEST_F(SnirfExportTest, MeanOfOneSubjectIsNamedAfterItAndDatedByTheEarliestStart) {
+  for (Recording& ds : loaded.recordings) ds.subjectName = u"被験者A";
+  loaded.recordings[1].startDateTime = u"202605/1109:00:00";
+  loaded.recordings[2].startDateTime = u"2026年05月11日 08時59分59秒";
+  testing::TempDir dir;
+  const H5File file(Write(dir, testing::ExportAs(0, 0, 0)).at(0));
+  EXPECT_EQ(file.String("/nirs/metaDataTags/SubjectID"), "被験者A");
+  EXPECT_FALSE(file.Has("/nirs/metaDataTags/Subjects"));
+  EXPECT_EQ(file.String("/nirs/metaDataTags/MeasurementDate"), "2026-05-11");
+  EXPECT_EQ(file.String("/nirs/metaDataTags/MeasurementTime"), "08:59:59");
+}
+
+TEST_F(SnirfExportTest, ComparisonWritesOneFilePerDatasetOverItsOwnSamples) {
+  testing::TempDir dir;
+  const std::vector<std::string> paths = Write(dir, testing::ExportAs(1, 0, 0));
+  ASSERT_EQ(paths.size(), 3u);
+  const H5File a(paths[0]), b(paths[1]), c(paths[2]);
+  EXPECT_FALSE(b.Has("/nirs1"));
+  EXPECT_EQ(b.String("/nirs/metaDataTags/SubjectID"), "B");
+  EXPECT_EQ(b.String("/nirs/metaDataTags/MeasurementDate"), "unknown");
+  EXPECT_EQ(b.String("/nirs/metaDataTags/MeasurementTime"), "unknown");
+  EXPECT_EQ(b.String("/nirs/metaDataTags/LevelOffsets"), "oxhb-35=0.25 mM; StO2=1.5 %");
+  EXPECT_FALSE(a.Has("/nirs/metaDataTags/LevelOffsets"));
+  EXPECT_EQ(b.Doubles("/nirs/data1/time"), (std::vector<double>{0, 0.5, 1, 1.5}));
+  EXPECT_EQ(c.Doubles("/nirs/data1/time"), (std::vector<double>{0, 0.5, 1, 1.5, 2}));
+  EXPECT_EQ(c.Doubles("/nirs/metaDataTags/TaskStartTime"), std::vector<double>{0.5});
+  // C has no superficial channel: only its deep HbO and HbR in data1, and only detector 1.
+  const ReadGroup cGroup = ReadNirs(c, "/nirs");
+  ASSERT_EQ(cGroup.channels.size(), 4u);
+  EXPECT_EQ(cGroup.channels[1].label + cGroup.channels[2].label, "HbRHbT");
+  EXPECT_EQ(c.Doubles("/nirs/probe/detectorPos2D"), (std::vector<double>{35, 0}));
+  EXPECT_EQ(a.Doubles("/nirs/probe/detectorPos2D"), (std::vector<double>{35, 0, 4, 0}));
+  // Each dataset's own task and marks; B has no task end.
+  EXPECT_EQ(a.Doubles("/nirs/stim1/data"), (std::vector<double>{1, 1.5, 1}));
+  EXPECT_EQ(b.Doubles("/nirs/stim1/data"), (std::vector<double>{0, 0, 1}));
+  EXPECT_EQ(b.String("/nirs/stim3/name"), "3");
+  EXPECT_EQ(b.Doubles("/nirs/stim3/data"), (std::vector<double>{0.5, 0, 1}));
+  EXPECT_FALSE(c.Has("/nirs/stim2"));
+}
+
+TEST(SnirfFileNames, OnePerRecordingAndNeverTheSame) {
+  LoadedSet loaded;
+  const std::pair<const char*, const char*> recordings[] = {
+      {"/d/a.csv", "a.csv"},           {"/d/x.csv", "x.csv データ 1 "},
+      {"/d/x.csv", "x.csv データ 2 "}, {"/e/a.csv", "a.csv"},  // another folder, the same name
+      {"/d/a.snirf", "a.snirf"},                               // another extension
+      {"/d/noext", "noext"},           {"/d/.hidden", ".hidden"}};
+  for (const auto& [path, name] : recordings) {
+    Recording& r = loaded.recordings.emplace_back();
+    r.sourcePath = path;
+    r.name = FromUtf8(name);
+  }
+  EXPECT_EQ(SnirfFileNames(loaded),
+            (std::vector<std::string>{"a.snirf", "x_1.snirf", "x_2.snirf", "a_2.snirf", "a_3.snirf",
+                                      "noext.snirf", ".hidden.snirf"}));
+}
+
+// The result file's text of a SNIRF value: haemoglobin back from molar to millimolar.
+std::string AsCsvValue(const ReadChannel& channel, double value) {
+  return AsCsvValue(channel.label == "StO2" ? value : static_cast<float>(value * 1000));
+}
+
+// Every value of the SNIRF file is the number of the result file's cell for the same choices,
+// written without the level offsets; where the result file writes 0 for no measurement, the
+// SNIRF file has NaN.
+// Returns how many values were missing. `paths` holds a file per group: the mean, or one per
+// recording.
+size_t ExpectValuesOfTheCsv(const LoadedSet& shown, const AnalysisChoices& choices,
+                            const std::vector<std::string>& paths) {
+  LoadedSet loaded = shown;
+  for (Recording& ds : loaded.recordings) ds.levels = {};
+  AnalysisResult result;
+  RecomputeAnalysis(loaded, result, 0, true, choices.halfWidth);
+  ComputeMeanCurves(loaded, result);
   const CsvTable csv = DataRows(FormatResultCsv(loaded, result, choices));
-  const H5File file(path);
   const bool comparison = choices.comparison();
   const int32_t groups = comparison ? loaded.count() : 1;
-  size_t compared = 0;
+  size_t compared = 0, missing = 0;
   for (int32_t d = 0; d < groups; ++d) {
-    const ReadGroup group = ReadNirs(file, groups == 1 ? "/nirs" : "/nirs" + std::to_string(d + 1));
+    const H5File file(paths.at(static_cast<size_t>(d)));
+    const ReadGroup group = ReadNirs(file, "/nirs");
     const Recording& ds = loaded.recordings[d];
     const int32_t first = comparison ? result.alignIndex - ds.taskStartIndex : 0;
-    ASSERT_EQ(group.time.size(),
+    EXPECT_EQ(group.time.size(),
               static_cast<size_t>(comparison ? ds.sampleCount() : result.resultLength));
     for (const ReadChannel& channel : group.channels) {
       const auto column = csv.column.find(CsvName(channel, loaded.deviceKind == DeviceKind::Brain));
-      ASSERT_NE(column, csv.column.end()) << channel.label;
+      if (column == csv.column.end()) {
+        ADD_FAILURE() << "no column for " << channel.label;
+        continue;
+      }
       for (size_t r = 0; r < channel.values.size(); ++r) {
         const auto& row = csv.rows.at(first + r);
-        ASSERT_EQ(AsCsvValue(channel.values[r]), row.at(column->second + (comparison ? d : 0)))
+        const std::string& cell = row.at(column->second + (comparison ? d : 0));
+        const double value = channel.values[r];
+        if (std::isnan(value)) {
+          EXPECT_EQ(cell, "0.00000e+000") << "group " << d << " " << channel.label << " row " << r;
+          ++missing;
+          continue;
+        }
+        EXPECT_EQ(AsCsvValue(channel, value), cell)
             << "group " << d << " " << channel.label << " row " << first + r;
         ++compared;
       }
     }
   }
   EXPECT_GT(compared, 0u);
+  return missing;
 }
 
 TEST_F(SnirfExportTest, ValuesAreTheResultFilesStandardValues) {
@@ -377,8 +461,9 @@ TEST_F(SnirfExportTest, ValuesAreTheResultFilesStandardValues) {
     SCOPED_TRACE(::testing::Message() << "mode " << mode << " half width " << halfWidth);
     testing::TempDir dir;
     Recompute(halfWidth);
-    const std::string path = Write(dir, testing::ExportAs(mode, curve, halfWidth));
-    ExpectValuesOfTheCsv(loaded, result, testing::ExportAs(mode, 0, halfWidth), path);
+    const std::vector<std::string> paths = Write(dir, testing::ExportAs(mode, curve, halfWidth));
+    // The fixture's StO2 lacks measurements in both layouts.
+    EXPECT_GT(ExpectValuesOfTheCsv(loaded, testing::ExportAs(mode, 0, halfWidth), paths), 0u);
   }
 }
 
@@ -395,13 +480,16 @@ TEST_F(SnirfExportTest, MuscleValuesAndTheStO2Rule) {
   }
   Recompute(0);
   testing::TempDir dir;
-  const std::string path = Write(dir, testing::ExportAs(1, 0, 0));
-  ExpectValuesOfTheCsv(loaded, result, testing::ExportAs(1, 0, 0), path);
-  // B's StO2 sample -3 is written as -3 + 1.5 for the muscle instrument, as in the result file.
-  const ReadGroup b = ReadNirs(H5File(path), "/nirs2");
+  const std::vector<std::string> paths = Write(dir, testing::ExportAs(1, 0, 0));
+  EXPECT_EQ(ExpectValuesOfTheCsv(loaded, testing::ExportAs(1, 0, 0), paths), 0u);
+  // The muscle instrument's StO2 of -3 is a value (no gap), written without B's level offset;
+  // one detector at 30 mm.
+  const H5File file(paths.at(1));
+  const ReadGroup b = ReadNirs(file, "/nirs");
   ASSERT_EQ(b.channels.size(), 4u);
   EXPECT_EQ(b.channels[3].label, "StO2");
-  EXPECT_EQ(b.channels[3].values[1], -1.5);
+  EXPECT_EQ(b.channels[3].values[1], -3);
+  EXPECT_EQ(file.Doubles("/nirs/probe/detectorPos2D"), (std::vector<double>{30, 0}));
 }
 
 // ---- The command ----------------------------------------------------------------------------
@@ -413,32 +501,81 @@ class SavePrompts : public testing::RecordingPrompts {
     filters.push_back(ToUtf8(filter));
     return chosen;
   }
+  std::optional<std::string> ChooseFolder() override { return folder; }
   std::optional<std::string> chosen;
+  std::optional<std::string> folder;
   std::vector<std::string> filters;
 };
+
+TEST(SnirfPathFor, AddsTheExtensionOnlyWhenNoneWasTyped) {
+  const std::pair<const char*, const char*> cases[] = {{"/d/out", "/d/out.snirf"},
+                                                       {"/d/out.snirf", "/d/out.snirf"},
+                                                       {"/d/out.SNIRF", "/d/out.SNIRF"},
+                                                       {"/d/out.h5", "/d/out.h5"},
+                                                       {"/d.x/out", "/d.x/out.snirf"},
+                                                       {"/d/.hidden", "/d/.hidden.snirf"},
+                                                       {"C:\\d.x\\out", "C:\\d.x\\out.snirf"}};
+  for (const auto& [chosen, written] : cases) EXPECT_EQ(SnirfPathFor(chosen), written) << chosen;
+}
 
 TEST_F(SnirfExportTest, CommandWritesTheChosenPathAndNeverOverwrites) {
   testing::TempDir dir;
   SavePrompts prompts;
-  prompts.chosen = dir.Path("out");  // written as chosen: no extension added
-  Recompute(2);                      // as the window does for combo 1015 at width 2
-  EXPECT_EQ(ExportSnirf(prompts, loaded, result, ChoicesFromCombos(2, 0, 0)), dir.Path("out"));
+  prompts.chosen = dir.Path("out");
+  const std::string path = dir.Path("out.snirf");
+  Recompute(2);  // as the window does for combo 1015 at width 2
+  EXPECT_EQ(ExportSnirf(prompts, loaded, result, ChoicesFromCombos(2, 0, 0)), path);
   EXPECT_EQ(prompts.filters, std::vector<std::string>{"SNIRFファイル(*.snirf)"});
   EXPECT_EQ(prompts.messages, std::vector<std::string>{"移動平均を出力データに反映しますか？"});
   // Smoothed as answered: the values of the result file with half width 2.
-  ExpectValuesOfTheCsv(loaded, result, testing::ExportAs(0, 0, 2), dir.Path("out"));
-  const auto before = std::filesystem::last_write_time(dir.Path("out"));
-  const auto size = std::filesystem::file_size(dir.Path("out"));
+  ExpectValuesOfTheCsv(loaded, testing::ExportAs(0, 0, 2), {path});
+  const auto before = std::filesystem::last_write_time(path);
+  const auto size = std::filesystem::file_size(path);
   prompts.messages.clear();
-  EXPECT_EQ(ExportSnirf(prompts, loaded, result, ChoicesFromCombos(0, 1, 0)), "");
-  EXPECT_EQ(prompts.messages, std::vector<std::string>{
-                                  dir.Path("out") + " は存在します。ファイル名を変更して下さい。"});
-  EXPECT_EQ(std::filesystem::last_write_time(dir.Path("out")), before);
-  EXPECT_EQ(std::filesystem::file_size(dir.Path("out")), size);
+  // With the derivative shown, the user is told first that the standard curves are written.
+  EXPECT_EQ(ExportSnirf(prompts, loaded, result, ChoicesFromCombos(0, 0, 1)), "");
+  EXPECT_EQ(prompts.messages,
+            (std::vector<std::string>{
+                "SNIRFファイルには微分データを出力できません。標準のデータを出力します。",
+                path + " は存在します。ファイル名を変更して下さい。"}));
+  EXPECT_EQ(std::filesystem::last_write_time(path), before);
+  EXPECT_EQ(std::filesystem::file_size(path), size);
+  prompts.chosen = dir.Path("derivative.snirf");
+  EXPECT_EQ(ExportSnirf(prompts, loaded, result, ChoicesFromCombos(0, 0, 1)),
+            dir.Path("derivative.snirf"));
+  ExpectValuesOfTheCsv(loaded, testing::ExportAs(0, 0, 0), {dir.Path("derivative.snirf")});
   prompts.chosen.reset();
   prompts.messages.clear();
   EXPECT_EQ(ExportSnirf(prompts, loaded, result, ChoicesFromCombos(2, 0, 0)), "");
   EXPECT_TRUE(prompts.messages.empty());
+}
+
+TEST_F(SnirfExportTest, ComparisonCommandWritesAFilePerRecordingIntoTheFolderOrNone) {
+  testing::TempDir dir;
+  SavePrompts prompts;
+  prompts.folder = dir.Path("runs");
+  std::filesystem::create_directory(*prompts.folder);
+  const std::vector<std::string> paths = {dir.Path("runs/a.snirf"), dir.Path("runs/b.snirf"),
+                                          dir.Path("runs/c.snirf")};
+  EXPECT_EQ(ExportSnirf(prompts, loaded, result, ChoicesFromCombos(0, 1, 0)), *prompts.folder);
+  EXPECT_TRUE(prompts.filters.empty());  // a folder, no save dialog
+  ExpectValuesOfTheCsv(loaded, testing::ExportAs(1, 0, 0), paths);
+  // One target exists: refused by name, nothing written.
+  std::filesystem::remove(paths[0]);
+  std::filesystem::remove(paths[2]);
+  EXPECT_EQ(ExportSnirf(prompts, loaded, result, ChoicesFromCombos(0, 1, 0)), "");
+  EXPECT_EQ(prompts.messages,
+            std::vector<std::string>{paths[1] + " は存在します。ファイル名を変更して下さい。"});
+  EXPECT_FALSE(std::filesystem::exists(paths[0]));
+  // A failed write leaves none of the batch behind.
+  std::filesystem::remove(paths[1]);
+  prompts.messages.clear();
+  const std::string written = testing::UnderFileSizeLimit(
+      1000, [&] { return ExportSnirf(prompts, loaded, result, ChoicesFromCombos(0, 1, 0)); });
+  EXPECT_EQ(written, "");
+  EXPECT_EQ(prompts.messages,
+            std::vector<std::string>{"ファイルの書き込みに失敗しました。" + *prompts.folder});
+  EXPECT_TRUE(std::filesystem::is_empty(*prompts.folder));
 }
 
 TEST_F(SnirfExportTest, FailedWriteLeavesNoFileAndSaysSo) {
@@ -522,7 +659,7 @@ TEST_F(SnirfExportTest, H5dumpReadsTheFile) {
     GTEST_SKIP() << "h5dump not found: install hdf5-tools (scripts/install-deps)";
   }
   testing::TempDir dir;
-  const std::string path = Write(dir, testing::ExportAs(0, 0, 0));
+  const std::string path = Write(dir, testing::ExportAs(0, 0, 0)).at(0);
   const CommandRun run = RunCommand(
       "h5dump -d /formatVersion -d /nirs/data2/measurementList2/dataTypeLabel " + path + " 2>&1");
   EXPECT_EQ(run.status, 0) << run.out;
@@ -534,21 +671,27 @@ TEST_F(SnirfExportTest, H5pyReadsTheFile) {
   const std::string python = PythonWith("h5py");
   if (python.empty()) GTEST_SKIP() << "python3 with h5py not found: install python3-h5py";
   testing::TempDir dir;
-  const std::string path = Write(dir, testing::ExportAs(0, 0, 0));
+  const std::string path = Write(dir, testing::ExportAs(0, 0, 0)).at(0);
   const std::string script =
       "import h5py, sys\n"
       "f = h5py.File(sys.argv[1], 'r')\n"
-      "print(f['formatVersion'][()].decode(), f['nirs/metaDataTags/SubjectID'][()].decode())\n"
+      "print(f['formatVersion'][()].decode(), f['nirs/metaDataTags/Subjects'][()].decode())\n"
       "d = f['nirs/data1']\n"
       "print(*[d['measurementList%d/dataTypeLabel' % (k + 1)][()].decode() for k in range(4)])\n"
+      "kinds = set()\n"
+      "f.visititems(lambda name, o: kinds.add(h5py.check_string_dtype(o.dtype).encoding) if "
+      "isinstance(o, h5py.Dataset) and h5py.check_string_dtype(o.dtype) else None)\n"
+      "print(*sorted(kinds))\n"
       "print(*[repr(float(v)) for v in d['dataTimeSeries'][:, 0]])\n";
   const std::string scriptPath = dir.Write("read.py", script);
   const CommandRun run = RunCommand(python + " " + scriptPath + " " + path + " 2>&1");
   ASSERT_EQ(run.status, 0) << run.out;
   std::stringstream lines(run.out);
-  std::string version, labels, values;
-  std::getline(lines, version), std::getline(lines, labels), std::getline(lines, values);
+  std::string version, labels, encodings, values;
+  std::getline(lines, version), std::getline(lines, labels), std::getline(lines, encodings);
+  std::getline(lines, values);
   EXPECT_EQ(version, "1.1 被験者A, B");
+  EXPECT_EQ(encodings, "utf-8");  // every string declared UTF-8, Japanese names included
   EXPECT_EQ(labels, "HbO HbR HbO HbR");
   EXPECT_EQ(Numbers(values), ReadNirs(H5File(path), "/nirs").channels[0].values);
 }
@@ -557,14 +700,12 @@ std::string ExportBin() {
   return PALLVANE_EXPORT_BIN;
 }
 
-// Two brain recordings written by the fixture generator, with marks.
-std::vector<std::string> BrainRecordings(const testing::TempDir& dir) {
+// Two recordings of one instrument; their task starts at rows 5 and 6, numbered mark 1 at row 12.
+std::vector<std::string> Recordings(const testing::TempDir& dir, fixture::FixtureOptions options) {
   std::vector<std::string> paths;
   for (int i = 0; i < 2; ++i) {
-    fixture::FixtureOptions options;
     options.rows = 40 + 10 * i;
     options.seed = static_cast<uint32_t>(7 + i);
-    options.startTime = i == 0 ? "10:30:15" : "11:00:00";
     options.marks = {{5 + i, "START"}, {25, "END"}, {12, "START1"}};
     paths.push_back(dir.Path("rec" + std::to_string(i) + ".csv"));
     EXPECT_TRUE(fixture::WriteFixture(paths.back(), options));
@@ -572,38 +713,47 @@ std::vector<std::string> BrainRecordings(const testing::TempDir& dir) {
   return paths;
 }
 
-TEST(SnirfBatch, SnirfVerbWritesTheFileLikeExport) {
+TEST(SnirfBatch, SnirfVerbWritesTheFilesLikeExport) {
   testing::TempDir dir;
-  const auto files = BrainRecordings(dir);
+  const auto files = Recordings(dir, {});
   const std::string inputs = files[0] + " " + files[1];
-  const std::string edits = " --task-start 2=0:0:2 --level 1:OxHb35=0.5 ";
+  const std::string edits = " --task-start 2=0:0:2 ";
+  const std::string runs = dir.Path("runs");
+  std::filesystem::create_directory(runs);
   EXPECT_EQ(RunCommand(ExportBin() + " snirf --mode comparison --smooth 3 --export-smoothed no" +
-                       edits + "-o " + dir.Path("c.snirf") + " " + inputs + " 2>/dev/null")
+                       edits + "--level 1:OxHb35=0.5 -o " + runs + " " + inputs + " 2>/dev/null")
                 .status,
             0);
   EXPECT_EQ(RunCommand(ExportBin() + " export --mode comparison --smooth 3 --export-smoothed no" +
                        edits + "-o " + dir.Path("c.csv") + " " + inputs + " 2>/dev/null")
                 .status,
             0);
-  const H5File file(dir.Path("c.snirf"));
+  // One file per recording, named after it.
+  const H5File file(runs + "/rec0.snirf");
   const CsvTable csv = DataRows(ReadText(dir.Path("c.csv")));
-  // Entry 1's HbO, with its typed level offset, is its column of the result file (the cells
-  // that are not empty, in order).
+  // Entry 1's HbO is its column of the result file (the cells that are not empty, in order)
+  // without the typed level offset, which is kept as a tag.
   std::vector<std::string> cells, values;
   for (const auto& row : csv.rows) {
     if (!row.at(csv.column.at("oxhb-35")).empty()) cells.push_back(row[csv.column.at("oxhb-35")]);
   }
-  const ReadGroup first = ReadNirs(file, "/nirs1");
+  const ReadGroup first = ReadNirs(file, "/nirs");
   ASSERT_FALSE(first.channels.empty());
-  for (double value : first.channels[0].values) values.push_back(AsCsvValue(value));
+  for (double value : first.channels[0].values)
+    values.push_back(AsCsvValue(first.channels[0], value));
   EXPECT_EQ(values, cells);
-  EXPECT_EQ(ReadNirs(file, "/nirs2").time.size(), 50u);
+  EXPECT_EQ(file.String("/nirs/metaDataTags/LevelOffsets"), "oxhb-35=0.5 mM");
+  EXPECT_EQ(ReadNirs(H5File(runs + "/rec1.snirf"), "/nirs").time.size(), 50u);
   // The same messages as export: an existing output is refused.
-  const CommandRun again = RunCommand(ExportBin() + " snirf -o " + dir.Path("c.snirf") + " " +
+  const CommandRun again = RunCommand(ExportBin() + " snirf --mode comparison -o " + runs + " " +
                                       inputs + " 2>&1 >/dev/null");
   EXPECT_EQ(again.status, 1);
-  EXPECT_EQ(again.out,
-            "MSG: " + dir.Path("c.snirf") + " は存在します。ファイル名を変更して下さい。\n");
+  EXPECT_EQ(again.out, "MSG: " + runs + "/rec0.snirf は存在します。ファイル名を変更して下さい。\n");
+  // A mean file named without an extension gets ".snirf".
+  EXPECT_EQ(
+      RunCommand(ExportBin() + " snirf -o " + dir.Path("m") + " " + inputs + " 2>/dev/null").status,
+      0);
+  EXPECT_TRUE(std::filesystem::exists(dir.Path("m.snirf")));
   // No derivative for SNIRF, and an output is required.
   EXPECT_EQ(
       RunCommand(ExportBin() + " snirf --curve derivative -o x.snirf " + inputs + " 2>/dev/null")
@@ -612,45 +762,98 @@ TEST(SnirfBatch, SnirfVerbWritesTheFileLikeExport) {
   EXPECT_EQ(RunCommand(ExportBin() + " snirf " + inputs + " 2>/dev/null").status, 2);
 }
 
-TEST(SnirfBatch, MneReadsTheMeanOfBrainRecordings) {
+TEST(SnirfBatch, MneReadsEveryKindOfMeanFile) {
   const std::string python = PythonWith("mne");
   if (python.empty()) {
     GTEST_SKIP() << "MNE-Python not found: install python3-mne to check that MNE reads the file";
   }
-  testing::TempDir dir;
-  const auto files = BrainRecordings(dir);
-  const std::string inputs = " " + files[0] + " " + files[1] + " 2>/dev/null";
-  ASSERT_EQ(RunCommand(ExportBin() + " snirf -o " + dir.Path("m.snirf") + inputs).status, 0);
-  ASSERT_EQ(RunCommand(ExportBin() + " export -o " + dir.Path("m.csv") + inputs).status, 0);
+  struct Case {
+    const char* name;
+    fixture::Instrument instrument;
+    bool superficial, sto2;
+    std::vector<const char*> columns;  // the result file's columns of the hbo/hbr channels
+    const char* shortFlags;
+  };
+  const Case cases[] = {
+      {"brain",
+       fixture::Instrument::Brain,
+       true,
+       true,
+       {"oxhb-35", "dxhb-35", "oxhb-4", "dxhb-4"},
+       "0,0,1,1"},
+      {"brain without superficial channel or StO2",
+       fixture::Instrument::Brain,
+       false,
+       false,
+       {"oxhb-35", "dxhb-35"},
+       "0,0"},
+      {"muscle", fixture::Instrument::Muscle, false, true, {"oxhb", "dxhb"}, "0,0"},
+      {"muscle without StO2", fixture::Instrument::Muscle, false, false, {"oxhb", "dxhb"}, "0,0"}};
   const std::string script =
       "import sys, warnings, mne\n"
+      "from mne.preprocessing.nirs import short_channels\n"
       "warnings.simplefilter('ignore')\n"
       "raw = mne.io.read_raw_snirf(sys.argv[1], verbose='error')\n"
-      "print(*raw.ch_names, sep=',')\n"
       "print(*raw.get_channel_types(), sep=',')\n"
+      "print(*[int(s) for s in short_channels(raw.info)], sep=',')\n"
+      "sfreq = raw.info['sfreq']\n"
+      "print(*['%s@%d' % (a['description'], round(a['onset'] * sfreq)) for a in "
+      "raw.annotations], sep=',')\n"
       "for row in raw.get_data():\n"
       "    print(*[repr(float(v)) for v in row])\n";
-  const CommandRun run = RunCommand(python + " " + dir.Write("read_mne.py", script) + " " +
-                                    dir.Path("m.snirf") + " 2>&1");
-  ASSERT_EQ(run.status, 0) << run.out;
-  std::stringstream lines(run.out);
-  std::string names, types;
-  std::getline(lines, names), std::getline(lines, types);
-  EXPECT_EQ(names, "S1_D1 hbo,S1_D1 hbr,S1_D2 hbo,S1_D2 hbr");
-  EXPECT_EQ(types, "hbo,hbr,hbo,hbr");
-  const CsvTable csv = DataRows(ReadText(dir.Path("m.csv")));
-  size_t compared = 0;
-  for (const char* name : {"oxhb-35", "dxhb-35", "oxhb-4", "dxhb-4"}) {
-    std::string line;
-    std::getline(lines, line);
-    const std::vector<double> values = Numbers(line);
-    ASSERT_EQ(values.size(), csv.rows.size()) << name;
-    for (size_t r = 0; r < values.size(); ++r) {
-      EXPECT_EQ(AsCsvValue(values[r]), csv.rows[r].at(csv.column.at(name))) << name << " " << r;
-      ++compared;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir dir;
+    fixture::FixtureOptions options;
+    options.instrument = c.instrument;
+    options.superficial = c.superficial;
+    options.sto2 = c.sto2;
+    options.subject = "被験者A";
+    const auto files = Recordings(dir, options);
+    const std::string inputs = " " + files[0] + " " + files[1] + " 2>/dev/null";
+    ASSERT_EQ(RunCommand(ExportBin() + " snirf -o " + dir.Path("m.snirf") + inputs).status, 0);
+    ASSERT_EQ(RunCommand(ExportBin() + " export -o " + dir.Path("m.csv") + inputs).status, 0);
+    const CommandRun run = RunCommand(python + " " + dir.Write("read_mne.py", script) + " " +
+                                      dir.Path("m.snirf") + " 2>&1");
+    ASSERT_EQ(run.status, 0) << run.out;
+    std::stringstream lines(run.out);
+    std::string types, shorts, events;
+    std::getline(lines, types), std::getline(lines, shorts), std::getline(lines, events);
+    EXPECT_EQ(types, c.columns.size() == 4 ? "hbo,hbr,hbo,hbr" : "hbo,hbr");
+    EXPECT_EQ(shorts, c.shortFlags);
+    const CsvTable csv = DataRows(ReadText(dir.Path("m.csv")));
+    size_t start = 0;
+    while (start < csv.rows.size() && csv.rows[start].at(0) != "START") ++start;
+    // The task on the task start's sample, and the numbered marks of both recordings, all
+    // moved to the first sample of their second (rows 5, 6 to row 5 and row 12 to row 10).
+    EXPECT_EQ(start, 5u);
+    EXPECT_EQ(events, "task@5,1@10,1@10");
+    // A comparison export: each recording's file opens too, its marks on its own samples.
+    const std::string runs = dir.Path("runs");
+    std::filesystem::create_directory(runs);
+    ASSERT_EQ(RunCommand(ExportBin() + " snirf --mode comparison -o " + runs + inputs).status, 0);
+    const CommandRun one =
+        RunCommand(python + " " + dir.Path("read_mne.py") + " " + runs + "/rec1.snirf 2>&1");
+    ASSERT_EQ(one.status, 0) << one.out;
+    std::stringstream oneLines(one.out);
+    std::string oneTypes, oneShorts, oneEvents;
+    std::getline(oneLines, oneTypes), std::getline(oneLines, oneShorts);
+    std::getline(oneLines, oneEvents);
+    EXPECT_EQ(oneTypes, types);
+    EXPECT_EQ(oneEvents, "task@5,1@10");
+    for (const char* name : c.columns) {
+      std::string line;
+      std::getline(lines, line);
+      const std::vector<double> values = Numbers(line);
+      ASSERT_EQ(values.size(), csv.rows.size()) << name;
+      for (size_t r = 0; r < values.size(); ++r) {
+        // Molar in the file: 1000 times the result file's millimolar.
+        EXPECT_EQ(AsCsvValue(static_cast<float>(values[r] * 1000)),
+                  csv.rows[r].at(csv.column.at(name)))
+            << name << " " << r;
+      }
     }
   }
-  EXPECT_EQ(compared, 4 * csv.rows.size());
 }
 
 }  // namespace

@@ -58,6 +58,7 @@ bool ChangeTaskStart(LoadedSet& loaded, AnalysisResult& result, int32_t d, HourM
   }
   const auto typedTime = static_cast<int32_t>(g);
   dataset.taskStartIndex = FirstSampleAtOrAfter(dataset, typedTime);
+  dataset.taskStartUnmarked = false;
   const bool hasView = result.resultLength > 0;
   const int32_t leftTime = hasView ? LeftEdgeTime(result, view) : 0;
   RecomputeAnalysis(loaded, result, d, true, choices);

@@ -196,7 +196,8 @@ void ShowAfterRemoval(WindowContext& context, int32_t selected, int32_t shown, i
 void LoadFiles(WindowContext& context, const std::function<void()>& onRead) {
   if (context.model.load) return;
   context.model.window.loadEnabled = false;
-  const auto paths = context.prompts.ChooseOpenFiles(u"CSVファイル(*.csv)", u"*.csv");
+  const auto paths =
+      context.prompts.ChooseOpenFiles(u"CSV・SNIRFファイル(*.csv *.snirf)", u"*.csv *.snirf");
   if (paths.empty()) {
     context.model.window.loadEnabled = true;
     return;

@@ -28,6 +28,7 @@ struct BatchOptions {
   bool exportSmoothed = true;
   std::vector<EditStep> edits;
   std::string output;
+  std::string snirfChannel;  // --snirf-channel: the long channel of SNIRF inputs, "S1_D1"
   std::vector<std::string> files;
   bool strict = false;  // --strict: a file that does not load makes the run fail
   bool help = false;

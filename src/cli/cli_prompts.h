@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/prompts.h"
 
@@ -17,8 +18,14 @@ class CliPrompts : public Prompts {
   std::optional<std::string> ChooseSaveFile(std::u16string_view, std::u16string_view) override {
     return savePath;
   }
+  std::optional<std::string> ChooseFolder() override { return savePath; }
+
+  // The item equal to `chosenItem` (--snirf-channel), else the first.
+  std::optional<size_t> ChooseItem(std::u16string_view text,
+                                   const std::vector<std::u16string>& items) override;
 
   std::optional<std::string> savePath;
+  std::string chosenItem;
   MessageResult yesNoAnswer = MessageResult::Yes;
 };
 

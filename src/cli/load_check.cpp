@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-
 namespace pallvane::cli {
 
 bool AllFilesLoaded(const LoadedSet& loaded, const std::vector<std::string>& files) {

@@ -28,12 +28,17 @@ constexpr char kUsage[] =
     "       pallvane-export export [--mode mean|comparison] [--curve standard|derivative]\n"
     "                      [--smooth N] [--export-smoothed yes|no] [EDITS] -o OUT.csv FILE...\n"
     "       pallvane-export snirf [--mode mean|comparison] [--smooth N]\n"
-    "                      [--export-smoothed yes|no] [EDITS] -o OUT.snirf FILE...\n"
+    "                      [--export-smoothed yes|no] [EDITS] -o OUT.snirf|DIR FILE...\n"
     "EDITS: --task-start K=H:M:S and --level K:CURVE=TEXT for list entry K (from 1), applied in\n"
     "       order as ENTER in the window; CURVE is one of OxHb35 DxHb35 ToHb35 OxHb4 DxHb4 OxHb\n"
     "       DxHb ToHb StO2. Files load as the load button loads them; messages and questions\n"
     "       go to standard error as MSG: lines, every question answered OK.\n"
-    "snirf writes the standard values of export as a SNIRF (HDF5) file, at OUT.snirf as given.\n"
+    "snirf writes the standard values of export as SNIRF (HDF5): the mean at OUT.snirf "
+    "(\".snirf\"\n"
+    "added when the name has no extension), comparison mode one file per recording in the\n"
+    "existing folder DIR. FILE may be an instrument or result CSV file or a\n"
+    "SNIRF file; --snirf-channel S1_D1 (any verb) picks the long channel of SNIRF files that\n"
+    "have several (default: the first).\n"
     "--strict (any verb): when a file does not load, stop before the dump or the export.\n"
     "Exit status: 0 loaded (dump) or written (export, snirf), 1 otherwise or when --strict\n"
     "stopped, 2 usage error. pallvane-export --version prints the version.\n";
@@ -72,6 +77,7 @@ void ApplyEditStep(WindowContext& context, const EditStep& step) {
 int Run(const BatchOptions& options) {
   CliPrompts prompts;
   prompts.yesNoAnswer = options.exportSmoothed ? MessageResult::Yes : MessageResult::No;
+  prompts.chosenItem = options.snirfChannel;
   auto model = std::make_unique<MainModel>();
   InitMainModel(*model, 1920, 1050);
   WindowContext context{*model, prompts, [](int32_t) {}};

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 
 namespace pallvane {
 namespace {
@@ -33,7 +32,7 @@ constexpr std::array<HelpPicture, 15> kPictures = {{
 
 // x = 80 for headings, 100 for body text, 140 for indented text; pictures sit at their x too.
 // A picture's height is part of the gap of the block after it.
-constexpr std::array<HelpBlock, 95> kBlocks = {{
+constexpr std::array<HelpBlock, 100> kBlocks = {{
     {0, 80, u"目次"},
     {30, 100, u"１．測定データの読み込み"},
     {0, 100, u"２．不要なデータの削除"},
@@ -51,6 +50,7 @@ constexpr std::array<HelpBlock, 95> kBlocks = {{
     {0, 100, u"１４．標準・微分表示"},
     {0, 100, u"１５．CSV ファイルに出力"},
     {0, 100, u"１６．印刷"},
+    {0, 100, u"１７．SNIRF ファイルの出力と読み込み"},
     {60, 80,
      u"本プログラムで利用できるのは、弊社NIRS測定機 Vq27 および Vq28 "
      u"で測定されたデータと本プログラムで出力した CSVファイルのみです。"},
@@ -165,6 +165,24 @@ constexpr std::array<HelpBlock, 95> kBlocks = {{
     {60, 80, u"１６．印刷"},
     {30, 100, u"表示されているグラフをＡ４用に印刷できます。"},
     {0, 100, u"お使いのPCにプリンタドライバがインストールされている必要があります。"},
+    {60, 80, u"１７．SNIRF ファイルの出力と読み込み"},
+    {30, 100,
+     u"「SNIRFファイルに出力」ボタンで、計算結果を fNIRS の標準形式 SNIRF (HDF5) で出力します。"
+     u"ヘモグロビン濃度はモル濃度 (M)、StO2 は % で出力されます。SNIRF "
+     u"には微分データを出力できないため、「微分」選択時も標準のデータを出力します。レベル調整は表示"
+     u"のためのものなので出力データには加えず、メタデータ (LevelOffsets) に記録します。ファイル名に"
+     u"拡張子がない場合は「.snirf」が付きます。"},
+    {0, 100,
+     u"「加算平均」選択時は１ファイルを、「比較」選択時は選んだフォルダにデータごとの１ファイルを出"
+     u"力します。既にあるファイルは上書きしません。時間は出力する最初のデータを 0 "
+     u"秒とし、タスク開始"
+     u"時間はイベント「task」とメタデータ (TaskStartTime) で示します。"},
+    {0, 100,
+     u"「ファイルの読み込み」では、他の測定機やプログラムが出力した SNIRF "
+     u"ファイルも読み込めます。処理済みのヘモグロビン濃度 (HbO, HbR, HbT, StO2) "
+     u"を含むファイルに限ります。距離の長いチャンネルを深部、10 mm "
+     u"以下のチャンネルを浅部のデータとし、イベント「START」「task」をタスク開始、「END」をタス"
+     u"ク終了、数字をマークとして読み込みます。"},
 }};
 
 size_t PictureIndex(int id) {
@@ -188,7 +206,7 @@ int HelpCharsPerLine(int clientWidth) {
 }
 
 int HelpDocumentHeight(int clientWidth) {
-  return static_cast<int>(std::trunc(11000 + 2.7 * (1280 - std::clamp(clientWidth, 600, 1280))));
+  return 11450 + 33 * (1280 - std::clamp(clientWidth, 600, 1280)) / 10;
 }
 
 int HelpCharWidth(char16_t unit) {

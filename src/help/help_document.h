@@ -10,7 +10,7 @@ namespace pallvane {
 
 // The document is drawn into a canvas of this size; text past the right edge is cut off.
 inline constexpr int kHelpCanvasWidth = 1280;
-inline constexpr int kHelpCanvasHeight = 12800;
+inline constexpr int kHelpCanvasHeight = 14000;
 
 inline constexpr char16_t kHelpCaption[] = u"NIRS 解析プログラム　ヘルプ";
 inline constexpr char16_t kHelpTitle[] = u"NIRS解析プログラム　ヘルプ";

@@ -6,6 +6,7 @@
 #include "import/measurement_reader.h"
 #include "import/messages.h"
 #include "import/result_readers.h"
+#include "import/snirf_reader.h"
 
 namespace pallvane {
 
@@ -26,7 +27,7 @@ bool HoldsForLaterSets(const ReadFile& file) {
 }  // namespace
 
 ReadOutcome ReadRecordingFile(std::string_view bytes, FileEncoding encoding, FileKind kind,
-                              const SetContext& context) {
+                              const SetContext& context, std::string_view snirfChannel) {
   switch (kind) {
     case FileKind::Measurement:
       return ReadMeasurement(bytes, encoding, context);
@@ -34,6 +35,8 @@ ReadOutcome ReadRecordingFile(std::string_view bytes, FileEncoding encoding, Fil
       return ReadAveragedResult(bytes, encoding, context);
     case FileKind::ComparisonResult:
       return ReadComparisonResult(bytes, encoding, context);
+    case FileKind::Snirf:
+      return ReadSnirf(bytes, context, snirfChannel);
     case FileKind::Unknown:
       break;
   }
@@ -119,7 +122,9 @@ ReadFile BatchReader::ReadOne(BatchFile& batchFile, const SetContext& context) {
   } catch (const std::bad_alloc&) {
     file.failure = msg::kOutOfMemory;
   }
-  if (HoldsForLaterSets(file) || file.failure) {
+  // A SNIRF file with a choice of channels is read again for the one the user picks.
+  const bool choice = file.outcome.snirfChannels.size() > 1;
+  if ((HoldsForLaterSets(file) && !choice) || file.failure) {
     bytes.Release();
   } else {
     file.bytes = std::move(bytes);

@@ -31,9 +31,10 @@ struct ReadFile {
   std::optional<FileBytes> bytes;  // kept while the file may have to be read again
 };
 
-// Reads the file's bytes for a set in `context`: its kind, then its reader.
+// Reads the file's bytes for a set in `context`: its kind, then its reader. `snirfChannel` names
+// the long channel of a SNIRF file ("" the first).
 ReadOutcome ReadRecordingFile(std::string_view bytes, FileEncoding encoding, FileKind kind,
-                              const SetContext& context);
+                              const SetContext& context, std::string_view snirfChannel = {});
 
 class BatchReader {
  public:

@@ -2,6 +2,7 @@
 
 #include "import/field_scanner.h"
 #include "import/messages.h"
+#include "import/snirf_reader.h"
 #include "text/numbers.h"
 
 namespace pallvane {
@@ -28,8 +29,12 @@ bool ReadPairOfTwoDigits(std::u16string_view text, int32_t& value) {
 }  // namespace
 
 KindResult DetectFileKind(std::string_view bytes, FileEncoding encoding) {
-  TextReader reader(bytes, encoding);
   KindResult result;
+  if (HasHdf5Signature(bytes)) {
+    result.kind = FileKind::Snirf;
+    return result;
+  }
+  TextReader reader(bytes, encoding);
   bool anyField = false;
   bool undecided = false;
   ScanFields(reader, [&](const Field& field) {
@@ -49,6 +54,8 @@ KindResult DetectFileKind(std::string_view bytes, FileEncoding encoding) {
 
 SortKeysResult ReadSortKeys(std::string_view bytes, FileEncoding encoding, bool atEnd) {
   SortKeysResult result;
+  // A SNIRF file has no text header: its keys come from its name.
+  if (HasHdf5Signature(bytes)) return {.found = 0, .refused = false, .complete = true, .keys = {}};
   TextReader reader(bytes, encoding);
   bool recognised = false;
   ScanFields(reader, [&](const Field& field) {

@@ -21,7 +21,7 @@ struct KindResult {
   const char16_t* failure = nullptr;  // the message when the first line says no kind
 };
 
-// Decides the kind from the first line.
+// Decides the kind from the HDF5 signature or else the first line.
 KindResult DetectFileKind(std::string_view bytes, FileEncoding encoding);
 
 struct SortKeysResult {
@@ -32,7 +32,8 @@ struct SortKeysResult {
 };
 
 // Reads the recording date, time and channel from the first four lines. `atEnd` says whether
-// `bytes` is the whole file or only its beginning.
+// `bytes` is the whole file or only its beginning. A SNIRF file gives no keys and is never refused
+// here.
 SortKeysResult ReadSortKeys(std::string_view bytes, FileEncoding encoding, bool atEnd);
 
 }  // namespace pallvane

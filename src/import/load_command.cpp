@@ -169,11 +169,14 @@ LoadCommand::Step LoadCommand::Commit(LoadedSet& loaded, ModeHints& hints, ReadF
   const SetContext context = SetContext::Of(loaded);
   ReadOutcome& outcome = file.outcome;
   try {
-    // Read for another set than the one it joins, and not known to fit it: read it again for it.
-    if (file.context != context && !FitsSet(outcome, context) && file.bytes) {
+    const std::string channel = ChooseSnirfChannel(outcome, path);
+    const bool otherChannel = !channel.empty() && channel != outcome.snirfChannels.front();
+    // Read for another set than the one it joins, and not known to fit it, or for another
+    // channel than the one chosen: read it again.
+    if (((file.context != context && !FitsSet(outcome, context)) || otherChannel) && file.bytes) {
       const FileEncoding encoding = reader_->encoding(next_ - 1);
       const KindResult kind = DetectFileKind(file.bytes->bytes(), encoding);
-      outcome = ReadRecordingFile(file.bytes->bytes(), encoding, kind.kind, context);
+      outcome = ReadRecordingFile(file.bytes->bytes(), encoding, kind.kind, context, channel);
     }
     // Room for the new recordings first, so that running out of memory leaves the set whole.
     loaded.recordings.reserve(loaded.recordings.size() + outcome.recordings.size());
@@ -184,7 +187,10 @@ LoadCommand::Step LoadCommand::Commit(LoadedSet& loaded, ModeHints& hints, ReadF
   file.bytes.reset();
   hints.selectComparison |= outcome.hints.selectComparison;
   hints.selectStandardCurve |= outcome.hints.selectStandardCurve;
-  if (!outcome.ok()) prompts_.Tell(outcome.failure);
+  if (!outcome.ok()) {
+    const bool named = outcome.failure == msg::kSnirfUnreadable;
+    prompts_.Tell(named ? FormatS(outcome.failure, FromUtf8(path)) : outcome.failure);
+  }
   if (!outcome.ok() || outcome.recordings.empty()) return Step::Skipped;
   NameRecordings(outcome.recordings, outcome.hints.selectComparison, path);
   if (context.empty) {
@@ -194,6 +200,15 @@ LoadCommand::Step LoadCommand::Commit(LoadedSet& loaded, ModeHints& hints, ReadF
   for (Recording& recording : outcome.recordings) loaded.recordings.push_back(std::move(recording));
   reader_->Publish(SetContext::Of(loaded));
   return Step::Added;
+}
+
+std::string LoadCommand::ChooseSnirfChannel(const ReadOutcome& outcome, const std::string& path) {
+  const std::vector<std::string>& channels = outcome.snirfChannels;
+  if (!outcome.ok() || channels.size() < 2) return {};
+  std::vector<std::u16string> items;
+  for (const std::string& channel : channels) items.push_back(FromUtf8(channel));
+  const auto chosen = prompts_.ChooseItem(FormatS(msg::kChooseSnirfChannel, FromUtf8(path)), items);
+  return chosen && *chosen < channels.size() ? channels[*chosen] : channels.front();
 }
 
 int LoadAll(Prompts& prompts, const std::vector<std::string>& paths, LoadedSet& loaded,

@@ -66,6 +66,8 @@ class LoadCommand {
 
  private:
   Step Commit(LoadedSet& loaded, ModeHints& hints, ReadFile file);
+  // The long channel the user picks for a SNIRF file that offers several; "" otherwise.
+  std::string ChooseSnirfChannel(const ReadOutcome& outcome, const std::string& path);
 
   Prompts& prompts_;
   std::unique_ptr<BatchReader> reader_;

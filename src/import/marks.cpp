@@ -45,6 +45,7 @@ MarkField ClassifyMarkField(std::u16string_view field) {
 void ApplyRowMarks(const MarkField& marks, int32_t index, const int32_t* time, MarkTables& tables) {
   const int32_t t = time[index];
   if (marks.start != StartMarkKind::None) {
+    tables.taskStartUnmarked = false;
     const int32_t i = FirstSampleOfSecond(index, time);
     if (marks.start == StartMarkKind::Plain || marks.start == StartMarkKind::Plus) {
       tables.taskStartIndex = i;

@@ -25,6 +25,12 @@ inline constexpr char16_t kDerivativeMismatch[] =
 inline constexpr char16_t kAlreadyLoaded[] = u"このファイルは既に読み込みました。%s";
 inline constexpr char16_t kOutOfMemory[] =
     u"メモリが不足しているため読み込みできません。\nファイル名 %s";
+inline constexpr char16_t kSnirfUnreadable[] =
+    u"SNIRFファイルを読み込みできません。\nヘモグロビン濃度のデータがないか、ファイルが壊れている可"
+    u"能"
+    u"性があります。\nファイル名 %s";
+inline constexpr char16_t kChooseSnirfChannel[] =
+    u"SNIRFファイルに複数のチャンネルがあります。読み込むチャンネルを選んで下さい。\nファイル名 %s";
 inline constexpr char16_t kTooManyDatasets[] = u"加算平均できるのは３０データまでです";
 
 }  // namespace pallvane::msg

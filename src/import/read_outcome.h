@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -47,6 +48,8 @@ struct ReadOutcome {
   std::optional<DeviceKind> kindOfCurves;  // the kind its curve columns name
   int declaredRecordings = 1;              // comparison files: the recordings it lists
   bool checksDerivative = false;           // result files must match the set's derivative state
+  // SNIRF: the long channels the file offers ("S1_D1", ...), the one read first.
+  std::vector<std::string> snirfChannels;
 
   bool ok() const { return failure == nullptr; }
 };

@@ -34,6 +34,7 @@ struct RecordingMarks {
   std::array<int32_t, kMaxMarks> resetIndex{};
   std::array<int32_t, kDigitCount> numberedMarkCount{};  // [d-1] for digit d
   std::array<std::array<int32_t, kMaxMarks>, kDigitCount> numberedMarkIndex{};
+  bool taskStartUnmarked = false;  // no START mark: the task start stands at the first sample
 };
 
 // The user's level offsets of a recording's comparison curves, with the texts typed for them.

@@ -89,7 +89,7 @@ class SampleRows {
   std::vector<CurveBuffers> curves_;
   std::vector<int32_t> firstValue_;
   std::vector<int32_t> lastValue_;
-  MarkTables marks_;
+  MarkTables marks_{.taskStartUnmarked = true};  // until a START mark is read
   int32_t sampleCount_ = 0;
   int32_t rowsNumbered_ = 0;
   // The row being read.

@@ -11,7 +11,13 @@
 namespace pallvane {
 
 enum class FileEncoding { UnicodeText, CodePageText };
-enum class FileKind { Unknown = 0, Measurement = 1, AveragedResult = 2, ComparisonResult = 3 };
+enum class FileKind {
+  Unknown = 0,
+  Measurement = 1,
+  AveragedResult = 2,
+  ComparisonResult = 3,
+  Snirf = 4,  // HDF5, told by its signature rather than by a first line
+};
 
 // Picks the decoder from the first three bytes of a file.
 FileEncoding SniffEncoding(std::string_view bytes);

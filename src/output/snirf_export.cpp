@@ -1,13 +1,16 @@
 #include "output/snirf_export.h"
 
-#include <hdf5.h>
-
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <limits>
 #include <new>
 #include <span>
 
 #include "analysis/recompute.h"
+#include "analysis/series_read.h"
+#include "analysis/smoothing.h"
+#include "import/hdf5_support.h"
 #include "output/safe_file.h"
 #include "text/utf.h"
 
@@ -15,39 +18,74 @@ namespace pallvane {
 
 namespace {
 
-// The recordings hold no probe geometry: one source, the deep and the superficial detector on a
-// line, and two nominal wavelengths (readers of processed data expect the two of a haemoglobin
-// measurement), so that readers can build their channels.
-constexpr double kSourcePos[1][2] = {{0.0, 0.0}};
-constexpr double kDetectorPos[2][2] = {{30.0, 0.0}, {15.0, 0.0}};
-constexpr double kWavelengths[2] = {760.0, 850.0};
+// The recordings hold no probe geometry. The channel names give the distances (brain "-35" and
+// "-4"; the muscle instrument's haemoglobin comes from its 30 mm detector, raw columns "770/30")
+// and the raw columns the wavelengths; the positions are a nominal line through the source.
+constexpr double kWavelengths[2] = {770.0, 830.0};
+constexpr double kBrainDeepMm = 35.0;
+constexpr double kBrainSuperficialMm = 4.0;
+constexpr double kMuscleMm = 30.0;
 constexpr char kProbeNote[] =
-    "placeholder probe: positions and wavelengths are not in the recordings; source at (0, 0), "
-    "deep-channel detector 1 at (30, 0), superficial-channel detector 2 at (15, 0) mm, "
-    "wavelengths 760 and 850 nm";
+    "nominal probe: the recordings hold no positions; the source sits at (0, 0) and each "
+    "detector on the x axis at the distance its channel name gives (deep \"-35\": 35 mm, "
+    "superficial \"-4\": 4 mm, muscle: 30 mm); wavelengths 770 and 830 nm as the raw columns "
+    "name them";
 constexpr int32_t kProcessedDataType = 99999;
+// As the result-file export asks and refuses.
+constexpr char16_t kApplySmoothingQuestion[] = u"移動平均を出力データに反映しますか？";
+constexpr char16_t kExistsMessage[] = u"%s は存在します。ファイル名を変更して下さい。";
+constexpr char16_t kStandardCurvesOnly[] =
+    u"SNIRFファイルには微分データを出力できません。標準のデータを出力します。";
+constexpr double kMolarPerMillimolar = 1e-3;
 
 // ---- Series -------------------------------------------------------------------------------
 
-SnirfChannel ChannelOf(Curve curve) {
-  struct Kind {
-    const char* label;
-    int32_t detector;
-  };
-  static constexpr Kind kKinds[kCurveCount] = {{"HbO", 1}, {"HbR", 1}, {"HbT", 1},
-                                               {"HbO", 2}, {"HbR", 2}, {"HbO", 1},
-                                               {"HbR", 1}, {"HbT", 1}, {"StO2", 1}};
-  const Kind& kind = kKinds[CurveIndex(curve)];
-  return {curve, kind.label, curve == Curve::StO2 ? "%" : "mM", kind.detector, {}};
+bool IsSuperficial(Curve curve) {
+  return curve == Curve::OxHb4 || curve == Curve::DxHb4;
 }
 
-// Seconds from the task start at aligned position k; the whole-second time axis stands in when
-// the interval is unknown.
-double SecondsAt(const LoadedSet& loaded, const AnalysisResult& result, int32_t k) {
+const char* LabelOf(Curve curve) {
+  static constexpr const char* kLabels[kCurveCount] = {"HbO", "HbR", "HbT", "HbO", "HbR",
+                                                       "HbO", "HbR", "HbT", "StO2"};
+  return kLabels[CurveIndex(curve)];
+}
+
+// The result file's column name, used for the level offsets kept in the metadata.
+const char* ColumnNameOf(Curve curve) {
+  static constexpr const char* kNames[kCurveCount] = {
+      "oxhb-35", "dxhb-35", "tohb-35", "oxhb-4", "dxhb-4", "oxhb", "dxhb", "tohb", "StO2"};
+  return kNames[CurveIndex(curve)];
+}
+
+// Detector 1 carries the deep (or muscle) channel, detector 2 the superficial one.
+SnirfChannel ChannelOf(Curve curve) {
+  const bool sto2 = curve == Curve::StO2;
+  return {curve, LabelOf(curve), sto2 ? "%" : "M", IsSuperficial(curve) ? 2 : 1, {}};
+}
+
+// The distances of the detectors that carry data, detector 1 first.
+std::vector<double> DetectorDistances(DeviceKind kind, const std::vector<SnirfChannel>& channels) {
+  if (kind == DeviceKind::Muscle) return {kMuscleMm};
+  const bool superficial = std::any_of(channels.begin(), channels.end(),
+                                       [](const SnirfChannel& c) { return c.detector == 2; });
+  return superficial ? std::vector<double>{kBrainDeepMm, kBrainSuperficialMm}
+                     : std::vector<double>{kBrainDeepMm};
+}
+
+// The file's number for a value in the display unit: molar for haemoglobin, NaN where the
+// instrument measured nothing.
+double FileValue(Curve curve, float value, bool gap) {
+  if (gap) return std::numeric_limits<double>::quiet_NaN();
+  if (curve == Curve::StO2) return value;
+  return static_cast<double>(value) * kMolarPerMillimolar;
+}
+
+// Seconds from the first exported position at aligned position k; the whole-second time axis
+// stands in when the interval is unknown.
+double SecondsAt(const LoadedSet& loaded, const AnalysisResult& result, int32_t first, int32_t k) {
   const int64_t interval = loaded.sharedIntervalMs();
-  if (interval > 0) return static_cast<double>((k - result.alignIndex) * interval) / 1000.0;
-  return result.resultTime[static_cast<size_t>(k)] -
-         result.resultTime[static_cast<size_t>(result.alignIndex)];
+  if (interval > 0) return static_cast<double>((k - first) * interval) / 1000.0;
+  return result.resultTime[static_cast<size_t>(k)] - result.resultTime[static_cast<size_t>(first)];
 }
 
 // Samples from the task start to the task end, or 0 without a task end after the start.
@@ -57,23 +95,31 @@ int32_t TaskSamples(const Recording& ds) {
              : 0;
 }
 
-// "task" over the longest task of the datasets, then one group per numbered-mark digit that
-// any of them has, with every mark at its aligned time.
+// "task" over the longest task of the datasets that have a task start mark, then one group per
+// numbered-mark digit that any of them has, with every mark at its aligned time. Positions count
+// from `first`, the first exported position.
 std::vector<SnirfStim> StimsOf(const LoadedSet& loaded, const AnalysisResult& result,
-                               std::span<const int32_t> datasets) {
+                               std::span<const int32_t> datasets, int32_t first) {
   const int32_t align = result.alignIndex;
+  const auto at = [&](int32_t k) { return SecondsAt(loaded, result, first, k); };
+  std::vector<SnirfStim> stims;
   int32_t taskSamples = 0;
-  for (int32_t d : datasets) taskSamples = std::max(taskSamples, TaskSamples(loaded.recordings[d]));
-  std::vector<SnirfStim> stims{
-      {"task", {{0.0, SecondsAt(loaded, result, align + taskSamples), 1.0}}}};
+  bool marked = false;
+  for (int32_t d : datasets) {
+    const Recording& ds = loaded.recordings[d];
+    if (ds.taskStartUnmarked) continue;
+    marked = true;
+    taskSamples = std::max(taskSamples, TaskSamples(ds));
+  }
+  if (marked) stims.push_back({"task", {{at(align), at(align + taskSamples) - at(align), 1.0}}});
   for (int digit = 0; digit < kDigitCount; ++digit) {
     SnirfStim stim{std::to_string(digit + 1), {}};
     for (int32_t d : datasets) {
       const Recording& ds = loaded.recordings[d];
       const int32_t marks = std::clamp(ds.numberedMarkCount[digit], 0, kMaxMarks);
       for (int32_t m = 0; m < marks; ++m) {
-        const int32_t position = ds.numberedMarkIndex[digit][m] + align - ds.taskStartIndex;
-        stim.rows.push_back({SecondsAt(loaded, result, position), 0.0, 1.0});
+        stim.rows.push_back(
+            {at(ds.numberedMarkIndex[digit][m] + align - ds.taskStartIndex), 0.0, 1.0});
       }
     }
     std::sort(stim.rows.begin(), stim.rows.end());
@@ -88,57 +134,115 @@ void SetStart(SnirfSeries& series, const Recording& ds) {
   series.measurementTime = time;
 }
 
-// The mean of all datasets: the distinct subject texts joined, the first dataset's start.
+std::string Number(double value) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  return {text, end};
+}
+
+// The mean: the subject when every recording has the same one, else "mean of N recordings" with
+// the subjects listed in "Subjects"; the start of the earliest recording whose start is known.
 SnirfSeries MeanSeries(const LoadedSet& loaded, const AnalysisResult& result,
                        const AnalysisChoices& choices) {
   SnirfSeries series;
   std::vector<std::u16string> subjects;
-  std::vector<int32_t> datasets;
-  for (int32_t d = 0; d < loaded.count(); ++d) {
-    const std::u16string& subject = loaded.recordings[d].subjectName;
-    if (std::find(subjects.begin(), subjects.end(), subject) == subjects.end()) {
-      series.subjectId += (subjects.empty() ? "" : ", ") + ToUtf8(subject);
-      subjects.push_back(subject);
+  std::string listed;
+  std::array<std::string, 2> earliest{"unknown", "unknown"};
+  for (const Recording& ds : loaded.recordings) {
+    if (std::find(subjects.begin(), subjects.end(), ds.subjectName) == subjects.end()) {
+      listed += (subjects.empty() ? "" : ", ") + ToUtf8(ds.subjectName);
+      subjects.push_back(ds.subjectName);
     }
-    datasets.push_back(d);
+    const auto start = SnirfDateAndTime(ds.startDateTime);
+    if (start[0] != "unknown" && (earliest[0] == "unknown" || start < earliest)) earliest = start;
   }
-  SetStart(series, loaded.recordings[0]);
+  series.subjectId =
+      subjects.size() == 1 ? listed : "mean of " + std::to_string(loaded.count()) + " recordings";
+  if (subjects.size() > 1) series.tags.push_back({"Subjects", listed});
+  series.measurementDate = earliest[0];
+  series.measurementTime = earliest[1];
+  series.kind = loaded.deviceKind;
   for (int32_t k = 0; k < result.resultLength; ++k) {
-    series.time.push_back(SecondsAt(loaded, result, k));
+    series.time.push_back(SecondsAt(loaded, result, 0, k));
   }
+  series.taskStartSeconds = SecondsAt(loaded, result, 0, result.alignIndex);
+  const auto& cover = [&](Curve c) -> const std::vector<int8_t>* {
+    if (c == Curve::OxHb4) return &result.coverCountOxHb4;
+    if (c == Curve::DxHb4) return &result.coverCountDxHb4;
+    if (c == Curve::StO2) return &result.coverCountStO2;
+    return nullptr;
+  };
   for (Curve c : ExportedCurves(loaded, result)) {
     SnirfChannel channel = ChannelOf(c);
+    const std::vector<int8_t>* counts = cover(c);
+    const bool gaps = HasGaps(loaded, c);
     for (int32_t k = 0; k < result.resultLength; ++k) {
-      channel.values.push_back(ExportedMeanValue(loaded, result, choices, c, k));
+      const float value = ExportedMeanValue(loaded, result, choices, c, k);
+      // No recording contributes here, or the StO2 mean says no measurement.
+      const bool uncovered = counts != nullptr && (*counts)[static_cast<size_t>(k)] == 0;
+      channel.values.push_back(FileValue(c, value, uncovered || (gaps && value <= 0.0f)));
     }
     series.channels.push_back(std::move(channel));
   }
-  series.stims = StimsOf(loaded, result, datasets);
+  std::vector<int32_t> datasets(static_cast<size_t>(loaded.count()));
+  for (int32_t d = 0; d < loaded.count(); ++d) datasets[static_cast<size_t>(d)] = d;
+  series.stims = StimsOf(loaded, result, datasets, 0);
   return series;
 }
 
-// Recording d over its own samples, with the curves it has.
+// "oxhb-35=0.25 mM; StO2=1.5 %" for the offsets the user set, "" without any.
+std::string LevelOffsetsText(const Recording& ds, const std::vector<SnirfChannel>& channels) {
+  std::string text;
+  for (const SnirfChannel& channel : channels) {
+    const float offset = ds.levels.offset[CurveIndex(channel.curve)];
+    if (offset == 0.0f) continue;
+    if (!text.empty()) text += "; ";
+    text += std::string(ColumnNameOf(channel.curve)) + "=" + Number(offset) +
+            (channel.curve == Curve::StO2 ? " %" : " mM");
+  }
+  return text;
+}
+
+// Recording d over its own samples, with the curves it has, smoothed as chosen but without the
+// level offsets, which only move the curves apart on screen.
 SnirfSeries ComparisonSeries(const LoadedSet& loaded, const AnalysisResult& result,
                              const AnalysisChoices& choices, int32_t d) {
   const Recording& ds = loaded.recordings[d];
   SnirfSeries series;
   series.subjectId = ToUtf8(ds.subjectName);
+  series.kind = loaded.deviceKind;
   SetStart(series, ds);
   const int32_t first = result.alignIndex - ds.taskStartIndex;
+  const auto n = static_cast<size_t>(ds.sampleCount());
   for (int32_t k = first; k < first + ds.sampleCount(); ++k) {
-    series.time.push_back(SecondsAt(loaded, result, k));
+    series.time.push_back(SecondsAt(loaded, result, first, k));
   }
+  series.taskStartSeconds = SecondsAt(loaded, result, first, result.alignIndex);
+  std::vector<float> smoothed(n);
   for (Curve c : ExportedCurves(loaded, result)) {
     if (!ds.curvePresent[CurveIndex(c)]) continue;
+    const std::vector<float>& own = ds.curve[CurveIndex(c)];
+    const bool gaps = HasGaps(loaded, c);
+    const bool positiveOnly = c == Curve::StO2 && StO2PositiveOnly(loaded);
+    MovingAverage(std::span<const float>(own.data(), n), choices.halfWidth, positiveOnly, smoothed);
     SnirfChannel channel = ChannelOf(c);
-    for (int32_t k = first; k < first + ds.sampleCount(); ++k) {
-      channel.values.push_back(
-          ExportedComparisonValue(loaded, result, choices, d, c, k).value_or(0.0f));
+    channel.values.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+      // As in the comparison curves: a sample without a measurement keeps its own value.
+      const float value = positiveOnly && !(own[i] > 0.0f) ? own[i] : smoothed[i];
+      channel.values[i] = FileValue(c, value, gaps && own[i] <= 0.0f);
     }
     series.channels.push_back(std::move(channel));
   }
+  const std::string offsets = LevelOffsetsText(ds, series.channels);
+  if (!offsets.empty()) series.tags.push_back({"LevelOffsets", offsets});
   const int32_t only[] = {d};
-  series.stims = StimsOf(loaded, result, only);
+  series.stims = StimsOf(loaded, result, only, first);
+  SnirfStim resets{"RESET", {}};
+  for (int32_t r = 0; r < std::clamp(ds.resetCount, 0, kMaxMarks); ++r) {
+    resets.rows.push_back({SecondsAt(loaded, result, first, first + ds.resetIndex[r]), 0.0, 1.0});
+  }
+  if (!resets.rows.empty()) series.stims.push_back(std::move(resets));
   return series;
 }
 
@@ -177,44 +281,6 @@ std::string Formatted(const char* format, int a, int b, int c) {
 }
 
 // ---- HDF5 ---------------------------------------------------------------------------------
-
-// Closes an HDF5 identifier once.
-class H5Handle {
- public:
-  H5Handle(hid_t id, herr_t (*close)(hid_t)) : id_(id), close_(close) {}
-  ~H5Handle() { Close(); }
-  H5Handle(const H5Handle&) = delete;
-  H5Handle& operator=(const H5Handle&) = delete;
-
-  hid_t get() const { return id_; }
-  bool ok() const { return id_ >= 0; }
-  // False when closing failed (for a file: its final flush).
-  bool Close() {
-    const bool closed = id_ >= 0 && close_(id_) >= 0;
-    id_ = H5I_INVALID_HID;
-    return closed;
-  }
-
- private:
-  hid_t id_;
-  herr_t (*close_)(hid_t);
-};
-
-// The export reports failures itself; HDF5 would also print its error stack.
-class QuietHdf5Errors {
- public:
-  QuietHdf5Errors() {
-    H5Eget_auto2(H5E_DEFAULT, &function_, &data_);
-    H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
-  }
-  ~QuietHdf5Errors() { H5Eset_auto2(H5E_DEFAULT, function_, data_); }
-  QuietHdf5Errors(const QuietHdf5Errors&) = delete;
-  QuietHdf5Errors& operator=(const QuietHdf5Errors&) = delete;
-
- private:
-  H5E_auto2_t function_ = nullptr;
-  void* data_ = nullptr;
-};
 
 H5Handle Group(hid_t parent, const std::string& name) {
   return {H5Gcreate2(parent, name.c_str(), H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT), H5Gclose};
@@ -262,19 +328,29 @@ bool WriteDoubles(hid_t parent, const char* name, const double* values,
       count > 0 ? values : nullptr);
 }
 
+bool WriteScalarDouble(hid_t parent, const char* name, double value) {
+  return WriteDataset(parent, name, H5T_IEEE_F64LE, H5T_NATIVE_DOUBLE,
+                      {H5Screate(H5S_SCALAR), H5Sclose}, &value);
+}
+
 bool WriteMetaData(hid_t nirs, const SnirfSeries& series) {
   const H5Handle tags = Group(nirs, "metaDataTags");
-  const std::pair<const char*, std::string> entries[] = {
+  std::vector<std::pair<std::string, std::string>> entries{
       {"SubjectID", series.subjectId},
       {"MeasurementDate", series.measurementDate},
       {"MeasurementTime", series.measurementTime},
       {"LengthUnit", "mm"},
       {"TimeUnit", "s"},
       {"FrequencyUnit", "Hz"},
-      {"ProbeGeometry", kProbeNote}};
-  return tags.ok() && std::all_of(std::begin(entries), std::end(entries), [&tags](const auto& e) {
-           return WriteString(tags.get(), e.first, e.second);
-         });
+      {"ProbeGeometry", kProbeNote},
+      {"DeviceKind", series.kind == DeviceKind::Brain ? "brain" : "muscle"}};
+  entries.insert(entries.end(), series.tags.begin(), series.tags.end());
+  return tags.ok() &&
+         std::all_of(entries.begin(), entries.end(),
+                     [&tags](const auto& e) {
+                       return WriteString(tags.get(), e.first.c_str(), e.second);
+                     }) &&
+         WriteScalarDouble(tags.get(), "TaskStartTime", series.taskStartSeconds);
 }
 
 bool WriteMeasurement(hid_t data, size_t index, const SnirfChannel& channel) {
@@ -319,11 +395,15 @@ bool WriteData(hid_t nirs, const SnirfSeries& series) {
          (others.empty() || WriteDataBlock(nirs, "data2", series.time, others));
 }
 
-bool WriteProbe(hid_t nirs) {
+bool WriteProbe(hid_t nirs, const SnirfSeries& series) {
+  const std::vector<double> distances = DetectorDistances(series.kind, series.channels);
+  std::vector<double> detectors;
+  for (double mm : distances) detectors.insert(detectors.end(), {mm, 0.0});
+  constexpr double kSource[2] = {0.0, 0.0};
   const H5Handle probe = Group(nirs, "probe");
   return probe.ok() && WriteDoubles(probe.get(), "wavelengths", kWavelengths, {2}) &&
-         WriteDoubles(probe.get(), "sourcePos2D", &kSourcePos[0][0], {1, 2}) &&
-         WriteDoubles(probe.get(), "detectorPos2D", &kDetectorPos[0][0], {2, 2});
+         WriteDoubles(probe.get(), "sourcePos2D", kSource, {1, 2}) &&
+         WriteDoubles(probe.get(), "detectorPos2D", detectors.data(), {distances.size(), 2});
 }
 
 bool WriteStims(hid_t nirs, const SnirfSeries& series) {
@@ -342,7 +422,7 @@ bool WriteStims(hid_t nirs, const SnirfSeries& series) {
 bool WriteNirs(hid_t file, const std::string& name, const SnirfSeries& series) {
   const H5Handle nirs = Group(file, name);
   return nirs.ok() && WriteMetaData(nirs.get(), series) && WriteData(nirs.get(), series) &&
-         WriteProbe(nirs.get()) && WriteStims(nirs.get(), series);
+         WriteProbe(nirs.get(), series) && WriteStims(nirs.get(), series);
 }
 
 }  // namespace
@@ -385,20 +465,17 @@ std::vector<SnirfSeries> BuildSnirfSeries(const LoadedSet& loaded, const Analysi
   return series;
 }
 
-std::optional<std::string> SnirfFileImage(const std::vector<SnirfSeries>& series) {
-  const QuietHdf5Errors quiet;
+std::optional<std::string> SnirfFileImage(const SnirfSeries& series) {
+  const Hdf5Session session;
   // The file is built in memory, so no disk error can leave HDF5 with a file it cannot close;
   // the finished bytes are written like any other new file.
   H5Handle access(H5Pcreate(H5P_FILE_ACCESS), H5Pclose);
   if (!access.ok() || H5Pset_fapl_core(access.get(), 1 << 20, 0) < 0) return std::nullopt;
   H5Handle file(H5Fcreate("pallvane.snirf", H5F_ACC_TRUNC, H5P_DEFAULT, access.get()), H5Fclose);
   if (!file.ok()) return std::nullopt;
-  bool written = WriteString(file.get(), "formatVersion", "1.1");
-  for (size_t i = 0; written && i < series.size(); ++i) {
-    // A single group may go without its index.
-    const std::string name = series.size() == 1 ? "nirs" : "nirs" + std::to_string(i + 1);
-    written = WriteNirs(file.get(), name, series[i]);
-  }
+  // One run per file, as BIDS asks and the readers expect: the group goes without an index.
+  const bool written =
+      WriteString(file.get(), "formatVersion", "1.1") && WriteNirs(file.get(), "nirs", series);
   if (!written || H5Fflush(file.get(), H5F_SCOPE_GLOBAL) < 0) return std::nullopt;
   const ssize_t size = H5Fget_file_image(file.get(), nullptr, 0);
   if (size < 0) return std::nullopt;
@@ -408,22 +485,103 @@ std::optional<std::string> SnirfFileImage(const std::vector<SnirfSeries>& series
   return image;
 }
 
-bool WriteSnirfFile(const std::string& path, const std::vector<SnirfSeries>& series) {
+bool WriteSnirfFile(const std::string& path, const SnirfSeries& series) {
   const auto image = SnirfFileImage(series);
   return image && WriteNewFile(path, *image);
 }
 
+std::vector<std::string> SnirfFileNames(const LoadedSet& loaded) {
+  std::vector<std::string> names;
+  for (int32_t d = 0; d < loaded.count(); ++d) {
+    const Recording& ds = loaded.recordings[d];
+    const std::string& source = ds.sourcePath.empty() ? ToUtf8(ds.name) : ds.sourcePath;
+    std::string base = source.substr(source.find_last_of("/\\") + 1);
+    const size_t dot = base.rfind('.');
+    if (dot != std::string::npos && dot > 0) base.resize(dot);
+    // The recordings of one comparison-result file are numbered as the list numbers them.
+    int32_t number = 0, count = 0;
+    for (int32_t e = 0; e < loaded.count(); ++e) {
+      if (loaded.recordings[e].sourcePath != ds.sourcePath) continue;
+      ++count;
+      if (e == d) number = count;
+    }
+    if (count > 1 && !ds.sourcePath.empty()) base += "_" + std::to_string(number);
+    std::string name = base + ".snirf";
+    for (int copy = 2; std::find(names.begin(), names.end(), name) != names.end(); ++copy) {
+      name = base + "_" + std::to_string(copy) + ".snirf";
+    }
+    names.push_back(name);
+  }
+  return names;
+}
+
+bool WriteSnirfFiles(const std::vector<std::string>& paths,
+                     const std::vector<SnirfSeries>& series) {
+  std::vector<std::string> images;
+  for (const SnirfSeries& one : series) {
+    auto image = SnirfFileImage(one);
+    if (!image) return false;
+    images.push_back(std::move(*image));
+  }
+  for (size_t i = 0; i < paths.size() && i < images.size(); ++i) {
+    if (WriteNewFile(paths[i], images[i])) continue;
+    // Nothing of a batch stays half-written.
+    for (size_t j = 0; j < i; ++j) std::remove(paths[j].c_str());
+    return false;
+  }
+  return paths.size() == images.size();
+}
+
+std::string SnirfPathFor(const std::string& chosen) {
+  const size_t slash = chosen.find_last_of("/\\");
+  const std::string_view name =
+      std::string_view(chosen).substr(slash == std::string::npos ? 0 : slash + 1);
+  const size_t dot = name.rfind('.');
+  return dot != std::string_view::npos && dot > 0 ? chosen : chosen + ".snirf";
+}
+
+namespace {
+
+// The comparison export: one file per recording in a folder the user picks, all written or none.
+std::string ExportSnirfFolder(Prompts& prompts, const LoadedSet& loaded, AnalysisResult& result,
+                              const AnalysisChoices& shown) {
+  const auto folder = prompts.ChooseFolder();
+  if (!folder) return {};
+  int32_t halfWidth = 0;
+  if (shown.halfWidth >= 1 && prompts.ShowMessage(kApplySmoothingQuestion, u"",
+                                                  MessageButtons::YesNo) == MessageResult::Yes) {
+    halfWidth = shown.halfWidth;
+  }
+  std::vector<std::string> paths;
+  for (const std::string& name : SnirfFileNames(loaded)) {
+    paths.push_back(*folder + (folder->ends_with('/') ? "" : "/") + name);
+    if (FileExists(paths.back())) {
+      prompts.Tell(FormatS(kExistsMessage, FromUtf8(paths.back())));
+      return {};
+    }
+  }
+  const AnalysisChoices choices{shown.mode, CurveMode::Standard, halfWidth};
+  const std::vector<SnirfSeries> series = BuildSnirfSeries(loaded, result, choices);
+  return WriteSnirfFiles(paths, series) ? *folder : ReportExportWrite(prompts, *folder, false);
+}
+
+}  // namespace
+
 std::string ExportSnirf(Prompts& prompts, const LoadedSet& loaded, AnalysisResult& result,
                         const AnalysisChoices& shown) {
   if (loaded.count() == 0) return {};
-  const auto target =
-      ChooseExportTarget(prompts, {u"SNIRFファイル(*.snirf)", u"*.snirf"}, shown.halfWidth);
+  // SNIRF holds concentrations; the user learns before choosing a file that no derivative is
+  // written.
+  if (shown.derivative()) prompts.Tell(kStandardCurvesOnly);
+  if (shown.comparison()) return ExportSnirfFolder(prompts, loaded, result, shown);
+  const auto target = ChooseExportTarget(
+      prompts, {u"SNIRFファイル(*.snirf)", u"*.snirf", SnirfPathFor}, shown.halfWidth);
   if (!target) return {};
   const AnalysisChoices choices{shown.mode, CurveMode::Standard, target->halfWidth};
   try {
     ComputeMeanCurves(loaded, result);
     const std::vector<SnirfSeries> series = BuildSnirfSeries(loaded, result, choices);
-    return ReportExportWrite(prompts, target->path, WriteSnirfFile(target->path, series));
+    return ReportExportWrite(prompts, target->path, WriteSnirfFile(target->path, series.front()));
   } catch (const std::bad_alloc&) {
     // The series and the file image are built in memory; the handles unwind closed.
     return ReportExportOutOfMemory(prompts, target->path);

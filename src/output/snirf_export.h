@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/analysis_result.h"
@@ -18,10 +19,10 @@ namespace pallvane {
 // One column of dataTimeSeries with its measurementList entry.
 struct SnirfChannel {
   Curve curve = Curve::OxHb35;
-  std::string label;     // dataTypeLabel: "HbO", "HbR", "HbT" or "StO2"
-  std::string unit;      // dataUnit: "mM" or "%"
-  int32_t detector = 1;  // 1 the deep channel, 2 the superficial one
-  std::vector<double> values;
+  std::string label;           // dataTypeLabel: "HbO", "HbR", "HbT" or "StO2"
+  std::string unit;            // dataUnit: "M" or "%"
+  int32_t detector = 1;        // 1 the deep (or muscle) channel, 2 the superficial one
+  std::vector<double> values;  // molar for haemoglobin; NaN where nothing was measured
 };
 
 // A stim group: rows of start time, duration and value.
@@ -33,11 +34,16 @@ struct SnirfStim {
 // One /nirs group.
 struct SnirfSeries {
   std::string subjectId;
-  std::string measurementDate;  // "YYYY-MM-DD" or "unknown"
-  std::string measurementTime;  // "hh:mm:ss" or "unknown"
-  std::vector<double> time;     // seconds from the task start, one per row
+  std::string measurementDate;  // the instrument's local "YYYY-MM-DD", or "unknown"
+  std::string measurementTime;  // the instrument's local "hh:mm:ss" (no zone), or "unknown"
+  DeviceKind kind = DeviceKind::Brain;
+  std::vector<double> time;     // seconds from the first exported sample, one per row
+  double taskStartSeconds = 0;  // where the recordings were aligned, on the same clock
+  std::vector<std::pair<std::string, std::string>> tags;  // further metaDataTags strings
   std::vector<SnirfChannel> channels;
-  std::vector<SnirfStim> stims;  // "task" first, then one per numbered-mark digit present
+  // "task" first where a recording has a task start mark, then one per numbered-mark digit, then
+  // (comparison series) "RESET".
+  std::vector<SnirfStim> stims;
 };
 
 // The date and time of a start text ("2026年05月12日 10時30分15秒", or the instrument's fields
@@ -47,19 +53,37 @@ std::array<std::string, 2> SnirfDateAndTime(std::u16string_view startText);
 // The series of the export: mean mode one, comparison mode one per dataset in list order. Standard
 // values only (choices.curve is ignored); choices.halfWidth is the moving average written. Mean
 // mode without the moving average needs result.meanCurve filled by ComputeMeanCurves, as for the
-// result file.
+// result file. A mean's SubjectID is the subject when all recordings share one, else "mean of N
+// recordings" with the subjects in the "Subjects" tag; its date and time are those of the
+// earliest recording whose start is known. Comparison series leave out the level offsets (kept in
+// the "LevelOffsets" tag). The "DeviceKind" tag ("brain" or "muscle") lets the import read the
+// curves back onto the instrument's own.
 std::vector<SnirfSeries> BuildSnirfSeries(const LoadedSet& loaded, const AnalysisResult& result,
                                           const AnalysisChoices& choices);
 
-// The bytes of the HDF5 file of the series, built in memory; nothing on an HDF5 failure.
-std::optional<std::string> SnirfFileImage(const std::vector<SnirfSeries>& series);
+// The bytes of the HDF5 file of one series (one run, in /nirs), built in memory; nothing on an
+// HDF5 failure.
+std::optional<std::string> SnirfFileImage(const SnirfSeries& series);
 
 // Writes the series as a new file at `path`, complete or not at all; never replaces a file.
-bool WriteSnirfFile(const std::string& path, const std::vector<SnirfSeries>& series);
+bool WriteSnirfFile(const std::string& path, const SnirfSeries& series);
 
-// The export command: the save dialog, the moving-average question and the refusal of an existing
-// file as for the result file (the path is written as chosen), then the whole file or nothing.
-// Returns the path written, or "".
+// The file names of a comparison export, one per recording in list order: the recording's file
+// name with ".snirf" for its extension, the recordings of a comparison-result file numbered
+// ("x_2.snirf"), a repeated name numbered from 2.
+std::vector<std::string> SnirfFileNames(const LoadedSet& loaded);
+
+// Writes series i at paths[i], every file or none.
+bool WriteSnirfFiles(const std::vector<std::string>& paths, const std::vector<SnirfSeries>& series);
+
+// The path written for a chosen path: ".snirf" appended when the file name has no extension.
+std::string SnirfPathFor(const std::string& chosen);
+
+// The export command. Mean mode: the save dialog, the moving-average question and the refusal of
+// an existing file as for the result file, then the whole file or nothing. Comparison mode: a
+// folder, the same question, then one file per recording (SnirfFileNames), refused when any of
+// them exists, all written or none. With the derivative shown it first tells the user that the
+// standard curves are written. Returns the path (or folder) written, or "".
 std::string ExportSnirf(Prompts& prompts, const LoadedSet& loaded, AnalysisResult& result,
                         const AnalysisChoices& shown);
 

@@ -34,6 +34,17 @@ class Prompts {
     return {};
   }
 
+  // The folder dialog; the chosen folder, or nothing when cancelled.
+  virtual std::optional<std::string> ChooseFolder() { return std::nullopt; }
+
+  // A list to pick one item from, such as the channel of a file; the index chosen, or nothing
+  // when cancelled. Without a list dialog the first item is taken.
+  virtual std::optional<size_t> ChooseItem(std::u16string_view text,
+                                           const std::vector<std::u16string>& items) {
+    (void)text;
+    return items.empty() ? std::nullopt : std::optional<size_t>(0);
+  }
+
   // Shorthand for an information box with an OK button and an empty caption.
   void Tell(std::u16string_view text) { ShowMessage(text, u"", MessageButtons::Ok); }
 };

@@ -168,7 +168,7 @@ TEST_F(HelpWindow, DrawsTheDocumentAndRedrawsItWithTheNewLineLength) {
   Open();
   help->grab();
   const QImage& canvas = help->Canvas();
-  ASSERT_EQ(canvas.size(), QSize(1280, 12800));
+  ASSERT_EQ(canvas.size(), QSize(1280, 14000));
   bool titleInk = false;
   for (int y = 20; y < 52; ++y) {
     for (int x = 80; x < 400; ++x) titleInk = titleInk || qGray(canvas.pixel(x, y)) < 64;

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 
 #include "analysis/messages.h"
@@ -93,6 +94,24 @@ std::vector<std::string> QtPrompts::ChooseOpenFiles(std::u16string_view filterNa
   chosen.reserve(static_cast<size_t>(paths.size()));
   for (const QString& path : paths) chosen.push_back(ToPath(path));
   return chosen;
+}
+
+std::optional<std::string> QtPrompts::ChooseFolder() {
+  const QString folder = QFileDialog::getExistingDirectory(owner_);
+  if (folder.isEmpty()) return std::nullopt;
+  return ToPath(folder);
+}
+
+std::optional<size_t> QtPrompts::ChooseItem(std::u16string_view text,
+                                            const std::vector<std::u16string>& items) {
+  QStringList list;
+  for (const std::u16string& item : items) list.push_back(ToQString(item));
+  bool ok = false;
+  const QString chosen = QInputDialog::getItem(owner_, ToQString(msg::kProgramCaption),
+                                               ToQString(text), list, 0, false, &ok);
+  if (!ok) return std::nullopt;
+  const qsizetype index = list.indexOf(chosen);
+  return index < 0 ? std::nullopt : std::optional<size_t>(static_cast<size_t>(index));
 }
 
 }  // namespace pallvane

@@ -19,6 +19,9 @@ class QtPrompts : public Prompts {
                                             std::u16string_view pattern) override;
   std::vector<std::string> ChooseOpenFiles(std::u16string_view filterName,
                                            std::u16string_view pattern) override;
+  std::optional<std::string> ChooseFolder() override;
+  std::optional<size_t> ChooseItem(std::u16string_view text,
+                                   const std::vector<std::u16string>& items) override;
 
  private:
   QPointer<QWidget> owner_;

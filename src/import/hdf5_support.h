@@ -1,0 +1,49 @@
+// Shared helpers for the HDF5 C library: identifiers closed once, errors kept quiet, and one lock
+// for every caller, since the library may be built without thread safety and files are read on
+// worker threads.
+#pragma once
+
+#include <hdf5.h>
+
+#include <mutex>
+
+namespace pallvane {
+
+// Closes an HDF5 identifier once.
+class H5Handle {
+ public:
+  H5Handle(hid_t id, herr_t (*close)(hid_t)) : id_(id), close_(close) {}
+  ~H5Handle() { Close(); }
+  H5Handle(const H5Handle&) = delete;
+  H5Handle& operator=(const H5Handle&) = delete;
+
+  hid_t get() const { return id_; }
+  bool ok() const { return id_ >= 0; }
+  // False when closing failed (for a file: its final flush).
+  bool Close() {
+    const bool closed = id_ >= 0 && close_(id_) >= 0;
+    id_ = H5I_INVALID_HID;
+    return closed;
+  }
+
+ private:
+  hid_t id_;
+  herr_t (*close_)(hid_t);
+};
+
+// Holds the library for one caller at a time and silences its error stack meanwhile: callers
+// report failures themselves.
+class Hdf5Session {
+ public:
+  Hdf5Session();
+  ~Hdf5Session();
+  Hdf5Session(const Hdf5Session&) = delete;
+  Hdf5Session& operator=(const Hdf5Session&) = delete;
+
+ private:
+  std::lock_guard<std::recursive_mutex> lock_;
+  H5E_auto2_t function_ = nullptr;
+  void* data_ = nullptr;
+};
+
+}  // namespace pallvane

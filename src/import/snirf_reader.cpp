@@ -1,0 +1,585 @@
+#include "import/snirf_reader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "import/hdf5_support.h"
+#include "import/messages.h"
+#include "text/utf.h"
+
+namespace pallvane {
+
+namespace {
+
+constexpr std::string_view kHdf5Signature("\x89HDF\r\n\x1a\n", 8);
+constexpr double kShortChannelMm = 10.0;
+constexpr int32_t kProcessedDataType = 99999;
+constexpr size_t kMaxHeaderUnits = 31;
+constexpr int kMaxGroups = 4096;  // data, measurementList and stim groups looked for
+
+// ---- Reading datasets -----------------------------------------------------------------------
+
+bool Exists(hid_t parent, const std::string& name) {
+  return H5Lexists(parent, name.c_str(), H5P_DEFAULT) > 0;
+}
+
+H5Handle OpenGroup(hid_t parent, const std::string& name) {
+  if (!Exists(parent, name)) return {H5I_INVALID_HID, H5Gclose};
+  return {H5Gopen2(parent, name.c_str(), H5P_DEFAULT), H5Gclose};
+}
+
+// Datasets larger than this many values are refused: a small file may declare huge dimensions
+// that it never stores.
+struct Limits {
+  hssize_t maxValues;
+};
+
+// The values of a numeric dataset as float64 with its dimensions; nothing when it is missing,
+// not numeric or too large.
+std::optional<std::vector<double>> ReadDoubles(hid_t parent, const std::string& name,
+                                               const Limits& limits,
+                                               std::vector<hsize_t>* dims = nullptr) {
+  if (!Exists(parent, name)) return std::nullopt;
+  const H5Handle set(H5Dopen2(parent, name.c_str(), H5P_DEFAULT), H5Dclose);
+  if (!set.ok()) return std::nullopt;
+  const H5Handle type(H5Dget_type(set.get()), H5Tclose);
+  const H5Handle space(H5Dget_space(set.get()), H5Sclose);
+  if (!type.ok() || !space.ok()) return std::nullopt;
+  const H5T_class_t kind = H5Tget_class(type.get());
+  if (kind != H5T_FLOAT && kind != H5T_INTEGER) return std::nullopt;
+  const hssize_t count = H5Sget_simple_extent_npoints(space.get());
+  const int rank = H5Sget_simple_extent_ndims(space.get());
+  if (count < 0 || count > limits.maxValues || rank < 0 || rank > 8) return std::nullopt;
+  std::vector<hsize_t> shape(static_cast<size_t>(rank));
+  if (H5Sget_simple_extent_dims(space.get(), shape.data(), nullptr) < 0) return std::nullopt;
+  std::vector<double> values(static_cast<size_t>(count));
+  if (count > 0 &&
+      H5Dread(set.get(), H5T_NATIVE_DOUBLE, H5S_ALL, H5S_ALL, H5P_DEFAULT, values.data()) < 0) {
+    return std::nullopt;
+  }
+  if (dims) *dims = std::move(shape);
+  return values;
+}
+
+// A single number (scalar or one value), or nothing.
+std::optional<double> ReadNumber(hid_t parent, const std::string& name) {
+  const auto values = ReadDoubles(parent, name, {1});
+  if (!values || values->size() != 1) return std::nullopt;
+  return values->front();
+}
+
+// The file image being read. HDF5 1.10 trusts the sizes a variable-length string and its global
+// heap claim (it allocates and copies them before it notices that the file holds less), so the
+// reader checks them in the image first.
+thread_local std::string_view tImage;
+
+// An unsigned little-endian number of `width` bytes at `at`, or nothing past the image.
+std::optional<uint64_t> NumberAt(uint64_t at, size_t width) {
+  if (width > 8 || at > tImage.size() || tImage.size() - at < width) return std::nullopt;
+  uint64_t value = 0;
+  for (size_t i = width; i-- > 0;) value = value << 8 | static_cast<unsigned char>(tImage[at + i]);
+  return value;
+}
+
+// Whether the global heap collection at `address` lies inside the image, every object of it
+// inside the collection (the library walks them all), and object `index` among them.
+bool HeapObjectFits(uint64_t address, uint64_t index, size_t lengthSize) {
+  if (tImage.substr(std::min<uint64_t>(address, tImage.size())).substr(0, 4) != "GCOL")
+    return false;
+  const auto collectionSize = NumberAt(address + 8, lengthSize);
+  if (!collectionSize || *collectionSize > tImage.size() - address) return false;
+  const uint64_t end = address + *collectionSize;
+  const uint64_t header = 8 + lengthSize;
+  bool found = false;
+  for (uint64_t at = address + header; at + header <= end;) {
+    const auto objectIndex = NumberAt(at, 2);
+    const auto objectSize = NumberAt(at + 8, lengthSize);
+    if (objectIndex == 0u) return found;  // the free space closes the collection
+    if (!objectIndex || !objectSize || *objectSize > end - at - header) return false;
+    found = found || *objectIndex == index;
+    at += header + (*objectSize + 7) / 8 * 8;
+  }
+  return found;
+}
+
+// Whether a variable-length string can be read safely: stored contiguously in the image, its
+// length within the image and its heap object inside its collection.
+bool StringClaimsFit(hid_t file, hid_t set) {
+  const haddr_t offset = H5Dget_offset(set);
+  if (offset == HADDR_UNDEF) return false;
+  size_t addressSize = 8, lengthSize = 8;
+  const H5Handle creation(H5Fget_create_plist(file), H5Pclose);
+  if (!creation.ok() || H5Pget_sizes(creation.get(), &addressSize, &lengthSize) < 0) return false;
+  const auto length = NumberAt(offset, 4);
+  const auto address = NumberAt(offset + 4, addressSize);
+  const auto index = NumberAt(offset + 4 + addressSize, 4);
+  return length && address && index && *length <= tImage.size() &&
+         (*length == 0 || HeapObjectFits(*address, *index, lengthSize));
+}
+
+// A single string, variable or fixed length, or nothing.
+std::optional<std::string> ReadString(hid_t parent, const std::string& name) {
+  if (!Exists(parent, name)) return std::nullopt;
+  const H5Handle set(H5Dopen2(parent, name.c_str(), H5P_DEFAULT), H5Dclose);
+  if (!set.ok()) return std::nullopt;
+  const H5Handle type(H5Dget_type(set.get()), H5Tclose);
+  const H5Handle space(H5Dget_space(set.get()), H5Sclose);
+  if (!type.ok() || !space.ok() || H5Tget_class(type.get()) != H5T_STRING ||
+      H5Sget_simple_extent_npoints(space.get()) != 1) {
+    return std::nullopt;
+  }
+  const H5Handle memory(H5Tcopy(type.get()), H5Tclose);
+  if (!memory.ok()) return std::nullopt;
+  if (H5Tis_variable_str(type.get()) > 0) {
+    const H5Handle file(H5Iget_file_id(set.get()), H5Fclose);
+    if (!file.ok() || !StringClaimsFit(file.get(), set.get())) return std::nullopt;
+    char* text = nullptr;
+    if (H5Dread(set.get(), memory.get(), H5S_ALL, H5S_ALL, H5P_DEFAULT, &text) < 0) {
+      return std::nullopt;
+    }
+    std::string value = text ? text : "";
+    H5free_memory(text);
+    return value;
+  }
+  const size_t size = H5Tget_size(type.get());
+  if (size == 0 || size > (1u << 16)) return std::nullopt;
+  std::string value(size, '\0');
+  if (H5Dread(set.get(), memory.get(), H5S_ALL, H5S_ALL, H5P_DEFAULT, value.data()) < 0) {
+    return std::nullopt;
+  }
+  value.resize(std::min(value.find('\0'), value.size()));
+  while (!value.empty() && value.back() == ' ') value.pop_back();  // space-padded strings
+  return value;
+}
+
+// ---- The file's content -----------------------------------------------------------------------
+
+enum class Label { HbO, HbR, HbT, StO2 };
+
+struct Column {
+  size_t block = 0;  // index into the data blocks
+  size_t index = 0;  // column of its dataTimeSeries
+  double scale = 1;  // to mM (haemoglobin) or % (StO2)
+};
+
+// One source-detector pair and its haemoglobin columns.
+struct Pair {
+  int source = 0;
+  int detector = 0;
+  double distanceMm = NAN;  // NaN when the probe gives no positions
+  std::map<Label, Column> columns;
+
+  bool HasHaemoglobin() const { return columns.count(Label::HbO) || columns.count(Label::HbR); }
+  bool IsShort() const { return distanceMm <= kShortChannelMm; }  // false for NaN
+  std::string Name() const {
+    return "S" + std::to_string(source) + "_D" + std::to_string(detector);
+  }
+};
+
+struct Block {
+  std::vector<double> table;  // time x columns, row-major
+  size_t columns = 0;
+  bool transposed = false;  // stored columns x time
+};
+
+std::optional<Label> LabelOf(const std::string& text) {
+  if (text == "HbO") return Label::HbO;
+  if (text == "HbR") return Label::HbR;
+  if (text == "HbT") return Label::HbT;
+  if (text == "StO2") return Label::StO2;
+  return std::nullopt;
+}
+
+// The factor to the display unit, or nothing for a unit that is not understood. Readers take
+// haemoglobin without a unit as molar.
+std::optional<double> ScaleOf(Label label, const std::string& unit) {
+  if (label == Label::StO2) {
+    if (unit.empty() || unit == "%") return 1.0;
+    return std::nullopt;
+  }
+  if (unit.empty() || unit == "M" || unit == "mol/L") return 1000.0;
+  if (unit == "mM" || unit == "mmol/L") return 1.0;
+  if (unit == "uM" || unit == "\xC2\xB5M" || unit == "umol/L") return 1e-3;
+  return std::nullopt;
+}
+
+double LengthScale(const std::optional<std::string>& unit) {
+  if (unit == "cm") return 10.0;
+  if (unit == "m") return 1000.0;
+  return 1.0;  // mm, or none given
+}
+
+// Positions as rows of 2 or 3 values, in mm.
+std::vector<std::array<double, 3>> Positions(hid_t probe, const char* name, double scale) {
+  std::vector<std::array<double, 3>> rows;
+  for (const char* suffix : {"3D", "2D"}) {
+    std::vector<hsize_t> dims;
+    const auto values = ReadDoubles(probe, std::string(name) + suffix, {1 << 16}, &dims);
+    const size_t width = suffix[0] == '3' ? 3 : 2;
+    if (!values || dims.size() != 2 || dims[1] != width) continue;
+    for (size_t r = 0; r < dims[0]; ++r) {
+      std::array<double, 3> row{};
+      for (size_t c = 0; c < width; ++c) row[c] = (*values)[r * width + c] * scale;
+      rows.push_back(row);
+    }
+    return rows;
+  }
+  return rows;
+}
+
+double Distance(const std::vector<std::array<double, 3>>& sources,
+                const std::vector<std::array<double, 3>>& detectors, int source, int detector) {
+  if (source < 1 || detector < 1 || static_cast<size_t>(source) > sources.size() ||
+      static_cast<size_t>(detector) > detectors.size()) {
+    return NAN;
+  }
+  const auto& s = sources[static_cast<size_t>(source - 1)];
+  const auto& d = detectors[static_cast<size_t>(detector - 1)];
+  return std::hypot(s[0] - d[0], s[1] - d[1], s[2] - d[2]);
+}
+
+// The regular time axis: its first time and step in seconds.
+struct TimeAxis {
+  size_t samples = 0;
+  double start = 0;
+  double step = 0;
+};
+
+// Explicit times must be regular (every step within 1 % of the mean step); two values stand for
+// start and step.
+std::optional<TimeAxis> AxisOf(const std::vector<double>& time, size_t samples) {
+  TimeAxis axis{samples, 0, 0};
+  if (samples < 2) return std::nullopt;
+  if (time.size() == 2 && samples != 2) {
+    axis.start = time[0];
+    axis.step = time[1];
+  } else if (time.size() == samples) {
+    axis.start = time[0];
+    axis.step = (time.back() - time.front()) / static_cast<double>(samples - 1);
+    for (size_t i = 1; i < samples; ++i) {
+      if (!(std::abs(time[i] - time[i - 1] - axis.step) <= axis.step * 0.01)) return std::nullopt;
+    }
+  } else {
+    return std::nullopt;
+  }
+  if (!std::isfinite(axis.start) || !(axis.step >= 0.001) ||
+      axis.step * static_cast<double>(samples) > 1e9) {
+    return std::nullopt;
+  }
+  return axis;
+}
+
+struct Content {
+  std::optional<TimeAxis> axis;
+  std::vector<Block> blocks;
+  std::vector<Pair> pairs;  // in the order of their first column
+  std::string unitProblem;
+};
+
+// Reads data1, data2, ... on the first block's time axis.
+bool ReadBlocks(hid_t nirs, const Limits& limits, Content& content) {
+  for (int b = 1; b <= kMaxGroups; ++b) {
+    const H5Handle data = OpenGroup(nirs, "data" + std::to_string(b));
+    if (!data.ok()) break;
+    std::vector<hsize_t> dims;
+    auto table = ReadDoubles(data.get(), "dataTimeSeries", limits, &dims);
+    const auto time = ReadDoubles(data.get(), "time", limits);
+    if (!table || !time || dims.empty() || dims.size() > 2) continue;
+    if (dims.size() == 1) dims.push_back(1);
+    Block block{std::move(*table), static_cast<size_t>(dims[1]), false};
+    size_t samples = static_cast<size_t>(dims[0]);
+    // Some writers store channels x time; the time axis tells.
+    if (time->size() != samples && time->size() == dims[1] && time->size() != 2) {
+      samples = static_cast<size_t>(dims[1]);
+      block.columns = static_cast<size_t>(dims[0]);
+      block.transposed = true;
+    }
+    if (!content.axis) content.axis = AxisOf(*time, samples);
+    if (!content.axis || content.axis->samples != samples) continue;
+    const size_t blockIndex = content.blocks.size();
+    content.blocks.push_back(std::move(block));
+    for (size_t c = 0; c < content.blocks.back().columns && c < kMaxGroups; ++c) {
+      const H5Handle entry = OpenGroup(data.get(), "measurementList" + std::to_string(c + 1));
+      if (!entry.ok()) continue;
+      const auto type = ReadNumber(entry.get(), "dataType");
+      const auto label = LabelOf(ReadString(entry.get(), "dataTypeLabel").value_or(""));
+      const auto source = ReadNumber(entry.get(), "sourceIndex");
+      const auto detector = ReadNumber(entry.get(), "detectorIndex");
+      if (type != kProcessedDataType || !label || !source || !detector ||
+          !(std::abs(*source) < 1e6) || !(std::abs(*detector) < 1e6)) {
+        continue;
+      }
+      const std::string unit = ReadString(entry.get(), "dataUnit").value_or("");
+      const auto scale = ScaleOf(*label, unit);
+      if (!scale) {
+        content.unitProblem = unit;
+        continue;
+      }
+      const int s = static_cast<int>(*source), d = static_cast<int>(*detector);
+      auto pair = std::find_if(content.pairs.begin(), content.pairs.end(),
+                               [&](const Pair& p) { return p.source == s && p.detector == d; });
+      if (pair == content.pairs.end()) {
+        content.pairs.push_back({s, d, NAN, {}});
+        pair = content.pairs.end() - 1;
+      }
+      pair->columns.emplace(*label, Column{blockIndex, c, *scale});
+    }
+  }
+  return content.axis.has_value();
+}
+
+// ---- The recording ------------------------------------------------------------------------------
+
+struct Choice {
+  const Pair* deep = nullptr;
+  const Pair* superficial = nullptr;
+};
+
+Choice ChoosePairs(const std::vector<Pair>& pairs, std::string_view wanted,
+                   std::vector<std::string>& longNames) {
+  std::vector<const Pair*> longPairs, shortPairs;
+  for (const Pair& pair : pairs) {
+    if (!pair.HasHaemoglobin()) continue;
+    (pair.IsShort() ? shortPairs : longPairs).push_back(&pair);
+  }
+  Choice choice;
+  for (const Pair* pair : longPairs) longNames.push_back(pair->Name());
+  if (longPairs.empty()) return choice;
+  choice.deep = longPairs.front();
+  for (const Pair* pair : longPairs) {
+    if (pair->Name() == wanted) choice.deep = pair;
+  }
+  for (const Pair* pair : shortPairs) {
+    if (!choice.superficial || (pair->source == choice.deep->source &&
+                                choice.superficial->source != choice.deep->source)) {
+      choice.superficial = pair;
+    }
+  }
+  return choice;
+}
+
+// Copies a column into a curve in the display unit; NaN and infinities (no measurement) become 0.
+void FillCurve(const Content& content, const Column& column, std::vector<float>& curve) {
+  const Block& block = content.blocks[column.block];
+  const size_t samples = content.axis->samples;
+  curve.resize(samples);
+  for (size_t i = 0; i < samples; ++i) {
+    const double value = block.transposed ? block.table[column.index * samples + i]
+                                          : block.table[i * block.columns + column.index];
+    curve[i] = std::isfinite(value) ? static_cast<float>(value * column.scale) : 0.0f;
+  }
+}
+
+void SetCurve(Recording& recording, Curve curve, const Content& content, const Column& column) {
+  FillCurve(content, column, recording.curve[CurveIndex(curve)]);
+  recording.curvePresent[CurveIndex(curve)] = 1;
+}
+
+// HbO and HbR of a pair on two curves, and HbT (as HbO + HbR where the file has none) on a
+// third where there is one.
+void SetHaemoglobin(Recording& recording, const Pair& pair, const Content& content,
+                    std::array<std::optional<Curve>, 3> curves) {
+  const auto column = [&](Label label) -> const Column* {
+    const auto it = pair.columns.find(label);
+    return it == pair.columns.end() ? nullptr : &it->second;
+  };
+  if (column(Label::HbO)) SetCurve(recording, *curves[0], content, *column(Label::HbO));
+  if (column(Label::HbR)) SetCurve(recording, *curves[1], content, *column(Label::HbR));
+  if (!curves[2]) return;
+  if (column(Label::HbT)) {
+    SetCurve(recording, *curves[2], content, *column(Label::HbT));
+  } else if (column(Label::HbO) && column(Label::HbR)) {
+    auto& total = recording.curve[CurveIndex(*curves[2])];
+    const auto& oxy = recording.curve[CurveIndex(*curves[0])];
+    const auto& deoxy = recording.curve[CurveIndex(*curves[1])];
+    total.resize(oxy.size());
+    for (size_t i = 0; i < oxy.size(); ++i) total[i] = oxy[i] + deoxy[i];
+    recording.curvePresent[CurveIndex(*curves[2])] = 1;
+  }
+}
+
+// The sample at a time on the axis, or -1 outside the recording.
+int32_t SampleAt(const TimeAxis& axis, double seconds) {
+  const double position = std::round((seconds - axis.start) / axis.step);
+  if (!(position >= 0 && position < static_cast<double>(axis.samples))) return -1;
+  return static_cast<int32_t>(position);
+}
+
+bool IsDigitName(const std::string& name) {
+  return name.size() == 1 && name[0] >= '1' && name[0] <= '9';
+}
+
+bool SameText(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
+    return std::toupper(x) == std::toupper(y);
+  });
+}
+
+void Append(int32_t value, int32_t& count, std::array<int32_t, kMaxMarks>& list) {
+  if (count < kMaxMarks) list[static_cast<size_t>(count++)] = value;
+}
+
+// The stimuli as marks; without a task start stimulus the task starts at the first sample.
+void ReadMarks(hid_t nirs, const TimeAxis& axis, Recording& recording) {
+  std::optional<int32_t> start, end;
+  for (int s = 1; s <= kMaxGroups; ++s) {
+    const H5Handle stim = OpenGroup(nirs, "stim" + std::to_string(s));
+    if (!stim.ok()) break;
+    const std::string name = ReadString(stim.get(), "name").value_or("");
+    std::vector<hsize_t> dims;
+    const auto data = ReadDoubles(stim.get(), "data", {1 << 20}, &dims);
+    if (!data || data->empty()) continue;
+    const size_t width = dims.size() == 2 ? static_cast<size_t>(dims[1]) : data->size();
+    if (width < 1) continue;
+    for (size_t row = 0; row + width <= data->size(); row += width) {
+      const int32_t at = SampleAt(axis, (*data)[row]);
+      if (at < 0) continue;
+      const double duration = width >= 2 ? (*data)[row + 1] : 0.0;
+      if (SameText(name, "START") || SameText(name, "task")) {
+        if (start && *start <= at) continue;
+        start = at;
+        if (duration > 0) end = SampleAt(axis, (*data)[row] + duration);
+      } else if (SameText(name, "END")) {
+        if (!end || *end < 0) end = at;
+      } else if (SameText(name, "RESET")) {
+        Append(at, recording.resetCount, recording.resetIndex);
+      } else if (IsDigitName(name)) {
+        const int digit = name[0] - '1';
+        Append(at, recording.numberedMarkCount[digit], recording.numberedMarkIndex[digit]);
+      }
+    }
+  }
+  for (int digit = 0; digit < kDigitCount; ++digit) {
+    auto& marks = recording.numberedMarkIndex[digit];
+    std::sort(marks.begin(), marks.begin() + recording.numberedMarkCount[digit]);
+  }
+  std::sort(recording.resetIndex.begin(), recording.resetIndex.begin() + recording.resetCount);
+  recording.taskStartUnmarked = !start;
+  recording.taskStartIndex = start.value_or(0);
+  recording.taskStartTime = recording.time[static_cast<size_t>(recording.taskStartIndex)];
+  if (end && *end > recording.taskStartIndex) {
+    recording.taskEndIndex = *end;
+    recording.taskEndTime = recording.time[static_cast<size_t>(*end)];
+  }
+}
+
+// "YYYY-MM-DD" and "hh:mm:ss..." as the instrument's fields joined: "YYYYMM/DDhh:mm:ss".
+std::u16string StartText(const std::optional<std::string>& date,
+                         const std::optional<std::string>& time) {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  if (!date || std::sscanf(date->c_str(), "%4d-%2d-%2d", &year, &month, &day) != 3) return {};
+  char text[40];
+  std::snprintf(text, sizeof text, "%04d%02d/%02d", year % 10000, month % 100, day % 100);
+  std::string joined = text;
+  if (time && std::sscanf(time->c_str(), "%2d:%2d:%2d", &hour, &minute, &second) == 3) {
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", hour % 100, minute % 100, second % 100);
+    joined += text;
+  }
+  return FromUtf8(joined);
+}
+
+ReadOutcome Refused(const char16_t* message) {
+  ReadOutcome outcome;
+  outcome.failure = message;
+  return outcome;
+}
+
+ReadOutcome ReadNirs(hid_t file, const Limits& limits, const SetContext& context,
+                     std::string_view channel) {
+  const H5Handle nirs = Exists(file, "nirs") ? OpenGroup(file, "nirs") : OpenGroup(file, "nirs1");
+  if (!nirs.ok()) return Refused(msg::kSnirfUnreadable);
+  Content content;
+  if (!ReadBlocks(nirs.get(), limits, content)) return Refused(msg::kSnirfUnreadable);
+  const H5Handle tags = OpenGroup(nirs.get(), "metaDataTags");
+  const hid_t tagsId = tags.ok() ? tags.get() : nirs.get();
+  const H5Handle probe = OpenGroup(nirs.get(), "probe");
+  if (probe.ok()) {
+    const double scale = LengthScale(ReadString(tagsId, "LengthUnit"));
+    const auto sources = Positions(probe.get(), "sourcePos", scale);
+    const auto detectors = Positions(probe.get(), "detectorPos", scale);
+    for (Pair& pair : content.pairs) {
+      pair.distanceMm = Distance(sources, detectors, pair.source, pair.detector);
+    }
+  }
+  std::vector<std::string> longNames;
+  const Choice choice = ChoosePairs(content.pairs, channel, longNames);
+  if (!choice.deep) return Refused(msg::kSnirfUnreadable);
+
+  const auto stated = ReadString(tagsId, "DeviceKind");
+  DeviceKind kind = context.empty ? DeviceKind::Brain : context.deviceKind;
+  if (stated == "muscle") kind = DeviceKind::Muscle;
+  if (stated == "brain") kind = DeviceKind::Brain;
+  const TimeAxis& axis = *content.axis;
+  const auto intervalMs = static_cast<int32_t>(std::lround(axis.step * 1000.0));
+  ReadOutcome outcome;
+  outcome.intervalsRead.push_back(intervalMs);
+  outcome.kindOfCurves = kind;
+  if (!context.empty && intervalMs != context.intervalMs) return Refused(msg::kIntervalMismatch);
+  if (!context.empty && kind != context.deviceKind) return Refused(msg::kKindMismatch);
+
+  Recording recording;
+  recording.intervalMs = intervalMs;
+  recording.time.resize(axis.samples);
+  for (size_t i = 0; i < axis.samples; ++i) {
+    // Whole seconds from the first sample, as the instrument's time column counts them.
+    recording.time[i] = static_cast<int32_t>(std::floor(static_cast<double>(i) * axis.step + 1e-6));
+  }
+  for (auto& curve : recording.curve) curve.assign(axis.samples, 0.0f);
+  const bool brain = kind == DeviceKind::Brain;
+  using Curves = std::array<std::optional<Curve>, 3>;
+  SetHaemoglobin(recording, *choice.deep, content,
+                 brain ? Curves{Curve::OxHb35, Curve::DxHb35, Curve::ToHb35}
+                       : Curves{Curve::OxHb, Curve::DxHb, Curve::ToHb});
+  if (brain && choice.superficial) {
+    SetHaemoglobin(recording, *choice.superficial, content,
+                   Curves{Curve::OxHb4, Curve::DxHb4, std::nullopt});
+  }
+  const auto sto2 = choice.deep->columns.find(Label::StO2);
+  if (sto2 != choice.deep->columns.end()) SetCurve(recording, Curve::StO2, content, sto2->second);
+  ReadMarks(nirs.get(), axis, recording);
+  recording.subjectName =
+      CutUnits(FromUtf8(ReadString(tagsId, "SubjectID").value_or("")), kMaxHeaderUnits);
+  recording.startDateTime = CutUnits(
+      StartText(ReadString(tagsId, "MeasurementDate"), ReadString(tagsId, "MeasurementTime")),
+      kMaxHeaderUnits);
+  outcome.deviceKind = kind;
+  outcome.snirfChannels = std::move(longNames);
+  outcome.recordings.push_back(std::move(recording));
+  return outcome;
+}
+
+}  // namespace
+
+bool HasHdf5Signature(std::string_view bytes) {
+  return bytes.starts_with(kHdf5Signature);
+}
+
+ReadOutcome ReadSnirf(std::string_view bytes, const SetContext& context, std::string_view channel) {
+  if (!HasHdf5Signature(bytes)) return Refused(msg::kSnirfUnreadable);
+  const Hdf5Session session;
+  H5Handle access(H5Pcreate(H5P_FILE_ACCESS), H5Pclose);
+  // The library copies the image: the bytes stay the caller's and no file is touched.
+  if (!access.ok() || H5Pset_fapl_core(access.get(), 1 << 16, 0) < 0 ||
+      H5Pset_file_image(access.get(), const_cast<char*>(bytes.data()), bytes.size()) < 0) {
+    return Refused(msg::kSnirfUnreadable);
+  }
+  tImage = bytes;
+  const H5Handle file(H5Fopen("snirf-image", H5F_ACC_RDONLY, access.get()), H5Fclose);
+  if (!file.ok()) return Refused(msg::kSnirfUnreadable);
+  // Compression may make stored values far fewer bytes than values; beyond this a file is no
+  // recording this program can hold anyway.
+  const Limits limits{static_cast<hssize_t>(std::min<size_t>(bytes.size(), 1u << 26)) * 64 +
+                      (1 << 20)};
+  ReadOutcome outcome = ReadNirs(file.get(), limits, context, channel);
+  tImage = {};
+  return outcome;
+}
+
+}  // namespace pallvane

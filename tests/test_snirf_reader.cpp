@@ -1,0 +1,333 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "analysis/recompute.h"
+#include "import/file_kind.h"
+#include "import/load_command.h"
+#include "import/messages.h"
+#include "import/snirf_reader.h"
+#include "make_fixture/fixture_writer.h"
+#include "output/snirf_export.h"
+#include "test_analysis_support.h"
+
+namespace pallvane {
+namespace {
+
+std::string ReadBytes(const std::string& path) {
+  std::stringstream bytes;
+  bytes << std::ifstream(path, std::ios::binary).rdbuf();
+  return bytes.str();
+}
+
+struct CommandRun {
+  int status = -1;
+  std::string out;
+};
+
+CommandRun RunCommand(const std::string& command) {
+  CommandRun run;
+  FILE* pipe = popen(command.c_str(), "r");
+  char buffer[4096];
+  for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, got);
+  const int status = pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+std::string ExportBin() {
+  return PALLVANE_EXPORT_BIN;
+}
+
+// The dump without the names, which differ between the two files. A task end time without a
+// task end is what an END mark before a later START left behind; it means nothing and is
+// not kept.
+std::string DumpWithoutNames(const std::string& path) {
+  const CommandRun run = RunCommand(ExportBin() + " dump --samples " + path + " 2>&1");
+  EXPECT_EQ(run.status, 0) << run.out;
+  static const std::regex names(R"RE("(listLine|displayName|sourcePath)":"([^"\\]|\\.)*",?)RE");
+  static const std::regex staleEnd(R"RE(("taskEndIndex":0,"taskEndTime":)\d+)RE");
+  return std::regex_replace(std::regex_replace(run.out, names, ""), staleEnd, "$010");
+}
+
+// The bytes of a SNIRF file of one recording read from instrument bytes.
+std::string SnirfOfInstrumentFile(const std::string& bytes) {
+  ReadOutcome read = ReadRecordingFile(bytes, SniffEncoding(bytes), FileKind::Measurement, {});
+  EXPECT_TRUE(read.ok());
+  LoadedSet loaded;
+  loaded.deviceKind = read.deviceKind;
+  loaded.recordings = std::move(read.recordings);
+  AnalysisResult result;
+  RecomputeAnalysis(loaded, result, 0, true, 0);
+  ComputeMeanCurves(loaded, result);
+  return SnirfFileImage(BuildSnirfSeries(loaded, result, testing::ExportAs(1, 0, 0)).at(0))
+      .value_or("");
+}
+
+TEST(SnirfImport, InstrumentFilesComeBackAsTheyWere) {
+  struct Case {
+    const char* name;
+    fixture::Instrument instrument;
+    bool superficial, sto2;
+    int randomMarks;
+  };
+  const Case cases[] = {
+      {"brain", fixture::Instrument::Brain, true, true, 12},
+      {"brain without superficial channel or StO2", fixture::Instrument::Brain, false, false, 5},
+      {"muscle", fixture::Instrument::Muscle, false, true, 9},
+      {"muscle without StO2, no marks", fixture::Instrument::Muscle, false, false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir dir;
+    fixture::FixtureOptions options;
+    options.instrument = c.instrument;
+    options.superficial = c.superficial;
+    options.sto2 = c.sto2;
+    options.rows = 120;
+    options.randomMarks = c.randomMarks;
+    options.seed = 3;
+    options.subject = "被験者A";
+    const std::string csv = dir.Write("rec.csv", fixture::MakeFixture(options));
+    const std::string snirf = dir.Write("rec.snirf", SnirfOfInstrumentFile(ReadBytes(csv)));
+    const std::string expected = DumpWithoutNames(csv);
+    EXPECT_NE(expected.find("\"curve\":[["), std::string::npos) << expected.substr(0, 400);
+    EXPECT_EQ(DumpWithoutNames(snirf), expected);
+  }
+}
+
+// ---- Files of other programs, built with h5py ---------------------------------------------
+
+std::string PythonWithH5py() {
+  for (const char* python : {"/usr/bin/python3", "python3"}) {
+    if (RunCommand(std::string(python) + " -c 'import h5py' >/dev/null 2>&1").status == 0) {
+      return python;
+    }
+  }
+  return {};
+}
+
+// A probe in cm: S1-D1 30 mm, S1-D2 8 mm (short), S2-D1 70 mm; 50 samples at 200 ms from 5 s;
+// haemoglobin in uM, column j holding (j + 1) / 2 + i / 100 at sample i.
+constexpr char kOtherProgramScript[] = R"PY(
+import h5py, numpy as np, sys
+kind = sys.argv[2]
+f = h5py.File(sys.argv[1], 'w')
+f['formatVersion'] = '1.0'
+n = f.create_group('nirs')
+tags = {'SubjectID': 'P7', 'MeasurementDate': '2025-03-04', 'MeasurementTime': '14:05:06.5Z',
+        'LengthUnit': 'cm', 'TimeUnit': 's', 'FrequencyUnit': 'Hz'}
+for k, v in tags.items():
+    n['metaDataTags/' + k] = v
+n['probe/wavelengths'] = np.array([760.0, 850.0])
+n['probe/sourcePos3D'] = np.array([[0.0, 0.0, 0.0], [10.0, 0.0, 0.0]])
+n['probe/detectorPos3D'] = np.array([[3.0, 0.0, 0.0], [0.0, 0.8, 0.0]])
+T = 50
+n['data1/time'] = 5.0 + 0.2 * np.arange(T)
+channels = [(1, 1, 'HbO'), (1, 1, 'HbR'), (1, 2, 'HbO'), (1, 2, 'HbR'), (2, 1, 'HbO'), (2, 1, 'HbR')]
+data_type = 99999
+if kind == 'raw':
+    channels = [(1, 1, ''), (1, 1, '')]
+    data_type = 1
+n['data1/dataTimeSeries'] = np.array([[(j + 1) / 2 + i / 100 for j in range(len(channels))]
+                                      for i in range(T)])
+for j, (s, d, label) in enumerate(channels):
+    m = n.create_group('data1/measurementList%d' % (j + 1))
+    m['sourceIndex'] = s
+    m['detectorIndex'] = d
+    m['wavelengthIndex'] = 1 + j % 2
+    m['dataType'] = data_type
+    if label:
+        m['dataTypeLabel'] = label
+        m['dataUnit'] = 'uM'
+stims = [('Rest', [[5.2, 1, 1]]), ('task', [[6.0, 2.0, 1]]), ('2', [[7.0, 0, 1], [5.6, 0, 1]]),
+         ('Button', [[8.0, 0, 1]])]
+for k, (name, rows) in enumerate(stims):
+    n['stim%d/name' % (k + 1)] = name
+    n['stim%d/data' % (k + 1)] = np.array(rows, dtype=float)
+)PY";
+
+class OtherProgramFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    python = PythonWithH5py();
+    if (python.empty()) GTEST_SKIP() << "python3 with h5py not found: install python3-h5py";
+  }
+  std::string Make(const std::string& kind) const {
+    const std::string path = dir.Path(kind + ".snirf");
+    const CommandRun run = RunCommand(python + " " + dir.Write("make.py", kOtherProgramScript) +
+                                      " " + path + " " + kind + " 2>&1");
+    EXPECT_EQ(run.status, 0) << run.out;
+    return path;
+  }
+
+  std::string python;
+  testing::TempDir dir;
+};
+
+float Expected(int column, int sample) {
+  return static_cast<float>(((column + 1) / 2.0 + sample / 100.0) * 1e-3);
+}
+
+TEST_F(OtherProgramFile, LoadsTheChosenChannelsInMillimolarWithTheirMarks) {
+  const std::string bytes = ReadBytes(Make("hb"));
+  struct Case {
+    const char* channel;
+    int deepColumn;
+  };
+  for (const Case& c : {Case{"", 0}, Case{"S2_D1", 4}, Case{"S1_D2", 0}}) {
+    SCOPED_TRACE(c.channel);  // a short channel is no choice for the deep curves
+    const ReadOutcome read = ReadSnirf(bytes, {}, c.channel);
+    ASSERT_TRUE(read.ok());
+    ASSERT_EQ(read.recordings.size(), 1u);
+    const Recording& r = read.recordings[0];
+    EXPECT_EQ(read.deviceKind, DeviceKind::Brain);
+    EXPECT_EQ(r.intervalMs, 200);
+    ASSERT_EQ(r.sampleCount(), 50);
+    EXPECT_EQ(r.time[4], 0);
+    EXPECT_EQ(r.time[5], 1);
+    EXPECT_EQ(r.time[49], 9);
+    EXPECT_EQ(r.curvePresent, (std::array<int32_t, kCurveCount>{1, 1, 1, 1, 1, 0, 0, 0, 0}));
+    for (int i : {0, 17, 49}) {
+      const auto at = [&](Curve curve) { return r.curve[CurveIndex(curve)][i]; };
+      EXPECT_FLOAT_EQ(at(Curve::OxHb35), Expected(c.deepColumn, i)) << i;
+      EXPECT_FLOAT_EQ(at(Curve::DxHb35), Expected(c.deepColumn + 1, i)) << i;
+      EXPECT_FLOAT_EQ(at(Curve::ToHb35), at(Curve::OxHb35) + at(Curve::DxHb35)) << i;
+      EXPECT_FLOAT_EQ(at(Curve::OxHb4), Expected(2, i)) << i;  // the one short channel
+      EXPECT_FLOAT_EQ(at(Curve::DxHb4), Expected(3, i)) << i;
+    }
+    // "task" at 6 s for 2 s; digit 2 at 5.6 s and 7 s; "Rest" and "Button" mean nothing here.
+    EXPECT_FALSE(r.taskStartUnmarked);
+    EXPECT_EQ(r.taskStartIndex, 5);
+    EXPECT_EQ(r.taskEndIndex, 15);
+    EXPECT_EQ(r.numberedMarkCount[1], 2);
+    EXPECT_EQ(r.numberedMarkIndex[1][0], 3);
+    EXPECT_EQ(r.numberedMarkIndex[1][1], 10);
+    EXPECT_EQ(r.resetCount, 0);
+    EXPECT_EQ(r.subjectName, u"P7");
+    EXPECT_EQ(r.startDateTime, u"202503/0414:05:06");
+  }
+}
+
+TEST_F(OtherProgramFile, JoinsASetOnlyAtItsInterval) {
+  const std::string bytes = ReadBytes(Make("hb"));
+  const SetContext brain200{false, 200, DeviceKind::Brain, false, 10};
+  EXPECT_TRUE(ReadSnirf(bytes, brain200).ok());
+  const SetContext brain100{false, 100, DeviceKind::Brain, false, 10};
+  EXPECT_EQ(ReadSnirf(bytes, brain100).failure, msg::kIntervalMismatch);
+  // Without a stated instrument it joins a muscle set on the muscle curves.
+  const ReadOutcome muscle = ReadSnirf(bytes, {false, 200, DeviceKind::Muscle, false, 10});
+  ASSERT_TRUE(muscle.ok());
+  EXPECT_EQ(muscle.recordings[0].curvePresent,
+            (std::array<int32_t, kCurveCount>{0, 0, 0, 0, 0, 1, 1, 1, 0}));
+}
+
+// ---- Refusals, through the load command ---------------------------------------------------
+
+TEST_F(OtherProgramFile, UnusableFilesAreRefusedByName) {
+  const std::string good = ReadBytes(Make("hb"));
+  const std::string paths[] = {
+      Make("raw"),                                                               // intensities only
+      dir.Write("broken.snirf", good.substr(0, 8) + std::string(4000, '\x01')),  // signature only
+      dir.Write("cut.snirf", good.substr(0, good.size() / 2)),                   // truncated
+      dir.Write("text.snirf", "氏名,年齢\n")};                                   // not HDF5 at all
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(paths[i]);
+    testing::RecordingPrompts prompts;
+    LoadedSet loaded;
+    ModeHints hints;
+    EXPECT_EQ(LoadAll(prompts, {paths[i]}, loaded, hints), 0);
+    EXPECT_EQ(prompts.messages,
+              std::vector<std::string>{ToUtf8(FormatS(msg::kSnirfUnreadable, FromUtf8(paths[i])))});
+  }
+  // Text bytes are no SNIRF file whatever their name.
+  EXPECT_FALSE(ReadSnirf(ReadBytes(paths[3]), {}).ok());
+}
+
+TEST_F(OtherProgramFile, LoadsBesideInstrumentFilesWithoutAFormatMessage) {
+  fixture::FixtureOptions options;
+  const std::string csv = dir.Write("rec.csv", fixture::MakeFixture(options));
+  testing::RecordingPrompts prompts;
+  LoadedSet loaded;
+  ModeHints hints;
+  EXPECT_EQ(LoadAll(prompts, {Make("hb"), csv}, loaded, hints), 2);
+  EXPECT_TRUE(prompts.messages.empty());
+  // A SNIRF file sorts by its name, here before the dated instrument file.
+  EXPECT_EQ(loaded.recordings[0].name + u" " + loaded.recordings[1].name, u"hb.snirf rec.csv");
+}
+
+class ChoosingPrompts : public testing::RecordingPrompts {
+ public:
+  std::optional<size_t> ChooseItem(std::u16string_view text,
+                                   const std::vector<std::u16string>& items) override {
+    messages.push_back(ToUtf8(text));
+    for (const auto& item : items) offered.push_back(ToUtf8(item));
+    return answer;
+  }
+  std::vector<std::string> offered;
+  std::optional<size_t> answer;
+};
+
+TEST_F(OtherProgramFile, TheUserPicksOneOfSeveralLongChannelsOnce) {
+  const std::string path = Make("hb");
+  struct Case {
+    const char* name;
+    std::optional<size_t> answer;
+    int deepColumn;
+  };
+  const Case cases[] = {{"second picked", 1, 4}, {"first picked", 0, 0}, {"cancelled", {}, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChoosingPrompts prompts;
+    prompts.answer = c.answer;
+    LoadedSet loaded;
+    ModeHints hints;
+    ASSERT_EQ(LoadAll(prompts, {path}, loaded, hints), 1);
+    EXPECT_EQ(prompts.messages,
+              std::vector<std::string>{ToUtf8(FormatS(msg::kChooseSnirfChannel, FromUtf8(path)))});
+    EXPECT_EQ(prompts.offered, (std::vector<std::string>{"S1_D1", "S2_D1"}));
+    const Recording& r = loaded.recordings[0];
+    EXPECT_FLOAT_EQ(r.curve[CurveIndex(Curve::OxHb35)][7], Expected(c.deepColumn, 7));
+    EXPECT_FLOAT_EQ(r.curve[CurveIndex(Curve::OxHb4)][7], Expected(2, 7));
+  }
+}
+
+TEST_F(OtherProgramFile, BatchToolTakesTheNamedChannel) {
+  const std::string path = Make("hb");
+  const auto dump = [&](const std::string& option) {
+    return RunCommand(ExportBin() + " dump --samples " + option + path + " 2>&1");
+  };
+  const CommandRun first = dump(""), named = dump("--snirf-channel S2_D1 "),
+                   unknown = dump("--snirf-channel S9_D9 ");
+  EXPECT_EQ(named.status, 0);
+  EXPECT_TRUE(first.out.starts_with("MSG: SNIRFファイルに複数のチャンネルがあります。"))
+      << first.out;
+  EXPECT_NE(named.out, first.out);
+  EXPECT_EQ(unknown.out, first.out);  // a channel the file lacks: the first
+  // The same values as the reader gives for that channel.
+  const ReadOutcome read = ReadSnirf(ReadBytes(path), {}, "S2_D1");
+  char value[32];
+  std::snprintf(value, sizeof value, "%.9g",
+                static_cast<double>(read.recordings.at(0).curve[CurveIndex(Curve::OxHb35)][0]));
+  EXPECT_NE(named.out.find("\"curve\":[[" + std::string(value) + ","), std::string::npos)
+      << named.out.substr(0, 600);
+}
+
+TEST(SnirfFileKind, TheHdf5SignatureDecides) {
+  const std::string signature("\x89HDF\r\n\x1a\n", 8);
+  const KindResult kind = DetectFileKind(signature + "rest", FileEncoding::CodePageText);
+  EXPECT_EQ(kind.kind, FileKind::Snirf);
+  EXPECT_EQ(kind.failure, nullptr);
+  const SortKeysResult keys = ReadSortKeys(signature, FileEncoding::UnicodeText, false);
+  EXPECT_FALSE(keys.refused);
+  EXPECT_TRUE(keys.complete);
+  EXPECT_EQ(keys.found, 0);
+  EXPECT_EQ(DetectFileKind(signature.substr(0, 7), FileEncoding::CodePageText).kind,
+            FileKind::Unknown);
+}
+
+}  // namespace
+}  // namespace pallvane
