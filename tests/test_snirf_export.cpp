@@ -23,6 +23,9 @@
 namespace pallvane {
 namespace {
 
+using testing::CommandRun;
+using testing::RunCommand;
+
 using testing::AddDataset;
 using testing::SetCurve;
 
@@ -620,21 +623,6 @@ TEST_F(SnirfExportTest, OutOfMemoryInAnExportSaysSoAndLeavesNoFile) {
 }
 
 // ---- The community's readers and the batch tool ---------------------------------------------
-
-struct CommandRun {
-  int status = -1;
-  std::string out;
-};
-
-CommandRun RunCommand(const std::string& command) {
-  CommandRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  char buffer[4096];
-  for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, got);
-  const int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
 
 // Debian's interpreter first: its packages (python3-h5py, python3-mne) live there.
 std::string PythonWith(const std::string& module) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,6 +31,23 @@ class RecordingPrompts : public Prompts {
   MessageResult answerOkCancel = MessageResult::Ok;
   MessageResult answerYesNo = MessageResult::Yes;
 };
+
+// A shell command's exit status and standard output.
+struct CommandRun {
+  int status = -1;
+  std::string out;
+};
+
+inline CommandRun RunCommand(const std::string& command) {
+  CommandRun run;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char buffer[4096];
+  for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, got);
+  const int status = pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
 
 class TempDir {
  public:
