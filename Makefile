@@ -1,7 +1,8 @@
 # make run: install what is missing, build, start the program.
 # make help-pictures: build, then make the help pictures again from the window (src/res/help).
 # make test: install what is missing, build, run the test suite, the unit tests under
-#   AddressSanitizer and UndefinedBehaviorSanitizer (in $(BUILD)-sanitize) and a short fuzz run.
+#   AddressSanitizer and UndefinedBehaviorSanitizer (in $(BUILD)-sanitize) and under
+#   ThreadSanitizer (in $(BUILD)-tsan), and a short fuzz run.
 # make package: build, then the Debian package pallvane_<version>_<arch>.deb in the build folder.
 # make screenshot: build, then the window's screenshot of the desktop metadata again.
 BUILD ?= build
@@ -21,7 +22,8 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	./scripts/run-sanitized-tests $(BUILD)-sanitize
+	./scripts/run-sanitized-tests $(BUILD)-sanitize address
+	./scripts/run-sanitized-tests $(BUILD)-tsan thread
 	./fuzz/run $(BUILD)-fuzz 60
 
 bench: build
