@@ -2,7 +2,8 @@
 # make help-pictures: build, then make the help pictures again from the window (src/res/help).
 # make test: install what is missing, build, run the test suite, the unit tests under
 #   AddressSanitizer and UndefinedBehaviorSanitizer (in $(BUILD)-sanitize) and under
-#   ThreadSanitizer (in $(BUILD)-tsan), and a short fuzz run.
+#   ThreadSanitizer (in $(BUILD)-tsan), and a short fuzz run (without the SNIRF reader, whose
+#   HDF5 can outlast the timeout on some broken files; `make fuzz` runs it too).
 # make package: build, then the Debian package pallvane_<version>_<arch>.deb in the build folder.
 # make screenshot: build, then the window's screenshot of the desktop metadata again.
 BUILD ?= build
@@ -24,7 +25,7 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	./scripts/run-sanitized-tests $(BUILD)-sanitize address
 	./scripts/run-sanitized-tests $(BUILD)-tsan thread
-	./fuzz/run $(BUILD)-fuzz 60
+	PALLVANE_FUZZ_SNIRF=0 ./fuzz/run $(BUILD)-fuzz 60
 
 bench: build
 	./scripts/run-benchmarks $(BUILD)

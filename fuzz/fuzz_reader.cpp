@@ -2,6 +2,7 @@
 // readers, the SNIRF reader (and so the HDF5 library's parser) and the settings reader, with both
 // decoders, for an empty set and for a set the bytes must fit.
 #include <cstdint>
+#include <cstdlib>
 #include <string_view>
 
 #include "app/settings.h"
@@ -15,12 +16,23 @@ namespace {
 using pallvane::FileEncoding;
 using pallvane::FileKind;
 
+// PALLVANE_FUZZ_SNIRF=0 leaves the SNIRF reader out: HDF5 1.10 itself can spend more than the
+// timeout on some broken global heaps (fuzz/open-findings), which a short run must not stop at.
+bool FuzzSnirf() {
+  static const bool fuzz = [] {
+    const char* setting = std::getenv("PALLVANE_FUZZ_SNIRF");
+    return setting == nullptr || std::string_view(setting) != "0";
+  }();
+  return fuzz;
+}
+
 void ReadWith(std::string_view bytes, FileEncoding encoding, int room) {
   pallvane::DetectFileKind(bytes, encoding);
   pallvane::ReadSortKeys(bytes, encoding, true);
   pallvane::ReadSortKeys(bytes.substr(0, bytes.size() / 2), encoding, false);
   for (const FileKind kind : {FileKind::Measurement, FileKind::AveragedResult,
                               FileKind::ComparisonResult, FileKind::Snirf}) {
+    if (kind == FileKind::Snirf && !FuzzSnirf()) continue;
     const pallvane::ReadOutcome first = pallvane::ReadRecordingFile(bytes, encoding, kind, {});
     // A set that a first successful read made, which the same bytes then join again.
     pallvane::SetContext later{false, 200, pallvane::DeviceKind::Brain, false, room};
@@ -56,6 +68,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ReadWith(bytes, sniffed, room);
   ReadWith(bytes, other, room);
   // A long channel asked for by name, which the file may or may not have.
-  pallvane::ReadSnirf(bytes, {}, "S1_D2");
+  if (FuzzSnirf()) pallvane::ReadSnirf(bytes, {}, "S1_D2");
   return 0;
 }
