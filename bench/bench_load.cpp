@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/handlers.h"
+#include "brain_file_options.h"
 #include "import/file_bytes.h"
 #include "lowest_times.h"
 #include "make_fixture/fixture_writer.h"
@@ -25,7 +26,7 @@ namespace fs = std::filesystem;
 using pallvane::fixture::TextEncoding;
 
 constexpr int kFiles = 30;
-constexpr int kRows = 36000;
+constexpr int kRows = pallvane::bench::kBrainFileRows;
 
 struct Batch {
   const char* name;
@@ -41,13 +42,7 @@ std::vector<Batch> batches = {
 };
 
 bool WriteBatches(const fs::path& dir) {
-  pallvane::fixture::FixtureOptions options;
-  options.instrument = pallvane::fixture::Instrument::Brain;
-  options.rows = kRows;
-  options.intervalMs = 200;
-  options.superficial = true;
-  options.sto2 = true;
-  options.randomMarks = 20;
+  pallvane::fixture::FixtureOptions options = pallvane::bench::BrainFileOptions();
   for (Batch& batch : batches) {
     options.encoding = batch.encoding;
     for (int i = 0; i < kFiles; ++i) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "brain_file_options.h"
 #include "import/file_bytes.h"
 #include "import/measurement_reader.h"
 #include "import/text_source.h"
@@ -22,7 +23,7 @@ namespace fs = std::filesystem;
 using pallvane::FileEncoding;
 using pallvane::fixture::TextEncoding;
 
-constexpr int kRows = 36000;
+constexpr int kRows = pallvane::bench::kBrainFileRows;
 
 struct Input {
   const char* name;
@@ -40,13 +41,7 @@ std::vector<Input> inputs = {
 };
 
 bool WriteInputs(const fs::path& dir) {
-  pallvane::fixture::FixtureOptions options;
-  options.instrument = pallvane::fixture::Instrument::Brain;
-  options.rows = kRows;
-  options.intervalMs = 200;
-  options.superficial = true;
-  options.sto2 = true;
-  options.randomMarks = 20;
+  pallvane::fixture::FixtureOptions options = pallvane::bench::BrainFileOptions();
   for (Input& input : inputs) {
     options.encoding = input.fixtureEncoding;
     input.path = (dir / (std::string("brain_36000_") + input.name + ".csv")).string();
