@@ -16,6 +16,7 @@
 #include "app/handlers.h"
 #include "brain_file_options.h"
 #include "import/file_bytes.h"
+#include "import/sample_rows.h"
 #include "lowest_times.h"
 #include "make_fixture/fixture_writer.h"
 #include "make_fixture/silent_prompts.h"
@@ -80,16 +81,11 @@ void Floor(benchmark::State& state, const Batch& batch) {
     int64_t lineFeeds = 0;
     for (const std::string& path : batch.paths) {
       auto file = pallvane::FileBytes::Open(path);
-      if (!file || !file->ReadRest()) {
+      if (!file) {
         state.SkipWithError("cannot read a file");
         return;
       }
-      const std::string_view bytes = file->bytes();
-      for (const char *p = bytes.data(), *end = p + bytes.size();
-           (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p))));
-           ++p) {
-        ++lineFeeds;
-      }
+      lineFeeds += pallvane::CountLines(*file);
     }
     benchmark::DoNotOptimize(lineFeeds);
   }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -47,8 +48,9 @@ bool WriteInputs(const fs::path& dir) {
     input.path = (dir / (std::string("brain_36000_") + input.name + ".csv")).string();
     if (!pallvane::fixture::WriteFixture(input.path, options)) return false;
     auto file = pallvane::FileBytes::Open(input.path);
-    if (!file || !file->ReadRest()) return false;
-    input.content = std::string(file->bytes());
+    if (!file) return false;
+    input.content = std::string(file->Peek(std::numeric_limits<size_t>::max()));
+    if (file->failed()) return false;
     input.bytes = static_cast<int64_t>(input.content.size());
   }
   return true;

@@ -22,9 +22,10 @@ struct ModeCombos {
 // Reads `bytes` for `loaded` (as the first file of the set when `first`): a refusal's message goes
 // to `prompts`; the recordings read are appended, the first file deciding the set's kind and
 // derivative state. Returns the number of recordings added.
-template <class Reader>
-int ReadInto(Reader reader, const std::string& bytes, FileEncoding encoding, bool first,
-             LoadedSet& loaded, RecordingPrompts& prompts, ModeCombos& combos) {
+using BytesReader = ReadOutcome (*)(std::string_view, FileEncoding, const SetContext&);
+
+inline int ReadInto(BytesReader reader, const std::string& bytes, FileEncoding encoding, bool first,
+                    LoadedSet& loaded, RecordingPrompts& prompts, ModeCombos& combos) {
   const SetContext context = first ? SetContext{} : SetContext::Of(loaded);
   ReadOutcome outcome = reader(bytes, encoding, context);
   combos.Apply(outcome.hints);

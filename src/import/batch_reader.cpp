@@ -1,6 +1,7 @@
 #include "import/batch_reader.h"
 
 #include <algorithm>
+#include <limits>
 #include <new>
 
 #include "import/measurement_reader.h"
@@ -26,21 +27,43 @@ bool HoldsForLaterSets(const ReadFile& file) {
 
 }  // namespace
 
-ReadOutcome ReadRecordingFile(std::string_view bytes, FileEncoding encoding, FileKind kind,
+ReadOutcome ReadRecordingFile(ByteInput& input, FileEncoding encoding, FileKind kind,
                               const SetContext& context, std::string_view snirfChannel) {
   switch (kind) {
     case FileKind::Measurement:
-      return ReadMeasurement(bytes, encoding, context);
+      return ReadMeasurement(input, encoding, context);
     case FileKind::AveragedResult:
-      return ReadAveragedResult(bytes, encoding, context);
+      return ReadAveragedResult(input, encoding, context);
     case FileKind::ComparisonResult:
-      return ReadComparisonResult(bytes, encoding, context);
+      return ReadComparisonResult(input, encoding, context);
     case FileKind::Snirf:
-      return ReadSnirf(bytes, context, snirfChannel);
+      // HDF5 needs the whole image at once.
+      input.Rewind();
+      return ReadSnirf(input.Peek(std::numeric_limits<size_t>::max()), context, snirfChannel);
     case FileKind::Unknown:
       break;
   }
   return {};
+}
+
+ReadOutcome ReadRecordingFile(std::string_view bytes, FileEncoding encoding, FileKind kind,
+                              const SetContext& context, std::string_view snirfChannel) {
+  SpanInput input(bytes);
+  return ReadRecordingFile(input, encoding, kind, context, snirfChannel);
+}
+
+const char16_t* ReadAnyFile(ByteInput& input, FileEncoding encoding, const SetContext& context,
+                            std::string_view snirfChannel, ReadOutcome& outcome) {
+  const KindResult kind = DetectFileKind(input, encoding);
+  const char16_t* failure = kind.failure;
+  if (!input.failed() && kind.kind != FileKind::Unknown) {
+    outcome = ReadRecordingFile(input, encoding, kind.kind, context, snirfChannel);
+  }
+  if (input.failed()) {
+    outcome = {};
+    failure = msg::kCannotAccess;
+  }
+  return failure;
 }
 
 BatchReader::BatchReader(std::vector<BatchFile> batch, SetContext context,
@@ -109,16 +132,7 @@ ReadFile BatchReader::ReadOne(BatchFile& batchFile, const SetContext& context) {
   file.context = context;
   FileBytes& bytes = batchFile.bytes;
   try {
-    if (!bytes.ReadRest()) {
-      file.failure = msg::kCannotAccess;
-      bytes.Release();
-      return file;
-    }
-    const KindResult kind = DetectFileKind(bytes.bytes(), batchFile.encoding);
-    file.failure = kind.failure;
-    if (kind.kind != FileKind::Unknown) {
-      file.outcome = ReadRecordingFile(bytes.bytes(), batchFile.encoding, kind.kind, context);
-    }
+    file.failure = ReadAnyFile(bytes, batchFile.encoding, context, {}, file.outcome);
   } catch (const std::bad_alloc&) {
     file.failure = msg::kOutOfMemory;
   }
@@ -127,6 +141,7 @@ ReadFile BatchReader::ReadOne(BatchFile& batchFile, const SetContext& context) {
   if ((HoldsForLaterSets(file) && !choice) || file.failure) {
     bytes.Release();
   } else {
+    bytes.FreeWindow();
     file.bytes = std::move(bytes);
   }
   return file;

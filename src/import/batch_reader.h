@@ -28,13 +28,21 @@ struct ReadFile {
   const char16_t* failure = nullptr;  // a message shown before the file's kind is known
   ReadOutcome outcome;
   SetContext context;              // the set the file was read for
-  std::optional<FileBytes> bytes;  // kept while the file may have to be read again
+  std::optional<FileBytes> bytes;  // kept open while the file may have to be read again
 };
 
-// Reads the file's bytes for a set in `context`: its kind, then its reader. `snirfChannel` names
-// the long channel of a SNIRF file ("" the first).
+// Reads a file of a known kind from the input's first byte for a set in `context`.
+// `snirfChannel` names the long channel of a SNIRF file ("" the first).
+ReadOutcome ReadRecordingFile(ByteInput& input, FileEncoding encoding, FileKind kind,
+                              const SetContext& context, std::string_view snirfChannel = {});
 ReadOutcome ReadRecordingFile(std::string_view bytes, FileEncoding encoding, FileKind kind,
                               const SetContext& context, std::string_view snirfChannel = {});
+
+// Reads a file from the input's first byte for a set in `context`: its kind, then its reader.
+// Returns the message for a file that gives no outcome (a failed read, a first line that names
+// no kind); a failed read anywhere leaves nothing of the file in `outcome`.
+const char16_t* ReadAnyFile(ByteInput& input, FileEncoding encoding, const SetContext& context,
+                            std::string_view snirfChannel, ReadOutcome& outcome);
 
 class BatchReader {
  public:

@@ -4,12 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
 namespace pallvane {
 
 namespace {
+
+constexpr size_t kReadStep = 64 * 1024;
 
 // Whether the descriptor is a regular file, made blocking again for the reads.
 bool IsReadableRegularFile(int descriptor) {
@@ -34,15 +37,21 @@ std::optional<FileBytes> FileBytes::Open(const std::string& path) {
 
 FileBytes::FileBytes(FileBytes&& other) noexcept
     : descriptor_(std::exchange(other.descriptor_, -1)),
-      bytes_(std::move(other.bytes_)),
-      atEnd_(other.atEnd_) {}
+      window_(std::move(other.window_)),
+      windowStart_(other.windowStart_),
+      position_(other.position_),
+      atEnd_(other.atEnd_),
+      failed_(other.failed_) {}
 
 FileBytes& FileBytes::operator=(FileBytes&& other) noexcept {
   if (this != &other) {
     Close();
     descriptor_ = std::exchange(other.descriptor_, -1);
-    bytes_ = std::move(other.bytes_);
+    window_ = std::move(other.window_);
+    windowStart_ = other.windowStart_;
+    position_ = other.position_;
     atEnd_ = other.atEnd_;
+    failed_ = other.failed_;
   }
   return *this;
 }
@@ -56,51 +65,78 @@ void FileBytes::Close() {
   descriptor_ = -1;
 }
 
-bool FileBytes::ReadMore(size_t size) {
-  if (atEnd_) return true;
-  if (descriptor_ < 0) return false;
-  const size_t kept = bytes_.size();
-  bytes_.resize(kept + size);
-  size_t got = 0;
-  while (got < size) {
-    const ssize_t n = ::read(descriptor_, bytes_.data() + kept + got, size - got);
+std::string_view FileBytes::Peek(size_t size) {
+  const size_t held = window_.size() - position_;
+  if (held < size && !atEnd_ && !failed_) {
+    // What was taken leaves the window before it grows, so the window stays near `size`.
+    window_.erase(0, position_);
+    windowStart_ += position_;
+    position_ = 0;
+    ReadMore(size - held);
+  }
+  return std::string_view(window_).substr(position_, size);
+}
+
+void FileBytes::Skip(size_t size) {
+  position_ += std::min(size, window_.size() - position_);
+}
+
+void FileBytes::Rewind() {
+  if (windowStart_ == 0) {
+    position_ = 0;
+    return;
+  }
+  window_.clear();
+  windowStart_ = 0;
+  position_ = 0;
+  atEnd_ = false;
+  if (descriptor_ < 0 || ::lseek(descriptor_, 0, SEEK_SET) != 0) failed_ = true;
+}
+
+void FileBytes::ReadMore(size_t needed) {
+  if (descriptor_ < 0) {
+    failed_ = true;
+    return;
+  }
+  // A large read is sized once by what the file announces; the file may still grow.
+  struct stat info {};
+  if (needed > kReadStep && ::fstat(descriptor_, &info) == 0 && info.st_size > 0) {
+    const auto announced = static_cast<size_t>(info.st_size);
+    if (announced > windowStart_ + window_.size()) {
+      window_.reserve(std::min(needed, announced - windowStart_) + kReadStep);
+    }
+  }
+  while (needed > 0) {
+    // At least a step at a time: a reader that peeks a few bytes at a time costs few reads.
+    const size_t kept = window_.size();
+    const size_t step = std::max(std::min(needed, window_.capacity() - kept), kReadStep);
+    window_.resize(kept + step);
+    const ssize_t n = ::read(descriptor_, window_.data() + kept, step);
+    const size_t got = n > 0 ? static_cast<size_t>(n) : 0;
+    window_.resize(kept + got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      bytes_.resize(kept + got);
-      Close();
-      return false;
+      failed_ = true;
+      return;
     }
     if (n == 0) {
       atEnd_ = true;
-      Close();
-      break;
+      return;
     }
-    got += static_cast<size_t>(n);
+    needed -= std::min(got, needed);
   }
-  bytes_.resize(kept + got);
-  return true;
 }
 
-bool FileBytes::ReadRest() {
-  struct stat info {};
-  const bool sized = descriptor_ >= 0 && ::fstat(descriptor_, &info) == 0 && info.st_size > 0;
-  const size_t expected = sized ? static_cast<size_t>(info.st_size) : 0;
-  // One read of the announced size, then steps until the end (a file may still grow); the room
-  // reserved for the first step keeps the bytes from moving.
-  constexpr size_t kStep = 64 * 1024;
-  if (expected > bytes_.size()) {
-    bytes_.reserve(expected + kStep);
-    if (!ReadMore(expected - bytes_.size())) return false;
-  }
-  while (!atEnd_) {
-    if (!ReadMore(kStep)) return false;
-  }
-  return true;
+void FileBytes::FreeWindow() {
+  std::string().swap(window_);
+  windowStart_ = 1;  // not the file's start: the next Rewind reads it again
+  position_ = 0;
+  Rewind();
 }
 
 void FileBytes::Release() {
   Close();
-  std::string().swap(bytes_);
+  std::string().swap(window_);
 }
 
 }  // namespace pallvane

@@ -1,4 +1,5 @@
-// A file read once from its start to its end, in as many steps as the reader needs.
+// A file read from its start to its end a window at a time, and read again from its start when
+// a reader needs a second pass.
 #pragma once
 
 #include <cstddef>
@@ -6,9 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "import/byte_input.h"
+
 namespace pallvane {
 
-class FileBytes {
+class FileBytes final : public ByteInput {
  public:
   // Nothing when the file cannot be opened. A folder, FIFO or device opens, but its first read
   // fails: only regular files are read.
@@ -17,25 +20,30 @@ class FileBytes {
   FileBytes& operator=(FileBytes&& other) noexcept;
   FileBytes(const FileBytes&) = delete;
   FileBytes& operator=(const FileBytes&) = delete;
-  ~FileBytes();
+  ~FileBytes() override;
 
-  // Reads up to `size` more bytes; false when the read fails (a failing disk, a folder).
-  bool ReadMore(size_t size);
-  // Reads what is left of the file; false when the read fails.
-  bool ReadRest();
+  std::string_view Peek(size_t size) override;
+  void Skip(size_t size) override;
+  void Rewind() override;
+  bool failed() const override { return failed_; }
+
+  // Frees the bytes read so far; the file stays open, to be read again from its start.
+  void FreeWindow();
   // Closes the file and frees the bytes.
   void Release();
-
-  std::string_view bytes() const { return bytes_; }
-  bool atEnd() const { return atEnd_; }
 
  private:
   explicit FileBytes(int descriptor) : descriptor_(descriptor) {}
   void Close();
+  // Appends at least `needed` more bytes of the file to the window, fewer at its end.
+  void ReadMore(size_t needed);
 
   int descriptor_ = -1;
-  std::string bytes_;
+  std::string window_;      // bytes of the file from windowStart_ on
+  size_t windowStart_ = 0;  // the file offset of window_[0]
+  size_t position_ = 0;     // the next byte, in window_
   bool atEnd_ = false;
+  bool failed_ = false;
 };
 
 }  // namespace pallvane

@@ -29,12 +29,19 @@ bool ReadPairOfTwoDigits(std::u16string_view text, int32_t& value) {
 }  // namespace
 
 KindResult DetectFileKind(std::string_view bytes, FileEncoding encoding) {
+  SpanInput input(bytes);
+  return DetectFileKind(input, encoding);
+}
+
+KindResult DetectFileKind(ByteInput& input, FileEncoding encoding) {
   KindResult result;
-  if (HasHdf5Signature(bytes)) {
+  input.Rewind();
+  if (HasHdf5Signature(input.Peek(kHdf5SignatureSize))) {
     result.kind = FileKind::Snirf;
     return result;
   }
-  TextReader reader(bytes, encoding);
+  const bool empty = input.Peek(1).empty();
+  TextReader reader(input, encoding);
   bool anyField = false;
   bool undecided = false;
   ScanFields(reader, [&](const Field& field) {
@@ -48,7 +55,7 @@ KindResult DetectFileKind(std::string_view bytes, FileEncoding encoding) {
     return !decided;
   });
   // Bytes without a single character (a lone byte-order mark, a NUL) name no kind either.
-  if (undecided || (!anyField && !bytes.empty())) result.failure = msg::kUnknownFormat;
+  if (undecided || (!anyField && !empty)) result.failure = msg::kUnknownFormat;
   return result;
 }
 

@@ -22,6 +22,7 @@ struct KindResult {
 };
 
 // Decides the kind from the HDF5 signature or else the first line.
+KindResult DetectFileKind(ByteInput& input, FileEncoding encoding);
 KindResult DetectFileKind(std::string_view bytes, FileEncoding encoding);
 
 struct SortKeysResult {

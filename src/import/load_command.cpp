@@ -22,10 +22,11 @@ auto KeyTuple(const SortKeys& k) {
 
 // Reads the beginning of a file until its sort keys are known; nothing after a read error.
 std::optional<SortKeysResult> ReadHead(FileBytes& bytes, FileEncoding& encoding) {
-  for (;;) {
-    if (!bytes.ReadMore(kHeadBytes)) return std::nullopt;
-    encoding = SniffEncoding(bytes.bytes());
-    const SortKeysResult keys = ReadSortKeys(bytes.bytes(), encoding, bytes.atEnd());
+  for (size_t size = kHeadBytes;; size += kHeadBytes) {
+    const std::string_view head = bytes.Peek(size);
+    if (bytes.failed()) return std::nullopt;
+    encoding = SniffEncoding(head);
+    const SortKeysResult keys = ReadSortKeys(head, encoding, head.size() < size);
     if (keys.complete) return keys;
   }
 }
@@ -168,15 +169,14 @@ LoadCommand::Step LoadCommand::Commit(LoadedSet& loaded, ModeHints& hints, ReadF
   }
   const SetContext context = SetContext::Of(loaded);
   ReadOutcome& outcome = file.outcome;
+  const char16_t* failure = nullptr;
   try {
     const std::string channel = ChooseSnirfChannel(outcome, path);
     const bool otherChannel = !channel.empty() && channel != outcome.snirfChannels.front();
     // Read for another set than the one it joins, and not known to fit it, or for another
     // channel than the one chosen: read it again.
     if (((file.context != context && !FitsSet(outcome, context)) || otherChannel) && file.bytes) {
-      const FileEncoding encoding = reader_->encoding(next_ - 1);
-      const KindResult kind = DetectFileKind(file.bytes->bytes(), encoding);
-      outcome = ReadRecordingFile(file.bytes->bytes(), encoding, kind.kind, context, channel);
+      failure = ReadAnyFile(*file.bytes, reader_->encoding(next_ - 1), context, channel, outcome);
     }
     // Room for the new recordings first, so that running out of memory leaves the set whole.
     loaded.recordings.reserve(loaded.recordings.size() + outcome.recordings.size());
@@ -185,6 +185,10 @@ LoadCommand::Step LoadCommand::Commit(LoadedSet& loaded, ModeHints& hints, ReadF
     return Step::Skipped;
   }
   file.bytes.reset();
+  if (failure) {
+    prompts_.Tell(failure);
+    return Step::Skipped;
+  }
   hints.selectComparison |= outcome.hints.selectComparison;
   hints.selectStandardCurve |= outcome.hints.selectStandardCurve;
   if (!outcome.ok()) {

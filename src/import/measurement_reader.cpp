@@ -129,9 +129,14 @@ std::optional<DeviceKind> DeviceKindFromCurves(const std::array<int32_t, kCurveC
 
 ReadOutcome ReadMeasurement(std::string_view bytes, FileEncoding encoding,
                             const SetContext& context) {
+  SpanInput input(bytes);
+  return ReadMeasurement(input, encoding, context);
+}
+
+ReadOutcome ReadMeasurement(ByteInput& input, FileEncoding encoding, const SetContext& context) {
   ReadOutcome outcome;
-  TextReader reader(bytes, encoding);
-  MeasurementParser parser(context, CountLines(bytes));
+  MeasurementParser parser(context, CountLines(input));
+  TextReader reader(input, encoding);
   ScanFields(reader, [&](const Field& field) { return parser.OnField(field); });
   if (parser.intervalRead()) outcome.intervalsRead.push_back(*parser.intervalRead());
   outcome.kindOfCurves = parser.kindOfCurves();

@@ -5,11 +5,14 @@
 #include <optional>
 #include <string_view>
 
+#include "import/byte_input.h"
 #include "import/read_outcome.h"
 
 namespace pallvane {
 
-// One recording, or the message that refuses the file for a set in `context`.
+// One recording, or the message that refuses the file for a set in `context`. Reads the input
+// from its first byte; a read that fails leaves a partial outcome the caller discards.
+ReadOutcome ReadMeasurement(ByteInput& input, FileEncoding encoding, const SetContext& context);
 ReadOutcome ReadMeasurement(std::string_view bytes, FileEncoding encoding,
                             const SetContext& context);
 

@@ -212,12 +212,18 @@ int32_t EstimateIntervalMs(const int32_t* time, int32_t sampleCount) {
 
 ReadOutcome ReadAveragedResult(std::string_view bytes, FileEncoding encoding,
                                const SetContext& context) {
+  SpanInput input(bytes);
+  return ReadAveragedResult(input, encoding, context);
+}
+
+ReadOutcome ReadAveragedResult(ByteInput& input, FileEncoding encoding, const SetContext& context) {
   ReadOutcome outcome;
-  TextReader reader(bytes, encoding);
+  const int32_t lines = CountLines(input);
+  TextReader reader(input, encoding);
   ResultPreamble preamble(context);
   std::optional<SampleRows> rows;
-  outcome.failure = ScanResultFile(reader, CountLines(bytes), false, preamble, rows,
-                                   [](const ResultPreamble&) { return 1; });
+  outcome.failure =
+      ScanResultFile(reader, lines, false, preamble, rows, [](const ResultPreamble&) { return 1; });
   NoteFileFacts(preamble, outcome);
   const auto& present = preamble.roles().curvePresent();
   if (outcome.ok()) outcome.failure = CheckDeviceKind(context, present, outcome.deviceKind);
@@ -232,14 +238,21 @@ ReadOutcome ReadAveragedResult(std::string_view bytes, FileEncoding encoding,
 
 ReadOutcome ReadComparisonResult(std::string_view bytes, FileEncoding encoding,
                                  const SetContext& context) {
+  SpanInput input(bytes);
+  return ReadComparisonResult(input, encoding, context);
+}
+
+ReadOutcome ReadComparisonResult(ByteInput& input, FileEncoding encoding,
+                                 const SetContext& context) {
   ReadOutcome outcome;
   outcome.hints.selectComparison = true;
-  TextReader reader(bytes, encoding);
+  const int32_t lines = CountLines(input);
+  TextReader reader(input, encoding);
   ResultPreamble preamble(context);
   std::optional<SampleRows> rows;
   const int room = context.room;
   const auto count = [room](const ResultPreamble& p) { return std::min(p.recordingCount(), room); };
-  outcome.failure = ScanResultFile(reader, CountLines(bytes), true, preamble, rows, count);
+  outcome.failure = ScanResultFile(reader, lines, true, preamble, rows, count);
   NoteFileFacts(preamble, outcome);
   outcome.declaredRecordings = preamble.recordingCount();
   const int m = count(preamble);

@@ -106,12 +106,18 @@ int32_t ParseTimeField(std::u16string_view text, bool signedTime) {
   return Saturate(negative ? -seconds : seconds);
 }
 
-int32_t CountLines(std::string_view bytes) {
+int32_t CountLines(ByteInput& input) {
+  constexpr size_t kStep = 64 * 1024;
   int64_t lines = 0;
-  for (const char *p = bytes.data(), *end = p + bytes.size();
-       (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))); ++p) {
-    ++lines;
+  input.Rewind();
+  for (std::string_view bytes = input.Peek(kStep); !bytes.empty(); bytes = input.Peek(kStep)) {
+    for (const char *p = bytes.data(), *end = p + bytes.size();
+         (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))); ++p) {
+      ++lines;
+    }
+    input.Skip(bytes.size());
   }
+  input.Rewind();
   return static_cast<int32_t>(std::min<int64_t>(lines, kMaxSampleNumber));
 }
 

@@ -98,8 +98,9 @@ class SampleRows {
   int32_t rowIndex_ = -1;  // sample index of the row once its number is read
 };
 
-// The number of line feeds in a file's bytes: its rows, for sizing buffers once.
-int32_t CountLines(std::string_view bytes);
+// The number of line feeds in the whole input: its rows, for sizing buffers once. Leaves the
+// input at its first byte.
+int32_t CountLines(ByteInput& input);
 
 // The largest time a field gives, 9999:59:59: far beyond any recording, and small enough that
 // sums and differences of a few times and clock offsets stay inside int32.

@@ -18,7 +18,7 @@ namespace pallvane {
 
 namespace {
 
-constexpr std::string_view kHdf5Signature("\x89HDF\r\n\x1a\n", 8);
+constexpr std::string_view kHdf5Signature("\x89HDF\r\n\x1a\n", kHdf5SignatureSize);
 constexpr double kShortChannelMm = 10.0;
 constexpr int32_t kProcessedDataType = 99999;
 constexpr size_t kMaxHeaderUnits = 31;

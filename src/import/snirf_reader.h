@@ -2,13 +2,15 @@
 // recording.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "import/read_outcome.h"
 
 namespace pallvane {
 
-// Whether the bytes start with the HDF5 signature.
+// Whether the bytes start with the HDF5 signature, kHdf5SignatureSize bytes long.
+inline constexpr size_t kHdf5SignatureSize = 8;
 bool HasHdf5Signature(std::string_view bytes);
 
 // The first /nirs group as one recording: the long channel named `channel` ("S1_D1"; the first

@@ -193,30 +193,30 @@ size_t DecodeCodePageChunk(std::string_view bytes, std::u16string& out) {
 }
 
 TextReader::TextReader(std::string_view bytes, FileEncoding encoding)
-    : input_(bytes), encoding_(encoding) {
-  if (encoding == FileEncoding::CodePageText) {
+    : ownInput_(std::make_unique<SpanInput>(bytes)), input_(*ownInput_), encoding_(encoding) {
+  Start();
+}
+
+TextReader::TextReader(ByteInput& input, FileEncoding encoding)
+    : input_(input), encoding_(encoding) {
+  Start();
+}
+
+void TextReader::Start() {
+  if (encoding_ == FileEncoding::CodePageText) {
     iconv_ = new Cp932Converter();
     return;
   }
-  const std::string_view mark = Take(3);
+  const std::string_view mark = input_.Peek(3);
   utf8_ = mark == "\xEF\xBB\xBF";
-  if (!utf8_) {
-    const bool utf16Mark = mark.size() >= 2 && mark.substr(0, 2) == "\xFF\xFE";
-    // The bytes after a mark that is none are text: read them again.
-    const size_t kept = mark.size() - (utf16Mark ? 2 : 0);
-    input_ = std::string_view(input_.data() - kept, input_.size() + kept);
-  }
+  const bool utf16Mark = mark.size() >= 2 && mark.substr(0, 2) == "\xFF\xFE";
+  // The bytes after a mark that is none are text.
+  input_.Skip(utf8_ ? 3 : utf16Mark ? 2 : 0);
   units_ = std::make_unique<char16_t[]>(kUnicodeBlockBytes);
 }
 
 TextReader::~TextReader() {
   delete static_cast<Cp932Converter*>(iconv_);
-}
-
-std::string_view TextReader::Take(size_t size) {
-  const std::string_view taken = input_.substr(0, size);
-  input_.remove_prefix(taken.size());
-  return taken;
 }
 
 std::u16string_view TextReader::NextBlock() {
@@ -233,11 +233,11 @@ std::u16string_view TextReader::NextBlock() {
 // Decodes straight from the file's bytes into units_; bytes a block cannot finish stay in input_
 // for the next one.
 std::u16string_view TextReader::DecodeUnicodeBlock() {
-  const std::string_view block = input_.substr(0, kUnicodeBlockBytes);
-  const bool atEnd = block.size() == input_.size();
+  const std::string_view block = input_.Peek(kUnicodeBlockBytes);
+  const bool atEnd = block.size() < kUnicodeBlockBytes;
   char16_t* text = units_.get();
   const Decoded decoded = utf8_ ? DecodeUtf8(block, atEnd, text) : DecodeUtf16Le(block, text);
-  input_.remove_prefix(decoded.bytes);
+  input_.Skip(decoded.bytes);
   // An odd byte or a cut sequence left at the end of the file is never decoded.
   atEnd_ = atEnd;
   return {text, decoded.units};
@@ -247,15 +247,18 @@ void TextReader::DecodeCodePageBlock() {
   auto& converter = *static_cast<Cp932Converter*>(iconv_);
   size_t decodedBytes = 0;
   while (decodedBytes < kCodePageBlockBytes) {
-    const char* start = input_.data();
-    size_t got = Take(kCodePageChunkBytes).size();
+    const std::string_view chunk = input_.Peek(kCodePageChunkBytes + 1);
+    size_t got = std::min(chunk.size(), kCodePageChunkBytes);
     if (got == 0) {
       atEnd_ = true;
       return;
     }
     // A lead byte at the end takes its trail byte along, so no character is cut.
-    if (IsCodePageLeadByte(static_cast<unsigned char>(start[got - 1]))) got += Take(1).size();
-    DecodeChunkWith(converter, std::string_view(start, got), text_);
+    if (IsCodePageLeadByte(static_cast<unsigned char>(chunk[got - 1])) && chunk.size() > got) {
+      ++got;
+    }
+    DecodeChunkWith(converter, chunk.substr(0, got), text_);
+    input_.Skip(got);
     decodedBytes += got;
   }
 }

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "import/byte_input.h"
+
 namespace pallvane {
 
 enum class FileEncoding { UnicodeText, CodePageText };
@@ -31,6 +33,8 @@ size_t DecodeCodePageChunk(std::string_view bytes, std::u16string& out);
 // Decodes a file's bytes to UTF-16 text, block by block, with the decoder of its encoding.
 class TextReader {
  public:
+  // Reads `input` from where it stands; `input` outlives the reader.
+  TextReader(ByteInput& input, FileEncoding encoding);
   TextReader(std::string_view bytes, FileEncoding encoding);
   ~TextReader();
   TextReader(const TextReader&) = delete;
@@ -46,10 +50,10 @@ class TextReader {
   std::u16string_view DecodeUnicodeBlock();
   void DecodeCodePageBlock();
 
-  // Up to `size` more bytes of the file; empty at its end.
-  std::string_view Take(size_t size);
+  void Start();
 
-  std::string_view input_;  // the bytes not yet taken
+  std::unique_ptr<SpanInput> ownInput_;  // when made from bytes in memory
+  ByteInput& input_;
   bool atEnd_ = false;
   FileEncoding encoding_ = FileEncoding::UnicodeText;
   bool utf8_ = false;
