@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -302,6 +303,55 @@ TEST_F(OtherProgramFile, BatchToolTakesTheNamedChannel) {
                 static_cast<double>(read.recordings.at(0).curve[CurveIndex(Curve::OxHb35)][0]));
   EXPECT_NE(named.out.find("\"curve\":[[" + std::string(value) + ","), std::string::npos)
       << named.out.substr(0, 600);
+}
+
+// ---- Broken files -------------------------------------------------------------------------
+
+// A file whose global heap HDF5 1.10 itself walks for minutes (found by fuzzing): its strings are
+// read from the image by the reader, which never enters the library's heap code. The read runs
+// in a child process that an alarm ends, so a hang fails the test instead of stopping the suite.
+TEST(SnirfBrokenFile, ABrokenGlobalHeapDoesNotHoldTheReadUp) {
+  const std::string bytes = ReadBytes(PALLVANE_TEST_DATA "/global_heap_loop.snirf");
+  ASSERT_FALSE(bytes.empty());
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    alarm(60);
+    const ReadOutcome read = ReadSnirf(bytes, {});
+    _exit(read.ok() && read.recordings.at(0).subjectName == u"被験者A" ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status)) << "the read did not end: signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Strings whose global heap lies partly outside the file are absent: without the labels of its
+// columns the file has no haemoglobin, and it is refused.
+TEST(SnirfBrokenFile, StringsOutsideTheirHeapAreAbsent) {
+  fixture::FixtureOptions options;
+  const std::string image = SnirfOfInstrumentFile(fixture::MakeFixture(options));
+  const size_t heap = image.find("GCOL");
+  ASSERT_NE(heap, std::string::npos);
+  ASSERT_TRUE(ReadSnirf(image, {}).ok());
+  const auto withNumber = [&](size_t at, uint64_t value) {
+    std::string broken = image;
+    for (size_t i = 0; i < 8; ++i) broken[at + i] = static_cast<char>(value >> (8 * i));
+    return broken;
+  };
+  std::string unsigned_ = image;
+  unsigned_[heap] = 'X';
+  const std::pair<const char*, std::string> cases[] = {
+      {"no heap signature", unsigned_},
+      {"collection beyond the file", withNumber(heap + 8, image.size())},
+      {"object beyond its collection", withNumber(heap + 16 + 8, uint64_t{1} << 40)},
+      {"object index zero", withNumber(heap + 16, 0)},
+  };
+  for (const auto& [name, broken] : cases) {
+    const ReadOutcome read = ReadSnirf(broken, {});
+    EXPECT_EQ(read.failure, msg::kSnirfUnreadable) << name;
+  }
 }
 
 TEST(SnirfFileKind, TheHdf5SignatureDecides) {
