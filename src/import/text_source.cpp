@@ -206,7 +206,10 @@ TextReader::TextReader(std::string_view bytes, FileEncoding encoding)
     const size_t kept = mark.size() - (utf16Mark ? 2 : 0);
     input_ = std::string_view(input_.data() - kept, input_.size() + kept);
   }
-  units_ = std::make_unique<char16_t[]>(kUnicodeBlockBytes);
+  // A block decodes to at most one unit per byte; a short file needs no full block, and every
+  // unit is written before it is read.
+  units_ = std::make_unique_for_overwrite<char16_t[]>(
+      std::max<size_t>(std::min(kUnicodeBlockBytes, input_.size()), 1));
 }
 
 TextReader::~TextReader() {
