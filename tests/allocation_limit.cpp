@@ -17,6 +17,7 @@
 namespace {
 
 std::atomic<size_t> largestAllowed{SIZE_MAX};
+std::atomic<size_t> allocated{0};
 
 }  // namespace
 
@@ -34,6 +35,10 @@ void FailAllocationsAbove(size_t bytes) {
   largestAllowed.store(bytes);
 }
 
+size_t AllocatedBytes() {
+  return allocated.load();
+}
+
 void AllowAllAllocations() {
   largestAllowed.store(SIZE_MAX);
 }
@@ -45,6 +50,7 @@ void AllowAllAllocations() {
 // these.
 void* operator new(std::size_t size) {
   if (size > largestAllowed.load(std::memory_order_relaxed)) throw std::bad_alloc();
+  allocated.fetch_add(size, std::memory_order_relaxed);
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }

@@ -11,6 +11,8 @@ namespace pallvane::testing {
 bool AllocationLimitAvailable();
 
 void FailAllocationsAbove(size_t bytes);
+// The bytes requested through operator new since the program started.
+size_t AllocatedBytes();
 void AllowAllAllocations();
 
 }  // namespace pallvane::testing
