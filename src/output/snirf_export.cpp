@@ -533,21 +533,31 @@ std::vector<std::string> SnirfFileNames(const LoadedSet& loaded) {
   return names;
 }
 
-bool WriteSnirfFiles(const std::vector<std::string>& paths,
-                     const std::vector<SnirfSeries>& series) {
-  std::vector<std::string> images;
-  for (const SnirfSeries& one : series) {
-    auto image = SnirfFileImage(one);
-    if (!image) return false;
-    images.push_back(std::move(*image));
+bool WriteSnirfFiles(const std::vector<std::string>& paths, const LoadedSet& loaded,
+                     const AnalysisResult& result, const AnalysisChoices& choices) {
+  AnalysisChoices standard = choices;
+  standard.curve = CurveMode::Standard;
+  if (paths.size() != static_cast<size_t>(loaded.count())) return false;
+  // Nothing of a batch stays half-written: neither a file written before a failure nor one
+  // before running out of memory.
+  const auto removeWritten = [&paths](size_t count) {
+    for (size_t j = 0; j < count; ++j) std::remove(paths[j].c_str());
+  };
+  size_t written = 0;
+  try {
+    // One recording's series and file in memory at a time.
+    for (; written < paths.size(); ++written) {
+      const auto d = static_cast<int32_t>(written);
+      if (!WriteSnirfFile(paths[written], ComparisonSeries(loaded, result, standard, d))) {
+        removeWritten(written);
+        return false;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    removeWritten(written);
+    throw;
   }
-  for (size_t i = 0; i < paths.size() && i < images.size(); ++i) {
-    if (WriteNewFile(paths[i], images[i])) continue;
-    // Nothing of a batch stays half-written.
-    for (size_t j = 0; j < i; ++j) std::remove(paths[j].c_str());
-    return false;
-  }
-  return paths.size() == images.size();
+  return true;
 }
 
 std::string SnirfPathFor(const std::string& chosen) {
@@ -579,8 +589,13 @@ std::string ExportSnirfFolder(Prompts& prompts, const LoadedSet& loaded, Analysi
     }
   }
   const AnalysisChoices choices{shown.mode, CurveMode::Standard, halfWidth};
-  const std::vector<SnirfSeries> series = BuildSnirfSeries(loaded, result, choices);
-  return WriteSnirfFiles(paths, series) ? *folder : ReportExportWrite(prompts, *folder, false);
+  try {
+    return WriteSnirfFiles(paths, loaded, result, choices)
+               ? *folder
+               : ReportExportWrite(prompts, *folder, false);
+  } catch (const std::bad_alloc&) {
+    return ReportExportOutOfMemory(prompts, *folder);
+  }
 }
 
 }  // namespace
