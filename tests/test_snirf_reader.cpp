@@ -107,10 +107,22 @@ kind = sys.argv[2]
 f = h5py.File(sys.argv[1], 'w')
 f['formatVersion'] = '1.0'
 n = f.create_group('nirs')
+def put(path, value):
+    # kind "compact": strings stored in their object headers, as some writers keep small data.
+    if kind != 'compact':
+        n[path] = value
+        return
+    parent, name = path.rsplit('/', 1)
+    layout = h5py.h5p.create(h5py.h5p.DATASET_CREATE)
+    layout.set_layout(h5py.h5d.COMPACT)
+    text = h5py.h5t.py_create(h5py.string_dtype('utf-8'), logical=True)
+    scalar = h5py.h5s.create(h5py.h5s.SCALAR)
+    h5py.Dataset(h5py.h5d.create(n.require_group(parent).id, name.encode(), text, scalar,
+                                 dcpl=layout))[()] = value
 tags = {'SubjectID': 'P7', 'MeasurementDate': '2025-03-04', 'MeasurementTime': '14:05:06.5Z',
         'LengthUnit': 'cm', 'TimeUnit': 's', 'FrequencyUnit': 'Hz'}
 for k, v in tags.items():
-    n['metaDataTags/' + k] = v
+    put('metaDataTags/' + k, v)
 n['probe/wavelengths'] = np.array([760.0, 850.0])
 n['probe/sourcePos3D'] = np.array([[0.0, 0.0, 0.0], [10.0, 0.0, 0.0]])
 n['probe/detectorPos3D'] = np.array([[3.0, 0.0, 0.0], [0.0, 0.8, 0.0]])
@@ -130,12 +142,12 @@ for j, (s, d, label) in enumerate(channels):
     m['wavelengthIndex'] = 1 + j % 2
     m['dataType'] = data_type
     if label:
-        m['dataTypeLabel'] = label
-        m['dataUnit'] = 'uM'
+        put('data1/measurementList%d/dataTypeLabel' % (j + 1), label)
+        put('data1/measurementList%d/dataUnit' % (j + 1), 'uM')
 stims = [('Rest', [[5.2, 1, 1]]), ('task', [[6.0, 2.0, 1]]), ('2', [[7.0, 0, 1], [5.6, 0, 1]]),
          ('Button', [[8.0, 0, 1]])]
 for k, (name, rows) in enumerate(stims):
-    n['stim%d/name' % (k + 1)] = name
+    put('stim%d/name' % (k + 1), name)
     n['stim%d/data' % (k + 1)] = np.array(rows, dtype=float)
 )PY";
 
@@ -167,8 +179,12 @@ TEST_F(OtherProgramFile, LoadsTheChosenChannelsInMillimolarWithTheirMarks) {
     const char* channel;
     int deepColumn;
   };
+  // Strings in their object headers (compact) read as those stored apart.
+  const std::string compact = ReadBytes(Make("compact"));
   for (const Case& c : {Case{"", 0}, Case{"S2_D1", 4}, Case{"S1_D2", 0}}) {
     SCOPED_TRACE(c.channel);  // a short channel is no choice for the deep curves
+    ASSERT_EQ(ReadSnirf(compact, {}, c.channel).recordings.size(), 1u);
+    EXPECT_EQ(ReadSnirf(compact, {}, c.channel).recordings[0].subjectName, u"P7");
     const ReadOutcome read = ReadSnirf(bytes, {}, c.channel);
     ASSERT_TRUE(read.ok());
     ASSERT_EQ(read.recordings.size(), 1u);

@@ -110,22 +110,109 @@ std::optional<std::string_view> HeapObject(uint64_t address, uint64_t index, siz
   return std::nullopt;
 }
 
-// A scalar variable-length string stored contiguously, read from the image: its length, then
-// the global heap collection and the object that hold its bytes. Up to its first NUL, as the
-// library hands it out; nothing where any part lies outside the image.
-std::optional<std::string> VariableString(hid_t file, hid_t set) {
-  const haddr_t offset = H5Dget_offset(set);
-  if (offset == HADDR_UNDEF) return std::nullopt;
-  size_t addressSize = 8, lengthSize = 8;
+// The sizes of the file's addresses and lengths.
+struct FieldSizes {
+  size_t address = 8;
+  size_t length = 8;
+};
+
+std::optional<FieldSizes> FieldSizesOf(hid_t file) {
+  FieldSizes sizes;
   const H5Handle creation(H5Fget_create_plist(file), H5Pclose);
-  if (!creation.ok() || H5Pget_sizes(creation.get(), &addressSize, &lengthSize) < 0)
+  if (!creation.ok() || H5Pget_sizes(creation.get(), &sizes.address, &sizes.length) < 0 ||
+      sizes.address > 8 || sizes.length > 8) {
     return std::nullopt;
-  const auto length = NumberAt(offset, 4);
-  const auto address = NumberAt(offset + 4, addressSize);
-  const auto index = NumberAt(offset + 4 + addressSize, 4);
+  }
+  return sizes;
+}
+
+// The raw data of a compact dataset: the layout message (version 3 or 4, class compact) in the
+// object header at `header`, read from the image. Version 1 and 2 headers and their continuation
+// chunks are followed, each bounded by the image.
+std::optional<std::string_view> CompactData(uint64_t header, const FieldSizes& sizes) {
+  constexpr uint64_t kLayoutMessage = 8, kContinuationMessage = 16;
+  constexpr int kMaxChunks = 64;
+  struct Chunk {
+    uint64_t begin, end;
+  };
+  std::vector<Chunk> chunks;
+  const bool version2 =
+      tImage.substr(std::min<uint64_t>(header, tImage.size())).starts_with("OHDR");
+  size_t creationOrder = 0;  // bytes of the creation order field of each message (version 2)
+  if (version2) {
+    const auto flags = NumberAt(header + 5, 1);
+    if (!flags) return std::nullopt;
+    uint64_t at = header + 6 + (*flags & 0x20 ? 16 : 0) + (*flags & 0x10 ? 4 : 0);
+    const size_t width = size_t{1} << (*flags & 3);
+    const auto size = NumberAt(at, width);
+    if (!size) return std::nullopt;
+    chunks.push_back({at + width, at + width + *size});
+    creationOrder = *flags & 0x04 ? 2 : 0;
+  } else {
+    const auto version = NumberAt(header, 1);
+    const auto size = NumberAt(header + 8, 4);
+    if (version != 1u || !size) return std::nullopt;
+    chunks.push_back({header + 16, header + 16 + *size});
+  }
+  const uint64_t prefix = version2 ? 4 + creationOrder : 8;
+  for (size_t c = 0; c < chunks.size() && c < kMaxChunks; ++c) {
+    const auto [begin, end] = chunks[c];
+    if (end > tImage.size() || begin > end) return std::nullopt;
+    for (uint64_t at = begin; at + prefix <= end;) {
+      const auto type = NumberAt(at, version2 ? 1 : 2);
+      const auto size = NumberAt(at + (version2 ? 1 : 2), 2);
+      if (!type || !size || *size > end - at - prefix) return std::nullopt;
+      const uint64_t data = at + prefix;
+      if (*type == kLayoutMessage) {
+        const auto layoutVersion = NumberAt(data, 1);
+        const auto layoutClass = NumberAt(data + 1, 1);
+        const auto rawSize = NumberAt(data + 2, 2);
+        if ((layoutVersion != 3u && layoutVersion != 4u) || layoutClass != 0u || !rawSize ||
+            *rawSize > *size - 4) {
+          return std::nullopt;
+        }
+        return tImage.substr(data + 4, *rawSize);
+      }
+      if (*type == kContinuationMessage) {
+        const auto offset = NumberAt(data, sizes.address);
+        const auto length = NumberAt(data + sizes.address, sizes.length);
+        if (!offset || !length || *length > tImage.size()) return std::nullopt;
+        // Version 2 continuation chunks open with "OCHK" and close with a checksum.
+        if (version2)
+          chunks.push_back({*offset + 4, *offset + *length - 4});
+        else
+          chunks.push_back({*offset, *offset + *length});
+      }
+      at = data + *size;
+    }
+  }
+  return std::nullopt;
+}
+
+// A scalar variable-length string, read from the image: its length and the global heap object
+// that holds its bytes, stored contiguously or (small datasets) in the object header itself. Up
+// to its first NUL, as the library hands it out; nothing where any part lies outside the image.
+std::optional<std::string> VariableString(hid_t file, hid_t set) {
+  const auto sizes = FieldSizesOf(file);
+  if (!sizes) return std::nullopt;
+  const uint64_t referenceSize = 4 + sizes->address + 4;  // length, collection, object index
+  std::string_view reference;
+  const haddr_t offset = H5Dget_offset(set);
+  if (offset != HADDR_UNDEF) {
+    reference = tImage.substr(std::min<uint64_t>(offset, tImage.size()), referenceSize);
+  } else {
+    H5O_info_t info;
+    if (H5Oget_info2(set, &info, H5O_INFO_BASIC) < 0) return std::nullopt;
+    reference = CompactData(info.addr, *sizes).value_or("");
+  }
+  if (reference.size() < referenceSize) return std::nullopt;
+  const auto at = static_cast<uint64_t>(reference.data() - tImage.data());
+  const auto length = NumberAt(at, 4);
+  const auto address = NumberAt(at + 4, sizes->address);
+  const auto index = NumberAt(at + 4 + sizes->address, 4);
   if (!length || !address || !index) return std::nullopt;
   if (*length == 0) return std::string();
-  const auto object = HeapObject(*address, *index, lengthSize);
+  const auto object = HeapObject(*address, *index, sizes->length);
   if (!object || object->size() < *length) return std::nullopt;
   const std::string_view text = object->substr(0, *length);
   return std::string(text.substr(0, text.find('\0')));
