@@ -25,13 +25,13 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	./scripts/run-sanitized-tests $(BUILD)-sanitize address
 	./scripts/run-sanitized-tests $(BUILD)-tsan thread
-	PALLVANE_FUZZ_SNIRF=0 ./fuzz/run $(BUILD)-fuzz 60
+	./fuzz/run $(BUILD)-fuzz 60
 
 bench: build
 	./scripts/run-benchmarks $(BUILD)
 
 fuzz: deps
-	./fuzz/run $(BUILD)-fuzz 600
+	./fuzz/run --keep $(BUILD)-fuzz 600
 
 help-pictures: build
 	./$(BUILD)/make_help_pictures src/res/help

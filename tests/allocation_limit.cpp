@@ -17,6 +17,8 @@
 namespace {
 
 std::atomic<size_t> largestAllowed{SIZE_MAX};
+std::atomic<size_t> allocated{0};
+std::atomic<bool> failOnce{false};
 
 }  // namespace
 
@@ -31,7 +33,17 @@ bool AllocationLimitAvailable() {
 }
 
 void FailAllocationsAbove(size_t bytes) {
+  failOnce.store(false);
   largestAllowed.store(bytes);
+}
+
+void FailOneAllocationAbove(size_t bytes) {
+  failOnce.store(true);
+  largestAllowed.store(bytes);
+}
+
+size_t AllocatedBytes() {
+  return allocated.load();
 }
 
 void AllowAllAllocations() {
@@ -44,7 +56,11 @@ void AllowAllAllocations() {
 // The replaceable allocation functions of the test program; the array and nothrow forms call
 // these.
 void* operator new(std::size_t size) {
-  if (size > largestAllowed.load(std::memory_order_relaxed)) throw std::bad_alloc();
+  if (size > largestAllowed.load(std::memory_order_relaxed)) {
+    if (failOnce.exchange(false)) largestAllowed.store(SIZE_MAX);
+    throw std::bad_alloc();
+  }
+  allocated.fetch_add(size, std::memory_order_relaxed);
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }

@@ -11,6 +11,10 @@ namespace pallvane::testing {
 bool AllocationLimitAvailable();
 
 void FailAllocationsAbove(size_t bytes);
+// Fails the next allocation larger than `bytes` only; the ones after it succeed.
+void FailOneAllocationAbove(size_t bytes);
+// The bytes requested through operator new since the program started.
+size_t AllocatedBytes();
 void AllowAllAllocations();
 
 }  // namespace pallvane::testing

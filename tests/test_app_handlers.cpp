@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -102,6 +103,44 @@ TEST_F(HandlersTest, MemoryRunningOutInTheAnalysisKeepsTheLoadedRecordings) {
 
   Load({Recording("d.csv", 300, 0, "05/15")});
   EXPECT_EQ(model->loaded.count(), 4);
+}
+
+// Memory running out in the analysis a change asks for (the comparison series, or a task start
+// that lengthens the aligned series): the change is taken back, the analysis is the one shown
+// before, the recordings stay, and the user is told.
+class AnalysisOutOfMemoryTest : public HandlersTest {
+ protected:
+  void ExpectTakenBack(const std::function<void()>& change) {
+    if (!testing::AllocationLimitAvailable()) GTEST_SKIP() << "no allocation limit here";
+    Load({Recording("a.csv", 300, 0, "05/12"), Recording("z.csv", 3000, 100, "05/13")});
+    prompts.messages.clear();
+    const int32_t length = model->result.resultLength;
+    const float mean = model->result.smoothMean[CurveIndex(Curve::OxHb35)].at(50);
+    testing::FailOneAllocationAbove(sizeof(float) * 1000);
+    change();
+    testing::AllowAllAllocations();
+    ASSERT_FALSE(prompts.messages.empty());
+    EXPECT_EQ(prompts.messages.back(), "メモリが不足しているため、この変更は解析できません。");
+    EXPECT_EQ(window().analysisMode, 0);
+    EXPECT_TRUE(model->result.comparison.empty());
+    EXPECT_EQ(model->result.resultLength, length);
+    EXPECT_EQ(model->result.smoothMean[CurveIndex(Curve::OxHb35)].at(50), mean);
+    ASSERT_EQ(model->loaded.count(), 2);
+    EXPECT_EQ(model->loaded[0].taskStartIndex, 0);
+  }
+};
+
+TEST_F(AnalysisOutOfMemoryTest, ComparisonMode) {
+  ExpectTakenBack([&] { OnAnalysisModeChanged(context, 1); });
+}
+
+TEST_F(AnalysisOutOfMemoryTest, TaskStartMovedLater) {
+  ExpectTakenBack([&] {
+    SelectDataset(context, 0);
+    model->window.taskStartEdits = {u"0", u"4", u"0"};
+    HandleEnter(context);
+  });
+  EXPECT_EQ(window().taskStartEdits, (std::array<std::u16string, 3>{u"0", u"0", u"0"}));
 }
 
 TEST_F(HandlersTest, LargerBatchesShowTheirProgress) {

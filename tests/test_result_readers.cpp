@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "allocation_limit.h"
 #include "import/load_command.h"
 #include "import/messages.h"
 #include "import/result_readers.h"
@@ -164,6 +165,26 @@ TEST_F(ResultReaderTest, ComparisonRefusals) {
   // No dataset row: no recording.
   EXPECT_EQ(ReadComparison(ComparisonFile(0, {",00:00:00,1,1,2,70,"}, header)), 0);
   EXPECT_EQ(prompts.messages, std::vector<std::string>(2, ToUtf8(msg::kNoSamples)));
+}
+
+// Rows that hold no value of a recording cost it no memory: 32 recordings over 20,000 rows with
+// one value each take about what the time column takes, not 32 recordings of 20,000 samples.
+TEST_F(ResultReaderTest, RowsWithoutValuesCostTheRecordingsNoMemory) {
+  if (!testing::AllocationLimitAvailable()) GTEST_SKIP() << "no allocation count here";
+  constexpr int kRecordings = 32, kRows = 20000;
+  std::string header = "oxhb", values;
+  for (int j = 0; j < kRecordings; ++j) values += ",1";
+  header += std::string(kRecordings, ',') + "[mM]";
+  std::vector<std::string> rows = {",00:00:00,1" + values};
+  for (int i = 2; i <= kRows; ++i) rows.push_back(",00:00:01," + std::to_string(i));
+  const std::string bytes = ComparisonFile(kRecordings, rows, header);
+  const size_t before = testing::AllocatedBytes();
+  const ReadOutcome read = ReadComparisonResult(bytes, FileEncoding::UnicodeText, {});
+  const size_t allocated = testing::AllocatedBytes() - before;
+  ASSERT_TRUE(read.ok());
+  ASSERT_EQ(read.recordings.size(), size_t{kRecordings});
+  EXPECT_EQ(read.recordings.back().sampleCount(), 1);
+  EXPECT_LT(allocated, 4 * bytes.size());
 }
 
 TEST_F(ResultReaderTest, LoadingStopsAtThirtyTwoSlots) {

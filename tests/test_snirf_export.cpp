@@ -622,6 +622,25 @@ TEST_F(SnirfExportTest, OutOfMemoryInAnExportSaysSoAndLeavesNoFile) {
   }
 }
 
+// The same in comparison mode, which writes a file per recording into a folder: the folder is
+// named and stays empty.
+TEST_F(SnirfExportTest, OutOfMemoryInAComparisonExportLeavesTheFolderEmpty) {
+  if (!testing::AllocationLimitAvailable()) GTEST_SKIP() << "no allocation limit here";
+  testing::TempDir dir;
+  SavePrompts prompts;
+  prompts.folder = dir.Path("runs");
+  std::filesystem::create_directory(*prompts.folder);
+  testing::FailAllocationsAbove(1024);
+  const std::string written = ExportSnirf(prompts, loaded, result, ChoicesFromCombos(0, 1, 0));
+  testing::AllowAllAllocations();
+  EXPECT_EQ(written, "");
+  EXPECT_EQ(prompts.messages,
+            std::vector<std::string>{"メモリが不足しているため書き込みできません。\nファイル名 " +
+                                     *prompts.folder});
+  EXPECT_TRUE(std::filesystem::is_empty(*prompts.folder));
+  EXPECT_EQ(loaded.count(), 3);
+}
+
 // ---- The community's readers and the batch tool ---------------------------------------------
 
 // Debian's interpreter first: its packages (python3-h5py, python3-mne) live there.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -106,10 +107,22 @@ kind = sys.argv[2]
 f = h5py.File(sys.argv[1], 'w')
 f['formatVersion'] = '1.0'
 n = f.create_group('nirs')
+def put(path, value):
+    # kind "compact": strings stored in their object headers, as some writers keep small data.
+    if kind != 'compact':
+        n[path] = value
+        return
+    parent, name = path.rsplit('/', 1)
+    layout = h5py.h5p.create(h5py.h5p.DATASET_CREATE)
+    layout.set_layout(h5py.h5d.COMPACT)
+    text = h5py.h5t.py_create(h5py.string_dtype('utf-8'), logical=True)
+    scalar = h5py.h5s.create(h5py.h5s.SCALAR)
+    h5py.Dataset(h5py.h5d.create(n.require_group(parent).id, name.encode(), text, scalar,
+                                 dcpl=layout))[()] = value
 tags = {'SubjectID': 'P7', 'MeasurementDate': '2025-03-04', 'MeasurementTime': '14:05:06.5Z',
         'LengthUnit': 'cm', 'TimeUnit': 's', 'FrequencyUnit': 'Hz'}
 for k, v in tags.items():
-    n['metaDataTags/' + k] = v
+    put('metaDataTags/' + k, v)
 n['probe/wavelengths'] = np.array([760.0, 850.0])
 n['probe/sourcePos3D'] = np.array([[0.0, 0.0, 0.0], [10.0, 0.0, 0.0]])
 n['probe/detectorPos3D'] = np.array([[3.0, 0.0, 0.0], [0.0, 0.8, 0.0]])
@@ -129,12 +142,12 @@ for j, (s, d, label) in enumerate(channels):
     m['wavelengthIndex'] = 1 + j % 2
     m['dataType'] = data_type
     if label:
-        m['dataTypeLabel'] = label
-        m['dataUnit'] = 'uM'
+        put('data1/measurementList%d/dataTypeLabel' % (j + 1), label)
+        put('data1/measurementList%d/dataUnit' % (j + 1), 'uM')
 stims = [('Rest', [[5.2, 1, 1]]), ('task', [[6.0, 2.0, 1]]), ('2', [[7.0, 0, 1], [5.6, 0, 1]]),
          ('Button', [[8.0, 0, 1]])]
 for k, (name, rows) in enumerate(stims):
-    n['stim%d/name' % (k + 1)] = name
+    put('stim%d/name' % (k + 1), name)
     n['stim%d/data' % (k + 1)] = np.array(rows, dtype=float)
 )PY";
 
@@ -166,8 +179,12 @@ TEST_F(OtherProgramFile, LoadsTheChosenChannelsInMillimolarWithTheirMarks) {
     const char* channel;
     int deepColumn;
   };
+  // Strings in their object headers (compact) read as those stored apart.
+  const std::string compact = ReadBytes(Make("compact"));
   for (const Case& c : {Case{"", 0}, Case{"S2_D1", 4}, Case{"S1_D2", 0}}) {
     SCOPED_TRACE(c.channel);  // a short channel is no choice for the deep curves
+    ASSERT_EQ(ReadSnirf(compact, {}, c.channel).recordings.size(), 1u);
+    EXPECT_EQ(ReadSnirf(compact, {}, c.channel).recordings[0].subjectName, u"P7");
     const ReadOutcome read = ReadSnirf(bytes, {}, c.channel);
     ASSERT_TRUE(read.ok());
     ASSERT_EQ(read.recordings.size(), 1u);
@@ -302,6 +319,55 @@ TEST_F(OtherProgramFile, BatchToolTakesTheNamedChannel) {
                 static_cast<double>(read.recordings.at(0).curve[CurveIndex(Curve::OxHb35)][0]));
   EXPECT_NE(named.out.find("\"curve\":[[" + std::string(value) + ","), std::string::npos)
       << named.out.substr(0, 600);
+}
+
+// ---- Broken files -------------------------------------------------------------------------
+
+// A file whose global heap HDF5 1.10 itself walks for minutes (found by fuzzing): its strings are
+// read from the image by the reader, which never enters the library's heap code. The read runs
+// in a child process that an alarm ends, so a hang fails the test instead of stopping the suite.
+TEST(SnirfBrokenFile, ABrokenGlobalHeapDoesNotHoldTheReadUp) {
+  const std::string bytes = ReadBytes(PALLVANE_TEST_DATA "/global_heap_loop.snirf");
+  ASSERT_FALSE(bytes.empty());
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    alarm(60);
+    const ReadOutcome read = ReadSnirf(bytes, {});
+    _exit(read.ok() && read.recordings.at(0).subjectName == u"被験者A" ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status)) << "the read did not end: signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Strings whose global heap lies partly outside the file are absent: without the labels of its
+// columns the file has no haemoglobin, and it is refused.
+TEST(SnirfBrokenFile, StringsOutsideTheirHeapAreAbsent) {
+  fixture::FixtureOptions options;
+  const std::string image = SnirfOfInstrumentFile(fixture::MakeFixture(options));
+  const size_t heap = image.find("GCOL");
+  ASSERT_NE(heap, std::string::npos);
+  ASSERT_TRUE(ReadSnirf(image, {}).ok());
+  const auto withNumber = [&](size_t at, uint64_t value) {
+    std::string broken = image;
+    for (size_t i = 0; i < 8; ++i) broken[at + i] = static_cast<char>(value >> (8 * i));
+    return broken;
+  };
+  std::string unsigned_ = image;
+  unsigned_[heap] = 'X';
+  const std::pair<const char*, std::string> cases[] = {
+      {"no heap signature", unsigned_},
+      {"collection beyond the file", withNumber(heap + 8, image.size())},
+      {"object beyond its collection", withNumber(heap + 16 + 8, uint64_t{1} << 40)},
+      {"object index zero", withNumber(heap + 16, 0)},
+  };
+  for (const auto& [name, broken] : cases) {
+    const ReadOutcome read = ReadSnirf(broken, {});
+    EXPECT_EQ(read.failure, msg::kSnirfUnreadable) << name;
+  }
 }
 
 TEST(SnirfFileKind, TheHdf5SignatureDecides) {

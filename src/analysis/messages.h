@@ -7,5 +7,8 @@ namespace pallvane::msg {
 inline constexpr char16_t kProgramCaption[] = u"Pallvane";
 inline constexpr char16_t kLevelNotHalfWidthDigits[] = u"入力は半角数字のみ使用して下さい";
 inline constexpr char16_t kTaskStartBeyondRecording[] = u"測定時間を越える設定は無効です。";
+// The analysis a change asks for does not fit in memory; the change is taken back.
+inline constexpr char16_t kOutOfMemoryInAnalysis[] =
+    u"メモリが不足しているため、この変更は解析できません。";
 
 }  // namespace pallvane::msg

@@ -27,6 +27,25 @@ void Recompute(MainModel& model, int32_t selected, bool full) {
   RecomputeAnalysis(model.loaded, model.result, selected, full, CurrentChoices(model.window));
 }
 
+// A change that can make the analysis larger than the loaded data: the comparison series hold
+// every recording over the whole aligned length, and a moved task start lengthens it. When
+// memory runs out, `undo` takes the change back, the analysis is rebuilt as it was and the user
+// is told; the loaded recordings stay. False then.
+bool RecomputeOrUndo(WindowContext& context, int32_t selected, const std::function<void()>& change,
+                     const std::function<void()>& undo) {
+  MainModel& model = context.model;
+  try {
+    change();
+    return true;
+  } catch (const std::bad_alloc&) {
+    undo();
+    model.result = AnalysisResult{};  // what the failed recompute built goes first
+    Recompute(model, selected, true);
+    context.prompts.Tell(msg::kOutOfMemoryInAnalysis);
+    return false;
+  }
+}
+
 std::u16string NumberText(int32_t value) {
   const std::string text = std::to_string(value);
   return std::u16string(text.begin(), text.end());
@@ -108,8 +127,20 @@ bool AskChangeTaskStart(Prompts& prompts) {
 
 bool MoveTaskStart(WindowContext& context, int32_t d, HourMinuteSecond time) {
   MainModel& model = context.model;
-  if (!ChangeTaskStart(model.loaded, model.result, d, time, CurrentChoices(model.window),
-                       model.geometry.graphWidth, model.view, context.prompts)) {
+  const RecordingMarks before = model.loaded[d];
+  const ViewState view = model.view;
+  bool changed = false;
+  const bool fitted = RecomputeOrUndo(
+      context, d,
+      [&] {
+        changed = ChangeTaskStart(model.loaded, model.result, d, time, CurrentChoices(model.window),
+                                  model.geometry.graphWidth, model.view, context.prompts);
+      },
+      [&] {
+        static_cast<RecordingMarks&>(model.loaded[d]) = before;
+        model.view = view;
+      });
+  if (!fitted || !changed) {
     ShowTaskStartOf(model, d);
     return false;
   }
@@ -279,18 +310,32 @@ void RemoveSelectedDataset(WindowContext& context) {
   ShowAfterRemoval(context, shown, shown, edgeTime);
 }
 
+namespace {
+
+// A combo of the analysis set to `selection`, or back to what it was when memory runs out.
+void ChangeAnalysisCombo(WindowContext& context, int32_t WindowState::*combo, int32_t selection) {
+  MainModel& model = context.model;
+  if (model.load) return;
+  const int32_t previous = model.window.*combo;
+  const int32_t selected = model.window.listSelection;
+  RecomputeOrUndo(
+      context, selected,
+      [&] {
+        model.window.*combo = selection;
+        Recompute(model, selected, true);
+      },
+      [&] { model.window.*combo = previous; });
+  context.redraw(selected);
+}
+
+}  // namespace
+
 void OnMovingAverageChanged(WindowContext& context, int32_t selection) {
-  if (context.model.load) return;
-  context.model.window.movingAverage = selection;
-  Recompute(context.model, context.model.window.listSelection, true);
-  context.redraw(context.model.window.listSelection);
+  ChangeAnalysisCombo(context, &WindowState::movingAverage, selection);
 }
 
 void OnAnalysisModeChanged(WindowContext& context, int32_t selection) {
-  if (context.model.load) return;
-  context.model.window.analysisMode = selection;
-  Recompute(context.model, context.model.window.listSelection, true);
-  context.redraw(context.model.window.listSelection);
+  ChangeAnalysisCombo(context, &WindowState::analysisMode, selection);
 }
 
 void OnZoomChanged(WindowContext& context, int32_t selection) {

@@ -5,6 +5,7 @@
 
 #include <hdf5.h>
 
+#include <cstddef>
 #include <mutex>
 
 namespace pallvane {
@@ -14,6 +15,9 @@ class H5Handle {
  public:
   H5Handle(hid_t id, herr_t (*close)(hid_t)) : id_(id), close_(close) {}
   ~H5Handle() { Close(); }
+  H5Handle(H5Handle&& other) noexcept : id_(other.id_), close_(other.close_) {
+    other.id_ = H5I_INVALID_HID;
+  }
   H5Handle(const H5Handle&) = delete;
   H5Handle& operator=(const H5Handle&) = delete;
 
@@ -30,6 +34,11 @@ class H5Handle {
   hid_t id_;
   herr_t (*close_)(hid_t);
 };
+
+// A data transfer list for a read or write that converts `values` elements of at most
+// `elementBytes` each. The library's own default allocates and zero-fills a 1 MiB conversion
+// buffer for every such call, which costs far more than the strings and scalars of a SNIRF file.
+H5Handle TransferListFor(size_t values, size_t elementBytes);
 
 // Holds the library for one caller at a time and silences its error stack meanwhile: callers
 // report failures themselves.

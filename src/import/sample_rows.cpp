@@ -126,12 +126,12 @@ SampleRows::SampleRows(RowRules rules, int32_t expectedRows)
       curves_(static_cast<size_t>(rules.recordingCount)),
       firstValue_(static_cast<size_t>(rules.recordingCount), -1),
       lastValue_(static_cast<size_t>(rules.recordingCount), -1) {
-  // Room for every row and the one after the last, so that a well-formed file never regrows.
+  // Room for every row and the one after the last, so that a well-formed file never regrows. The
+  // recordings of a comparison file grow with their own values: rows may hold none of them.
   const auto capacity = static_cast<size_t>(std::max(expectedRows, 0)) + 2;
   time_.reserve(capacity);
-  for (auto& recording : curves_) {
-    for (auto& series : recording) series.reserve(capacity);
-  }
+  if (rules.recordingCount != 1) return;
+  for (auto& series : curves_.front()) series.reserve(capacity);
 }
 
 void SampleRows::TakeSeries(int recording, int32_t first, int32_t n, std::vector<int32_t>& time,
@@ -147,6 +147,10 @@ void SampleRows::TakeSeries(int recording, int32_t first, int32_t n, std::vector
                     source.begin() + static_cast<std::ptrdiff_t>(from + count));
     }
   };
+  // A curve holds values up to its last one: zeros beyond it, as where a row holds none.
+  for (auto& series : curves_[static_cast<size_t>(recording)]) {
+    if (series.size() < from + count) series.resize(from + count, 0.0f);
+  }
   // Several recordings share the time column: only the last one may take it over.
   if (recording + 1 == rules_.recordingCount) {
     take(time_, time);
@@ -211,33 +215,33 @@ void SampleRows::StoreCurve(int k, int recording, std::u16string_view text) {
   CurveBuffers& curves = curves_[r];
   const auto i = static_cast<size_t>(rowIndex_);
   const float value = ParseLeadingFloat(text);
-  curves[static_cast<size_t>(k)][i] = value;
+  ValueAt(curves, k, i) = value;
   // The totals are the sums of the oxygenated value already read on this row and this one.
   if (k == CurveIndex(Curve::DxHb35)) {
-    curves[CurveIndex(Curve::ToHb35)][i] = curves[CurveIndex(Curve::OxHb35)][i] + value;
+    ValueAt(curves, CurveIndex(Curve::ToHb35), i) =
+        ValueAt(curves, CurveIndex(Curve::OxHb35), i) + value;
   } else if (k == CurveIndex(Curve::DxHb)) {
-    curves[CurveIndex(Curve::ToHb)][i] = curves[CurveIndex(Curve::OxHb)][i] + value;
+    ValueAt(curves, CurveIndex(Curve::ToHb), i) =
+        ValueAt(curves, CurveIndex(Curve::OxHb), i) + value;
   }
 }
 
-// Makes index `number` and the one after it exist, zero where no row has written yet. The
-// buffers grow by runs of rows at a time, within the room reserved for the file where they can.
+// The value of curve k at sample i, the curve grown to hold it (zeros before it where no row
+// wrote it).
+float& SampleRows::ValueAt(CurveBuffers& curves, int k, size_t i) {
+  std::vector<float>& series = curves[static_cast<size_t>(k)];
+  if (i >= series.size()) series.resize(i + 1, 0.0f);
+  return series[i];
+}
+
+// Makes time index `number` and the one after it exist, zero where no row has written yet. The
+// column grows by runs of rows at a time, within the room reserved for the file where it can.
 void SampleRows::Grow(int32_t number) {
   const auto need = static_cast<size_t>(number) + 1;
   if (need <= time_.size()) return;
-  if (need > time_.capacity()) {
-    const size_t capacity = need + kWorkingStep;
-    time_.reserve(capacity);
-    for (auto& recording : curves_) {
-      for (auto& series : recording) series.reserve(capacity);
-    }
-  }
+  if (need > time_.capacity()) time_.reserve(need + kWorkingStep);
   constexpr size_t kRun = 1024;
-  const size_t size = std::min(std::max(need, time_.size() + kRun), time_.capacity());
-  time_.resize(size, 0);
-  for (auto& recording : curves_) {
-    for (auto& series : recording) series.resize(size, 0.0f);
-  }
+  time_.resize(std::min(std::max(need, time_.size() + kRun), time_.capacity()), 0);
 }
 
 }  // namespace pallvane

@@ -83,6 +83,7 @@ class SampleRows {
   bool StoreNumber(std::u16string_view text);
   void StoreCurve(int k, int recording, std::u16string_view text);
   void Grow(int32_t number);
+  float& ValueAt(CurveBuffers& curves, int k, size_t i);
 
   RowRules rules_;
   std::vector<int32_t> time_;

@@ -60,8 +60,10 @@ std::optional<std::vector<double>> ReadDoubles(hid_t parent, const std::string& 
   std::vector<hsize_t> shape(static_cast<size_t>(rank));
   if (H5Sget_simple_extent_dims(space.get(), shape.data(), nullptr) < 0) return std::nullopt;
   std::vector<double> values(static_cast<size_t>(count));
-  if (count > 0 &&
-      H5Dread(set.get(), H5T_NATIVE_DOUBLE, H5S_ALL, H5S_ALL, H5P_DEFAULT, values.data()) < 0) {
+  const H5Handle transfer =
+      TransferListFor(values.size(), std::max(H5Tget_size(type.get()), sizeof(double)));
+  if (count > 0 && (!transfer.ok() || H5Dread(set.get(), H5T_NATIVE_DOUBLE, H5S_ALL, H5S_ALL,
+                                              transfer.get(), values.data()) < 0)) {
     return std::nullopt;
   }
   if (dims) *dims = std::move(shape);
@@ -75,9 +77,9 @@ std::optional<double> ReadNumber(hid_t parent, const std::string& name) {
   return values->front();
 }
 
-// The file image being read. HDF5 1.10 trusts the sizes a variable-length string and its global
-// heap claim (it allocates and copies them before it notices that the file holds less), so the
-// reader checks them in the image first.
+// The file image being read. Variable-length strings are read from it directly, never through
+// the library: HDF5 1.10 trusts the sizes a string and its global heap claim, and on a broken
+// heap it has allocated beyond the image or spent minutes inside its heap code (H5HG_read).
 thread_local std::string_view tImage;
 
 // An unsigned little-endian number of `width` bytes at `at`, or nothing past the image.
@@ -88,40 +90,132 @@ std::optional<uint64_t> NumberAt(uint64_t at, size_t width) {
   return value;
 }
 
-// Whether the global heap collection at `address` lies inside the image, every object of it
-// inside the collection (the library walks them all), and object `index` among them.
-bool HeapObjectFits(uint64_t address, uint64_t index, size_t lengthSize) {
+// The data of object `index` of the global heap collection at `address`: the collection inside
+// the image and every object up to that one inside the collection; nothing otherwise.
+std::optional<std::string_view> HeapObject(uint64_t address, uint64_t index, size_t lengthSize) {
   if (tImage.substr(std::min<uint64_t>(address, tImage.size())).substr(0, 4) != "GCOL")
-    return false;
+    return std::nullopt;
   const auto collectionSize = NumberAt(address + 8, lengthSize);
-  if (!collectionSize || *collectionSize > tImage.size() - address) return false;
+  if (!collectionSize || *collectionSize > tImage.size() - address) return std::nullopt;
   const uint64_t end = address + *collectionSize;
-  const uint64_t header = 8 + lengthSize;
-  bool found = false;
+  const uint64_t header = 8 + lengthSize;  // index, reference count, reserved, size
   for (uint64_t at = address + header; at + header <= end;) {
     const auto objectIndex = NumberAt(at, 2);
     const auto objectSize = NumberAt(at + 8, lengthSize);
-    if (objectIndex == 0u) return found;  // the free space closes the collection
-    if (!objectIndex || !objectSize || *objectSize > end - at - header) return false;
-    found = found || *objectIndex == index;
+    if (!objectIndex || *objectIndex == 0) return std::nullopt;  // free space closes it
+    if (!objectSize || *objectSize > end - at - header) return std::nullopt;
+    if (*objectIndex == index) return tImage.substr(at + header, *objectSize);
     at += header + (*objectSize + 7) / 8 * 8;
   }
-  return found;
+  return std::nullopt;
 }
 
-// Whether a variable-length string can be read safely: stored contiguously in the image, its
-// length within the image and its heap object inside its collection.
-bool StringClaimsFit(hid_t file, hid_t set) {
-  const haddr_t offset = H5Dget_offset(set);
-  if (offset == HADDR_UNDEF) return false;
-  size_t addressSize = 8, lengthSize = 8;
+// The sizes of the file's addresses and lengths.
+struct FieldSizes {
+  size_t address = 8;
+  size_t length = 8;
+};
+
+std::optional<FieldSizes> FieldSizesOf(hid_t file) {
+  FieldSizes sizes;
   const H5Handle creation(H5Fget_create_plist(file), H5Pclose);
-  if (!creation.ok() || H5Pget_sizes(creation.get(), &addressSize, &lengthSize) < 0) return false;
-  const auto length = NumberAt(offset, 4);
-  const auto address = NumberAt(offset + 4, addressSize);
-  const auto index = NumberAt(offset + 4 + addressSize, 4);
-  return length && address && index && *length <= tImage.size() &&
-         (*length == 0 || HeapObjectFits(*address, *index, lengthSize));
+  if (!creation.ok() || H5Pget_sizes(creation.get(), &sizes.address, &sizes.length) < 0 ||
+      sizes.address > 8 || sizes.length > 8) {
+    return std::nullopt;
+  }
+  return sizes;
+}
+
+// The raw data of a compact dataset: the layout message (version 3 or 4, class compact) in the
+// object header at `header`, read from the image. Version 1 and 2 headers and their continuation
+// chunks are followed, each bounded by the image.
+std::optional<std::string_view> CompactData(uint64_t header, const FieldSizes& sizes) {
+  constexpr uint64_t kLayoutMessage = 8, kContinuationMessage = 16;
+  constexpr int kMaxChunks = 64;
+  struct Chunk {
+    uint64_t begin, end;
+  };
+  std::vector<Chunk> chunks;
+  const bool version2 =
+      tImage.substr(std::min<uint64_t>(header, tImage.size())).starts_with("OHDR");
+  size_t creationOrder = 0;  // bytes of the creation order field of each message (version 2)
+  if (version2) {
+    const auto flags = NumberAt(header + 5, 1);
+    if (!flags) return std::nullopt;
+    uint64_t at = header + 6 + (*flags & 0x20 ? 16 : 0) + (*flags & 0x10 ? 4 : 0);
+    const size_t width = size_t{1} << (*flags & 3);
+    const auto size = NumberAt(at, width);
+    if (!size) return std::nullopt;
+    chunks.push_back({at + width, at + width + *size});
+    creationOrder = *flags & 0x04 ? 2 : 0;
+  } else {
+    const auto version = NumberAt(header, 1);
+    const auto size = NumberAt(header + 8, 4);
+    if (version != 1u || !size) return std::nullopt;
+    chunks.push_back({header + 16, header + 16 + *size});
+  }
+  const uint64_t prefix = version2 ? 4 + creationOrder : 8;
+  for (size_t c = 0; c < chunks.size() && c < kMaxChunks; ++c) {
+    const auto [begin, end] = chunks[c];
+    if (end > tImage.size() || begin > end) return std::nullopt;
+    for (uint64_t at = begin; at + prefix <= end;) {
+      const auto type = NumberAt(at, version2 ? 1 : 2);
+      const auto size = NumberAt(at + (version2 ? 1 : 2), 2);
+      if (!type || !size || *size > end - at - prefix) return std::nullopt;
+      const uint64_t data = at + prefix;
+      if (*type == kLayoutMessage) {
+        const auto layoutVersion = NumberAt(data, 1);
+        const auto layoutClass = NumberAt(data + 1, 1);
+        const auto rawSize = NumberAt(data + 2, 2);
+        if ((layoutVersion != 3u && layoutVersion != 4u) || layoutClass != 0u || !rawSize ||
+            *rawSize > *size - 4) {
+          return std::nullopt;
+        }
+        return tImage.substr(data + 4, *rawSize);
+      }
+      if (*type == kContinuationMessage) {
+        const auto offset = NumberAt(data, sizes.address);
+        const auto length = NumberAt(data + sizes.address, sizes.length);
+        if (!offset || !length || *length > tImage.size()) return std::nullopt;
+        // Version 2 continuation chunks open with "OCHK" and close with a checksum.
+        if (version2)
+          chunks.push_back({*offset + 4, *offset + *length - 4});
+        else
+          chunks.push_back({*offset, *offset + *length});
+      }
+      at = data + *size;
+    }
+  }
+  return std::nullopt;
+}
+
+// A scalar variable-length string, read from the image: its length and the global heap object
+// that holds its bytes, stored contiguously or (small datasets) in the object header itself. Up
+// to its first NUL, as the library hands it out; nothing where any part lies outside the image.
+std::optional<std::string> VariableString(hid_t file, hid_t set) {
+  const auto sizes = FieldSizesOf(file);
+  if (!sizes) return std::nullopt;
+  const uint64_t referenceSize = 4 + sizes->address + 4;  // length, collection, object index
+  std::string_view reference;
+  const haddr_t offset = H5Dget_offset(set);
+  if (offset != HADDR_UNDEF) {
+    reference = tImage.substr(std::min<uint64_t>(offset, tImage.size()), referenceSize);
+  } else {
+    H5O_info_t info;
+    if (H5Oget_info2(set, &info, H5O_INFO_BASIC) < 0) return std::nullopt;
+    reference = CompactData(info.addr, *sizes).value_or("");
+  }
+  if (reference.size() < referenceSize) return std::nullopt;
+  const auto at = static_cast<uint64_t>(reference.data() - tImage.data());
+  const auto length = NumberAt(at, 4);
+  const auto address = NumberAt(at + 4, sizes->address);
+  const auto index = NumberAt(at + 4 + sizes->address, 4);
+  if (!length || !address || !index) return std::nullopt;
+  if (*length == 0) return std::string();
+  const auto object = HeapObject(*address, *index, sizes->length);
+  if (!object || object->size() < *length) return std::nullopt;
+  const std::string_view text = object->substr(0, *length);
+  return std::string(text.substr(0, text.find('\0')));
 }
 
 // A single string, variable or fixed length, or nothing.
@@ -135,23 +229,18 @@ std::optional<std::string> ReadString(hid_t parent, const std::string& name) {
       H5Sget_simple_extent_npoints(space.get()) != 1) {
     return std::nullopt;
   }
-  const H5Handle memory(H5Tcopy(type.get()), H5Tclose);
-  if (!memory.ok()) return std::nullopt;
   if (H5Tis_variable_str(type.get()) > 0) {
     const H5Handle file(H5Iget_file_id(set.get()), H5Fclose);
-    if (!file.ok() || !StringClaimsFit(file.get(), set.get())) return std::nullopt;
-    char* text = nullptr;
-    if (H5Dread(set.get(), memory.get(), H5S_ALL, H5S_ALL, H5P_DEFAULT, &text) < 0) {
-      return std::nullopt;
-    }
-    std::string value = text ? text : "";
-    H5free_memory(text);
-    return value;
+    return file.ok() ? VariableString(file.get(), set.get()) : std::nullopt;
   }
+  const H5Handle memory(H5Tcopy(type.get()), H5Tclose);
+  if (!memory.ok()) return std::nullopt;
   const size_t size = H5Tget_size(type.get());
   if (size == 0 || size > (1u << 16)) return std::nullopt;
   std::string value(size, '\0');
-  if (H5Dread(set.get(), memory.get(), H5S_ALL, H5S_ALL, H5P_DEFAULT, value.data()) < 0) {
+  const H5Handle transfer = TransferListFor(1, size);
+  if (!transfer.ok() ||
+      H5Dread(set.get(), memory.get(), H5S_ALL, H5S_ALL, transfer.get(), value.data()) < 0) {
     return std::nullopt;
   }
   value.resize(std::min(value.find('\0'), value.size()));

@@ -212,7 +212,10 @@ void TextReader::Start() {
   const bool utf16Mark = mark.size() >= 2 && mark.substr(0, 2) == "\xFF\xFE";
   // The bytes after a mark that is none are text.
   input_.Skip(utf8_ ? 3 : utf16Mark ? 2 : 0);
-  units_ = std::make_unique<char16_t[]>(kUnicodeBlockBytes);
+  // A block decodes to at most one unit per byte; a short file needs no full block, and every
+  // unit is written before it is read.
+  units_ = std::make_unique_for_overwrite<char16_t[]>(
+      std::max<size_t>(input_.Peek(kUnicodeBlockBytes).size(), 1));
 }
 
 TextReader::~TextReader() {

@@ -294,8 +294,13 @@ bool WriteDataset(hid_t parent, const char* name, hid_t fileType, hid_t memoryTy
       H5Dcreate2(parent, name, fileType, space.get(), H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT),
       H5Dclose);
   if (!set.ok()) return false;
+  const hssize_t values = H5Sget_simple_extent_npoints(space.get());
+  const H5Handle transfer =
+      TransferListFor(static_cast<size_t>(std::max<hssize_t>(values, 0)),
+                      std::max(H5Tget_size(fileType), H5Tget_size(memoryType)));
   const bool written =
-      data == nullptr || H5Dwrite(set.get(), memoryType, H5S_ALL, H5S_ALL, H5P_DEFAULT, data) >= 0;
+      data == nullptr || (transfer.ok() && H5Dwrite(set.get(), memoryType, H5S_ALL, H5S_ALL,
+                                                    transfer.get(), data) >= 0);
   return set.Close() && written;
 }
 
@@ -465,12 +470,25 @@ std::vector<SnirfSeries> BuildSnirfSeries(const LoadedSet& loaded, const Analysi
   return series;
 }
 
+namespace {
+
+// The step by which the image in memory grows, each step zero-filled: about the size of the
+// values, so that a small file is not padded to a large step and a large one grows in few.
+size_t ImageIncrement(const SnirfSeries& series) {
+  constexpr size_t kSmallest = 64 * 1024, kLargest = 64 * 1024 * 1024;
+  const size_t values = series.time.size() * (series.channels.size() + 1);
+  return std::clamp(values * sizeof(double) + kSmallest, kSmallest, kLargest);
+}
+
+}  // namespace
+
 std::optional<std::string> SnirfFileImage(const SnirfSeries& series) {
   const Hdf5Session session;
   // The file is built in memory, so no disk error can leave HDF5 with a file it cannot close;
   // the finished bytes are written like any other new file.
   H5Handle access(H5Pcreate(H5P_FILE_ACCESS), H5Pclose);
-  if (!access.ok() || H5Pset_fapl_core(access.get(), 1 << 20, 0) < 0) return std::nullopt;
+  if (!access.ok() || H5Pset_fapl_core(access.get(), ImageIncrement(series), 0) < 0)
+    return std::nullopt;
   H5Handle file(H5Fcreate("pallvane.snirf", H5F_ACC_TRUNC, H5P_DEFAULT, access.get()), H5Fclose);
   if (!file.ok()) return std::nullopt;
   // One run per file, as BIDS asks and the readers expect: the group goes without an index.
@@ -515,21 +533,31 @@ std::vector<std::string> SnirfFileNames(const LoadedSet& loaded) {
   return names;
 }
 
-bool WriteSnirfFiles(const std::vector<std::string>& paths,
-                     const std::vector<SnirfSeries>& series) {
-  std::vector<std::string> images;
-  for (const SnirfSeries& one : series) {
-    auto image = SnirfFileImage(one);
-    if (!image) return false;
-    images.push_back(std::move(*image));
+bool WriteSnirfFiles(const std::vector<std::string>& paths, const LoadedSet& loaded,
+                     const AnalysisResult& result, const AnalysisChoices& choices) {
+  AnalysisChoices standard = choices;
+  standard.curve = CurveMode::Standard;
+  if (paths.size() != static_cast<size_t>(loaded.count())) return false;
+  // Nothing of a batch stays half-written: neither a file written before a failure nor one
+  // before running out of memory.
+  const auto removeWritten = [&paths](size_t count) {
+    for (size_t j = 0; j < count; ++j) std::remove(paths[j].c_str());
+  };
+  size_t written = 0;
+  try {
+    // One recording's series and file in memory at a time.
+    for (; written < paths.size(); ++written) {
+      const auto d = static_cast<int32_t>(written);
+      if (!WriteSnirfFile(paths[written], ComparisonSeries(loaded, result, standard, d))) {
+        removeWritten(written);
+        return false;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    removeWritten(written);
+    throw;
   }
-  for (size_t i = 0; i < paths.size() && i < images.size(); ++i) {
-    if (WriteNewFile(paths[i], images[i])) continue;
-    // Nothing of a batch stays half-written.
-    for (size_t j = 0; j < i; ++j) std::remove(paths[j].c_str());
-    return false;
-  }
-  return paths.size() == images.size();
+  return true;
 }
 
 std::string SnirfPathFor(const std::string& chosen) {
@@ -561,8 +589,13 @@ std::string ExportSnirfFolder(Prompts& prompts, const LoadedSet& loaded, Analysi
     }
   }
   const AnalysisChoices choices{shown.mode, CurveMode::Standard, halfWidth};
-  const std::vector<SnirfSeries> series = BuildSnirfSeries(loaded, result, choices);
-  return WriteSnirfFiles(paths, series) ? *folder : ReportExportWrite(prompts, *folder, false);
+  try {
+    return WriteSnirfFiles(paths, loaded, result, choices)
+               ? *folder
+               : ReportExportWrite(prompts, *folder, false);
+  } catch (const std::bad_alloc&) {
+    return ReportExportOutOfMemory(prompts, *folder);
+  }
 }
 
 }  // namespace

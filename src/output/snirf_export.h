@@ -73,8 +73,10 @@ bool WriteSnirfFile(const std::string& path, const SnirfSeries& series);
 // ("x_2.snirf"), a repeated name numbered from 2.
 std::vector<std::string> SnirfFileNames(const LoadedSet& loaded);
 
-// Writes series i at paths[i], every file or none.
-bool WriteSnirfFiles(const std::vector<std::string>& paths, const std::vector<SnirfSeries>& series);
+// Writes the comparison series of recording i at paths[i], every file or none, building one
+// file at a time. Throws std::bad_alloc, with no file left behind, when memory runs out.
+bool WriteSnirfFiles(const std::vector<std::string>& paths, const LoadedSet& loaded,
+                     const AnalysisResult& result, const AnalysisChoices& choices);
 
 // The path written for a chosen path: ".snirf" appended when the file name has no extension.
 std::string SnirfPathFor(const std::string& chosen);

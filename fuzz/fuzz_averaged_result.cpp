@@ -1,0 +1,8 @@
+// The averaged result file reader.
+#include "fuzz/reader_checks.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  pallvane::fuzz::ReadWithBothDecoders(pallvane::fuzz::BytesOf(data, size),
+                                       pallvane::FileKind::AveragedResult);
+  return 0;
+}

@@ -1,0 +1,82 @@
+// The whole path of the batch tool on bytes: the load command reads them as two files (the
+// second one joins the set the first made), the analysis is recomputed in every mode and curve,
+// the result file and the SNIRF file are written to memory, and the set is dumped as JSON.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "analysis/recompute.h"
+#include "app/handlers.h"
+#include "cli/json_dump.h"
+#include "fuzz/reader_checks.h"
+#include "output/csv_export.h"
+#include "output/snirf_export.h"
+
+namespace {
+
+using namespace pallvane;
+
+// Answers every question with its first button and shows nothing.
+class QuietPrompts : public Prompts {
+ public:
+  MessageResult ShowMessage(std::u16string_view, std::u16string_view,
+                            MessageButtons buttons) override {
+    return buttons == MessageButtons::YesNo ? MessageResult::Yes : MessageResult::Ok;
+  }
+};
+
+// A file in memory with the bytes, named as the load command opens it.
+class MemoryFile {
+ public:
+  explicit MemoryFile(std::string_view bytes) : fd_(memfd_create("input", MFD_CLOEXEC)) {
+    if (fd_ < 0 || write(fd_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+      __builtin_trap();
+  }
+  ~MemoryFile() { close(fd_); }
+  std::string path() const { return "/proc/self/fd/" + std::to_string(fd_); }
+
+ private:
+  int fd_;
+};
+
+// The result file, and the SNIRF files where they differ from the last ones (they hold the
+// standard curves in either curve mode).
+void WriteEverything(MainModel& model) {
+  size_t written = 0;
+  const CsvSink count = [&written](std::string_view piece) {
+    written += piece.size();
+    return true;
+  };
+  const AnalysisChoices choices = CurrentChoices(model.window);
+  ComputeMeanCurves(model.loaded, model.result);
+  WriteResultCsv(model.loaded, model.result, choices, count, 4096);
+  if (choices.derivative()) return;
+  for (const SnirfSeries& series : BuildSnirfSeries(model.loaded, model.result, choices)) {
+    if (!SnirfFileImage(series)) __builtin_trap();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view bytes = fuzz::BytesOf(data, size);
+  const MemoryFile first(bytes), second(bytes);
+  QuietPrompts prompts;
+  MainModel model;
+  InitMainModel(model, 1920, 1050);
+  WindowContext context{model, prompts, [](int32_t) {}};
+  LoadPaths(context, {first.path(), second.path()});
+  const int32_t smoothing = static_cast<int32_t>(size % 4);
+  OnMovingAverageChanged(context, smoothing);
+  for (const int32_t mode : {0, 1}) {
+    OnAnalysisModeChanged(context, mode);
+    for (const int32_t curve : {0, 1}) {
+      OnCurveModeChanged(context, curve);
+      WriteEverything(model);
+    }
+  }
+  if (model.loaded.count() > 1) SelectDataset(context, 0);
+  cli::DumpStoreJson(model.loaded, true);
+  return 0;
+}
