@@ -243,6 +243,7 @@ LoadProgress ContinueLoad(WindowContext& context, bool wait) {
   window.loadCommitting = false;
   if (step == LoadCommand::Step::Finished || load.cancelled()) {
     FinishLoad(model);
+    TellStatisticsNotes(context);
     return LoadProgress::Finished;
   }
   ShowLoadProgress(window, load);
@@ -291,6 +292,23 @@ void OnAnalysisModeChanged(WindowContext& context, int32_t selection) {
   context.model.window.analysisMode = selection;
   Recompute(context.model, context.model.window.listSelection, true);
   context.redraw(context.model.window.listSelection);
+}
+
+void OnStatisticsChanged(WindowContext& context, const StatisticsChoices& statistics) {
+  if (context.model.load) return;
+  context.model.window.statistics = statistics;
+  if (context.model.loaded.count() == 0) return;
+  Recompute(context.model, context.model.window.listSelection, true);
+  context.redraw(context.model.window.listSelection);
+  TellStatisticsNotes(context);
+}
+
+void TellStatisticsNotes(WindowContext& context) {
+  std::u16string notes = PrepareNotes(context.model.result.prepared);
+  std::u16string& told = context.model.window.statisticsNotesTold;
+  if (notes == told) return;
+  told = std::move(notes);
+  if (!told.empty()) context.prompts.Tell(told);
 }
 
 void OnZoomChanged(WindowContext& context, int32_t selection) {
@@ -343,6 +361,7 @@ void HandleEnter(WindowContext& context) {
     if (AskChangeTaskStart(context.prompts) && MoveTaskStart(context, s, *typed)) {
       context.redraw(s);
       ShowTaskStart(window, *typed);
+      TellStatisticsNotes(context);
     }
   } else if (levels == LevelEditOutcome::Changed) {
     Recompute(model, s, true);
