@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "analysis/recompute.h"
+#include "output/print_page.h"
 #include "test_analysis_support.h"
 #include "view/drawing_tools.h"
 #include "view/graph_view.h"
@@ -93,6 +94,24 @@ TEST_F(SpreadBandTest, BandLiesBehindTheMeanCurveWhereTwoRecordingsCountAndSeIsN
     seHeight = std::max(seHeight, fill->points[1].y - fill->points[0].y);
   }
   EXPECT_NEAR(seHeight, sdHeight / std::sqrt(2.0), 2.0);
+}
+
+TEST_F(SpreadBandTest, ThePrintedPageShowsTheBandInsideItsGraphBox) {
+  Render(SpreadBand::StandardDeviation);
+  const PageGeometry page = MakePageGeometry({600, 600}, geometry);
+  RecordingCanvas printed(page.fonts);
+  std::vector<Point> buffer;
+  DrawPrintedPage(printed, page, Scene(), inputs, buffer);
+  int32_t fills = 0;
+  for (const CanvasOp* op : printed.OfKind(CanvasOpKind::Fill)) {
+    if (!(op->colour == kRedTint)) continue;
+    ++fills;
+    EXPECT_GE(op->points[0].x, page.pageLeft);
+    EXPECT_LE(op->points[1].x, page.pageLeft + page.boxWidth);
+    EXPECT_GE(op->points[0].y, page.boxTop);
+    EXPECT_LE(op->points[1].y, page.boxTop + page.boxHeight);
+  }
+  EXPECT_GT(fills, 10);
 }
 
 TEST_F(SpreadBandTest, NoBandWithoutAChoiceInComparisonOrForTheDerivative) {
