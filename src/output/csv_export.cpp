@@ -48,12 +48,6 @@ struct Layout {
   bool WritesStO2() const { return !brain || hasStO2; }
 };
 
-const char* HeaderName(Curve curve) {
-  static constexpr const char* kNames[kCurveCount] = {
-      "oxhb-35", "dxhb-35", "tohb-35", "oxhb-4", "dxhb-4", "oxhb", "dxhb", "tohb", "StO2"};
-  return kNames[CurveIndex(curve)];
-}
-
 void AppendText(std::string& out, std::u16string_view text) {
   out += ToUtf8(text);
 }
@@ -209,6 +203,12 @@ Layout MakeLayout(const LoadedSet& loaded, const AnalysisResult& result,
 }
 
 }  // namespace
+
+const char* HeaderName(Curve curve) {
+  static constexpr const char* kNames[kCurveCount] = {
+      "oxhb-35", "dxhb-35", "tohb-35", "oxhb-4", "dxhb-4", "oxhb", "dxhb", "tohb", "StO2"};
+  return kNames[CurveIndex(curve)];
+}
 
 void AppendStatisticsOptionsLine(std::string& out, const StatisticsChoices& statistics) {
   if (!statistics.any()) return;

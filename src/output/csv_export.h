@@ -33,6 +33,9 @@ bool WriteResultCsv(const LoadedSet& loaded, const AnalysisResult& result,
 std::string FormatResultCsv(const LoadedSet& loaded, const AnalysisResult& result,
                             const AnalysisChoices& choices);
 
+// The column header name of a curve: "oxhb-35", ..., "StO2".
+const char* HeaderName(Curve curve);
+
 // The line that records the block statistics options, after the settings rows; a reader skips
 // it. Nothing when every option is off, so that the file stays as without them.
 void AppendStatisticsOptionsLine(std::string& out, const StatisticsChoices& statistics);

@@ -9,17 +9,11 @@ namespace {
 
 constexpr char kLineEnd[] = "\r\n";
 
-const char* ColumnName(Curve curve) {
-  static constexpr const char* kNames[kCurveCount] = {
-      "oxhb-35", "dxhb-35", "tohb-35", "oxhb-4", "dxhb-4", "oxhb", "dxhb", "tohb", "StO2"};
-  return kNames[CurveIndex(curve)];
-}
-
 void AppendHeader(std::string& out, const std::vector<Curve>& curves) {
   out += "START/END,時間,No";
   for (const Curve curve : curves) {
     for (const char* what : {" 件数", " 平均", " SD", " SE"})
-      ((out += ',') += ColumnName(curve)) += what;
+      ((out += ',') += HeaderName(curve)) += what;
   }
   out += kLineEnd;
 }
