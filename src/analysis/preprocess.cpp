@@ -1,6 +1,10 @@
 #include "analysis/preprocess.h"
 
+#include <algorithm>
 #include <cmath>
+#include <future>
+#include <system_error>
+#include <thread>
 
 #include "analysis/band_pass.h"
 #include "text/utf.h"
@@ -61,6 +65,35 @@ void RefreshDescription(const Recording& source, Recording& copy) {
   copy.levels = source.levels;
 }
 
+// Builds the copies of the recordings `indices` on up to as many threads as the machine has; each
+// writes only its own slots.
+void PrepareInParallel(const LoadedSet& loaded, const StatisticsChoices& stats,
+                       const std::vector<size_t>& indices, PreparedRecordings& prepared) {
+  const auto prepareFrom = [&](size_t first, size_t step) {
+    for (size_t i = first; i < indices.size(); i += step) {
+      const size_t d = indices[i];
+      prepared.set.recordings[d] = Prepare(loaded.recordings[d], stats, prepared.baselineSkips[d],
+                                           prepared.bandPassSkips[d]);
+    }
+  };
+  constexpr unsigned kMaxThreads = 8;
+  const size_t threads = std::min<size_t>(
+      {std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads), indices.size()});
+  std::vector<std::future<void>> others;
+  size_t started = 1;
+  for (; started < threads; ++started) {
+    try {
+      others.push_back(std::async(std::launch::async, prepareFrom, started, threads));
+    } catch (const std::system_error&) {
+      break;  // no thread to be had: this one takes the rest
+    }
+  }
+  for (size_t first = 0; first < threads; ++first) {
+    if (first == 0 || first >= started) prepareFrom(first, threads);
+  }
+  for (std::future<void>& other : others) other.get();  // passes on a bad_alloc of a thread
+}
+
 std::u16string NamesOf(const PreparedRecordings& prepared, const std::vector<PrepareSkip>& skips,
                        PrepareSkip reason) {
   std::u16string names;
@@ -116,6 +149,7 @@ const LoadedSet& PrepareRecordings(const LoadedSet& loaded, const AnalysisChoice
   prepared.sources.resize(count);
   prepared.baselineSkips.resize(count);
   prepared.bandPassSkips.resize(count);
+  std::vector<size_t> rebuild;
   for (size_t d = 0; d < count; ++d) {
     const Recording& source = loaded.recordings[d];
     const PreparedRecordings::Source key = SourceOf(source);
@@ -137,11 +171,11 @@ const LoadedSet& PrepareRecordings(const LoadedSet& loaded, const AnalysisChoice
       prepared.bandPassSkips[d] = keptBandPassSkips[found];
       RefreshDescription(source, prepared.set.recordings[d]);
     } else {
-      prepared.set.recordings[d] =
-          Prepare(source, stats, prepared.baselineSkips[d], prepared.bandPassSkips[d]);
+      rebuild.push_back(d);
     }
     prepared.sources[d] = key;
   }
+  PrepareInParallel(loaded, stats, rebuild, prepared);
   prepared.baseline = stats.baseline;
   prepared.bandPass = stats.bandPass;
   prepared.active = true;
