@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include "analysis/recompute.h"
+#include "app/handlers.h"
+#include "app/window_state.h"
 #include "import/load_command.h"
 #include "make_fixture/fixture_writer.h"
 #include "output/csv_export.h"
@@ -174,6 +176,39 @@ TEST_F(StatisticsExportTest, OptionsLineNamesEveryOptionInEffect) {
   EXPECT_EQ(line,
             "解析オプション,バンド:SE,ベースライン:-5～0.5 s,バンドパス:0.01～0.25 Hz 次数 3 "
             "移動平均の前\r\n");
+}
+
+// The window's handler: the choices reach the analysis, and what was left as it was is told once,
+// again only when it changes.
+TEST(StatisticsHandler, OptionsRecomputeRedrawAndTellWhatWasLeftOnce) {
+  auto model = std::make_unique<MainModel>();
+  InitMainModel(*model, 1280, 1000);
+  testing::RecordingPrompts prompts;
+  std::vector<int32_t> redraws;
+  WindowContext context{*model, prompts, [&redraws](int32_t index) { redraws.push_back(index); }};
+  for (const auto& [name, start] : {std::pair{u"early", 3}, std::pair{u"late", 30}}) {
+    Recording& r = AddDataset(model->loaded, testing::Seconds(60), start);
+    r.name = name;
+    r.intervalMs = 1000;
+    SetCurve(r, Curve::OxHb35, std::vector<float>(60, 1.0f));
+  }
+  model->window.listSelection = 1;
+  StatisticsChoices choices;
+  choices.baseline.on = true;
+  OnStatisticsChanged(context, choices);
+  EXPECT_EQ(redraws, std::vector<int32_t>{1});
+  EXPECT_EQ(CurrentChoices(model->window).statistics, choices);
+  const std::string skipped =
+      "ベースライン区間のデータが不足しているため、次のデータは補正していません。\nearly";
+  EXPECT_EQ(prompts.messages, std::vector<std::string>{skipped});
+  // The late recording was corrected to 0, the early one kept its level: their mean is 0.5.
+  EXPECT_FLOAT_EQ(model->result.smoothMean[CurveIndex(Curve::OxHb35)][40], 0.5f);
+  choices.band = SpreadBand::StandardError;
+  OnStatisticsChanged(context, choices);
+  EXPECT_EQ(prompts.messages.size(), 1u);  // the same note is not told again
+  OnStatisticsChanged(context, {});
+  OnStatisticsChanged(context, choices);
+  EXPECT_EQ(prompts.messages.size(), 2u);  // after the options were off, it is news again
 }
 
 class StatisticsBatchTool : public ::testing::Test {
