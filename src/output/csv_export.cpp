@@ -8,6 +8,7 @@
 #include "analysis/comparison.h"
 #include "analysis/recompute.h"
 #include "analysis/series_read.h"
+#include "analysis/spread.h"
 #include "analysis/smoothing.h"
 #include "output/number_format.h"
 #include "output/safe_file.h"
@@ -374,6 +375,7 @@ std::string ExportCsv(Prompts& prompts, const LoadedSet& loadedSet, AnalysisResu
   }
   try {
     ComputeMeanCurves(loaded, result);
+    if (!statsPath.empty()) ComputeSpread(loaded, result);  // of the mean just computed
     // Streamed to the file: a large set never has its whole file in memory.
     const auto streamTo = [](int fd) {
       return [fd](std::string_view piece) { return WriteAll(fd, piece); };

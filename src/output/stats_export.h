@@ -20,7 +20,8 @@ std::string StatsPathFor(const std::string& csvPath);
 // options line, a column header, one row per aligned position. The mean is the one the result
 // file holds in standard form (smoothed when choices.halfWidth is a width); SD and SE are of the
 // recordings' values before smoothing and stay empty where fewer than two recordings count, the
-// mean where none does. Needs result.spreadSd and result.meanCurve (ComputeMeanCurves).
+// mean where none does. Needs result.meanCurve (ComputeMeanCurves) and result.spreadSd of it
+// (ComputeSpread).
 bool WriteStatisticsCsv(const LoadedSet& loaded, const AnalysisResult& result,
                         const AnalysisChoices& choices, const CsvSink& sink,
                         size_t chunkBytes = kCsvChunkBytes);
