@@ -76,6 +76,9 @@ class StatisticsWindow : public ::testing::Test {
       if (!dialog) return;
       shown = true;
       dialog->findChild<QComboBox*>()->setCurrentIndex(index);
+      if (const char* out = std::getenv("PALLVANE_DIALOG_PICTURE")) {
+        dialog->grab().save(QString::fromUtf8(out));
+      }
       dialog->accept();
     });
     open->trigger();  // returns when the dialog is closed
