@@ -32,6 +32,44 @@ void BM_FullRecompute(benchmark::State& state) {
 }
 BENCHMARK(BM_FullRecompute)->Unit(benchmark::kMillisecond);
 
+// Every block statistics option on (a band, the baseline correction, the band-pass filter), in
+// comparison mode as BM_FullRecompute.
+AnalysisChoices AllStatisticsOn() {
+  AnalysisChoices choices = ChoicesFromCombos(kHalfWidth, 1, 0);
+  choices.statistics.band = SpreadBand::StandardDeviation;
+  choices.statistics.baseline.on = true;
+  choices.statistics.bandPass.on = true;
+  return choices;
+}
+
+// A full recompute with every option on, as after a change of the moving average or the mode:
+// the prepared recordings are reused, the mean and the spread rebuilt.
+void BM_FullRecomputeAllOptions(benchmark::State& state) {
+  auto loaded = MakeFullStore();
+  AnalysisResult result;
+  const AnalysisChoices choices = AllStatisticsOn();
+  RecomputeAnalysis(*loaded, result, 0, true, choices);
+  for (auto _ : state) {
+    RecomputeAnalysis(*loaded, result, 0, true, choices);
+    benchmark::DoNotOptimize(result.smoothMean[0].data());
+  }
+}
+BENCHMARK(BM_FullRecomputeAllOptions)->Unit(benchmark::kMillisecond);
+
+// The same after the options changed: every recording filtered and corrected again.
+void BM_FullRecomputeAllOptionsChanged(benchmark::State& state) {
+  auto loaded = MakeFullStore();
+  AnalysisResult result;
+  const AnalysisChoices choices = AllStatisticsOn();
+  RecomputeAnalysis(*loaded, result, 0, true, choices);
+  for (auto _ : state) {
+    result.prepared = {};
+    RecomputeAnalysis(*loaded, result, 0, true, choices);
+    benchmark::DoNotOptimize(result.smoothMean[0].data());
+  }
+}
+BENCHMARK(BM_FullRecomputeAllOptionsChanged)->Unit(benchmark::kMillisecond);
+
 void BM_PartialRecompute(benchmark::State& state) {
   auto loaded = MakeFullStore();
   AnalysisResult result;

@@ -213,7 +213,8 @@ TEST(RecomputeAfterAppend, EqualsAFullRecomputeToTheBit) {
   std::mt19937 random(7);
   std::uniform_real_distribution<float> value(-0.1f, 0.1f);
   for (const AnalysisMode mode : {AnalysisMode::Mean, AnalysisMode::Comparison}) {
-    const AnalysisChoices choices{mode, CurveMode::Standard, 3};
+    const AnalysisChoices choices =
+        ChoicesFromCombos(3, mode == AnalysisMode::Comparison ? 1 : 0, 0);
     LoadedSet loaded;
     AnalysisResult appended;
     int32_t firstNew = 0;

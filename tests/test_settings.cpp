@@ -78,9 +78,9 @@ TEST(SettingsFolderBlocked, AFileInTheWayDisablesReadingAndWriting) {
 
     SettingsSession session{PrepareSettingsFolder(base)};
     EXPECT_TRUE(session.folder.empty()) << blocked;
-    Settings settings{3, 4, 1, 1};
+    Settings settings{3, 4, 1, 1, {}};
     ReadSettings(session.folder, settings);
-    EXPECT_EQ(settings, (Settings{3, 4, 1, 1}));
+    EXPECT_EQ(settings, (Settings{3, 4, 1, 1, {}}));
     EXPECT_FALSE(SaveSettings(session, settings));
     EXPECT_FALSE(session.saved);
     EXPECT_EQ(ReadBytes(base / blocked), "not a folder");
@@ -104,12 +104,12 @@ TEST_F(SettingsFolder, WritesTheExactBytes) {
                    "0\0\x03\0"
                    "0\0\x03\0",
                    18)},
-      {{12, 12, 1, 1},
+      {{12, 12, 1, 1, {}},
        Utf16LeWithBom("12\x03"
                       "12\x03"
                       "1\x03"
                       "1\x03")},
-      {{-1, -1, 0, -1},
+      {{-1, -1, 0, -1, {}},
        Utf16LeWithBom("-1\x03-1\x03"
                       "0\x03-1\x03")},
   };
@@ -120,9 +120,46 @@ TEST_F(SettingsFolder, WritesTheExactBytes) {
   }
 }
 
+// The block statistics keys follow the four fields only when they differ from the defaults, and
+// a reader of the four fields alone (the first 16 characters) still finds them in place.
+TEST_F(SettingsFolder, StatisticsKeysFollowTheFourFields) {
+  Settings settings{30, 12, 1, 1, {}};
+  settings.statistics.band = SpreadBand::StandardError;
+  settings.statistics.baseline = {true, -7.5, 0.0};
+  settings.statistics.bandPass = {false, 0.02, 0.25, 4};
+  ASSERT_TRUE(WriteSettingsFile(folder, settings));
+  EXPECT_EQ(ReadBytes(file), Utf16LeWithBom("30\x03"
+                                            "12\x03"
+                                            "1\x03"
+                                            "1\x03"
+                                            "band=2\x03"
+                                            "baseline=1\x03"
+                                            "baselineFrom=-7.5\x03"
+                                            "baselineTo=0\x03"
+                                            "bandPass=0\x03"
+                                            "bandPassLow=0.02\x03"
+                                            "bandPassHigh=0.25\x03"
+                                            "bandPassOrder=4\x03"));
+  EXPECT_EQ(ReadFrom(folder), settings);
+  // Unknown keys, unreadable values and a band out of range change nothing.
+  WriteBytes(file, Utf16LeWithBom("1\x03"
+                                  "1\x03"
+                                  "0\x03"
+                                  "0\x03"
+                                  "band=7\x03"
+                                  "colour=1\x03"
+                                  "bandPassLow=x\x03"
+                                  "bandPass=1\x03"
+                                  "bandPassOrder=2.5\x03"));
+  Settings expected{1, 1, 0, 0, {}};
+  expected.statistics.bandPass.on = true;
+  EXPECT_EQ(ReadFrom(folder), expected);
+}
+
 TEST_F(SettingsFolder, RoundTrip) {
   // Every selection a combo box can have, -1 to 30, fits the 16 characters that are read.
-  const Settings cases[] = {{}, {12, 12, 1, 1}, {30, 0, 1, 0}, {-1, -1, -1, -1}, {30, 12, -1, 1}};
+  const Settings cases[] = {
+      {}, {12, 12, 1, 1, {}}, {30, 0, 1, 0, {}}, {-1, -1, -1, -1, {}}, {30, 12, -1, 1, {}}};
   for (const auto& settings : cases) {
     ASSERT_TRUE(WriteSettingsFile(folder, settings));
     EXPECT_EQ(ReadFrom(folder), settings);
@@ -136,44 +173,44 @@ TEST_F(SettingsFolder, DamagedFilesApplyWhatTheyYield) {
     Settings expected;
   };
   const Case cases[] = {
-      {"only the first field", Utf16LeWithBom("5\x03"), {5, 1, 0, 0}},
+      {"only the first field", Utf16LeWithBom("5\x03"), {5, 1, 0, 0, {}}},
       {"an empty field keeps its value",
        Utf16LeWithBom("3\x03\x03"
                       "1\x03"),
-       {3, 1, 1, 0}},
-      {"an index beyond the items is kept", Utf16LeWithBom("99\x03"), {99, 1, 0, 0}},
-      {"text without a number reads 0", Utf16LeWithBom("\x03x\x03"), {0, 0, 0, 0}},
+       {3, 1, 1, 0, {}}},
+      {"an index beyond the items is kept", Utf16LeWithBom("99\x03"), {99, 1, 0, 0, {}}},
+      {"text without a number reads 0", Utf16LeWithBom("\x03x\x03"), {0, 0, 0, 0, {}}},
       {"leading-number rule",
        Utf16LeWithBom(" -2\x03+4abc\x03"
                       "1.9\x03"),
-       {-2, 4, 1, 0}},
+       {-2, 4, 1, 0, {}}},
       {"no separator changes nothing", Utf16LeWithBom("7"), {}},
       {"text after the last separator",
        Utf16LeWithBom("4\x03"
                       "5\x03"
                       "1"),
-       {4, 5, 0, 0}},
+       {4, 5, 0, 0, {}}},
       {"a fifth field is ignored",
        Utf16LeWithBom("1\x03"
                       "2\x03"
                       "1\x03"
                       "1\x03"
                       "7\x03"),
-       {1, 2, 1, 1}},
+       {1, 2, 1, 1, {}}},
       {"a separator as 16th character counts",
        Utf16LeWithBom("1\x03"
                       "2\x03"
                       "1\x03"
                       "000000001\x03"),
-       {1, 2, 1, 1}},
+       {1, 2, 1, 1, {}}},
       {"a separator as 17th character is lost",
        Utf16LeWithBom("1\x03"
                       "2\x03"
                       "1\x03"
                       "0000000001\x03"),
-       {1, 2, 1, 0}},
-      {"without a byte order mark", std::string("6\0\x03\0", 4), {6, 1, 0, 0}},
-      {"an odd last byte is dropped", Utf16LeWithBom("6\x03") + "\x03", {6, 1, 0, 0}},
+       {1, 2, 1, 0, {}}},
+      {"without a byte order mark", std::string("6\0\x03\0", 4), {6, 1, 0, 0, {}}},
+      {"an odd last byte is dropped", Utf16LeWithBom("6\x03") + "\x03", {6, 1, 0, 0, {}}},
       {"UTF-8 text has no separator",
        "\xEF\xBB\xBF"
        "6\x03",
@@ -194,9 +231,9 @@ TEST_F(SettingsFolder, FileNameMatchesInAnyCase) {
   EXPECT_EQ(ReadFrom(folder).movingAverageHalfWidth, 8);
 
   // Saving replaces the file found, so the folder never holds two settings files.
-  ASSERT_TRUE(WriteSettingsFile(folder, Settings{2, 3, 1, 0}));
+  ASSERT_TRUE(WriteSettingsFile(folder, Settings{2, 3, 1, 0, {}}));
   EXPECT_EQ(FileNames(folder), (std::vector<std::string>{"SETTING.TXT", "setting.txt.bak"}));
-  EXPECT_EQ(ReadFrom(folder), (Settings{2, 3, 1, 0}));
+  EXPECT_EQ(ReadFrom(folder), (Settings{2, 3, 1, 0, {}}));
 
   // With two matches the name the program writes wins.
   WriteBytes(file, Utf16LeWithBom("4\x03"));
@@ -238,10 +275,10 @@ TEST_F(SettingsFolder, ASymlinkAtATemporaryNameIsNotFollowed) {
   const fs::path victim = dir.Path("victim.txt");
   WriteBytes(victim, "keep");
   fs::create_symlink(victim, folder / "Setting.txt.tmp");
-  EXPECT_TRUE(WriteSettingsFile(folder, Settings{7, 1, 0, 0}));
+  EXPECT_TRUE(WriteSettingsFile(folder, Settings{7, 1, 0, 0, {}}));
   EXPECT_EQ(ReadBytes(victim), "keep");
   EXPECT_FALSE(fs::is_symlink(file));
-  EXPECT_EQ(ReadFrom(folder), (Settings{7, 1, 0, 0}));
+  EXPECT_EQ(ReadFrom(folder), (Settings{7, 1, 0, 0, {}}));
 }
 
 TEST_F(SettingsFolder, AFolderRemovedDuringTheRunIsNotRecreated) {
@@ -252,14 +289,14 @@ TEST_F(SettingsFolder, AFolderRemovedDuringTheRunIsNotRecreated) {
 
 TEST_F(SettingsFolder, SavedAtMostOncePerRun) {
   SettingsSession session{folder};
-  EXPECT_TRUE(SaveSettings(session, Settings{12, 12, 1, 1}));
+  EXPECT_TRUE(SaveSettings(session, Settings{12, 12, 1, 1, {}}));
   EXPECT_TRUE(session.saved);
   // Closing, cancelling the question and quitting later keeps the first save.
-  EXPECT_FALSE(SaveSettings(session, Settings{3, 1, 0, 0}));
-  EXPECT_EQ(ReadFrom(folder), (Settings{12, 12, 1, 1}));
+  EXPECT_FALSE(SaveSettings(session, Settings{3, 1, 0, 0, {}}));
+  EXPECT_EQ(ReadFrom(folder), (Settings{12, 12, 1, 1, {}}));
 
   // The next run starts with the saved selections.
-  EXPECT_EQ(ReadFrom(PrepareSettingsFolder(base)), (Settings{12, 12, 1, 1}));
+  EXPECT_EQ(ReadFrom(PrepareSettingsFolder(base)), (Settings{12, 12, 1, 1, {}}));
 }
 
 TEST(ComboSelection, AnIndexTheComboBoxLacksMeansNoSelection) {

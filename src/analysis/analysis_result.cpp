@@ -46,6 +46,19 @@ void EnsureResultCapacity(AnalysisResult& result, int32_t capacity) {
   result.resultCapacity = capacity;
 }
 
+const std::vector<int8_t>& CoverCountOf(const AnalysisResult& result, Curve curve) {
+  switch (curve) {
+    case Curve::OxHb4:
+      return result.coverCountOxHb4;
+    case Curve::DxHb4:
+      return result.coverCountDxHb4;
+    case Curve::StO2:
+      return result.coverCountStO2;
+    default:
+      return result.coverCount;
+  }
+}
+
 bool HasSuperficial(const AnalysisResult& result) {
   return result.curveDatasetCount[CurveIndex(Curve::OxHb4)] >= 1 ||
          result.curveDatasetCount[CurveIndex(Curve::DxHb4)] >= 1;

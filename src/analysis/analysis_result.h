@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "analysis/preprocess.h"
 #include "import/recording.h"
 
 namespace pallvane {
@@ -44,7 +45,9 @@ struct AnalysisResult {
   std::array<std::array<int32_t, kMaxMarks>, kDigitCount> selectedMarkPos{};  // [digit - 1]
   std::array<int32_t, kMaxMarks> selectedResetPos{};
   std::array<int32_t, kCurveCount> curveDatasetCount{};
-  MeanSums meanSums;  // with the coverage counts above, while a batch appends
+  MeanSums meanSums;            // with the coverage counts above, while a batch appends
+  CurveSeries spreadSd;         // the recordings' standard deviation; empty unless a band is chosen
+  PreparedRecordings prepared;  // the recordings the analysis read, when preprocessed
 };
 
 // The series length for the loaded recordings: the next multiple of kResultCapacityStep strictly
@@ -55,6 +58,9 @@ int32_t TargetResultCapacity(const LoadedSet& loaded);
 // zero-filled. When memory runs out (std::bad_alloc) the capacity reads 0, so that the next
 // call makes every series again.
 void EnsureResultCapacity(AnalysisResult& result, int32_t capacity);
+
+// The coverage count that divides the mean of `curve`.
+const std::vector<int8_t>& CoverCountOf(const AnalysisResult& result, Curve curve);
 
 // Whether any loaded dataset has the superficial channel, or StO2, by the last recompute.
 bool HasSuperficial(const AnalysisResult& result);

@@ -5,6 +5,7 @@
 
 #include "analysis/comparison.h"
 #include "analysis/smoothing.h"
+#include "analysis/spread.h"
 
 namespace pallvane {
 
@@ -118,19 +119,6 @@ void AccumulateDataset(const Recording& dataset, bool stO2PositiveOnly, Analysis
   }
 }
 
-const std::vector<int8_t>& DivisorOf(const AnalysisResult& result, Curve curve) {
-  switch (curve) {
-    case Curve::OxHb4:
-      return result.coverCountOxHb4;
-    case Curve::DxHb4:
-      return result.coverCountDxHb4;
-    case Curve::StO2:
-      return result.coverCountStO2;
-    default:
-      return result.coverCount;
-  }
-}
-
 void DivideByCounts(std::vector<float>& sum, const std::vector<int8_t>& count) {
   for (size_t p = 0; p < sum.size(); ++p) {
     sum[p] = count[p] >= 1 ? sum[p] / static_cast<float>(count[p]) : 0.0f;
@@ -174,7 +162,7 @@ void DivideSums(const LoadedSet& loaded, const CurveSeries& sums, AnalysisResult
     const auto curve = static_cast<Curve>(k);
     result.meanCurve[k] = sums[k];
     if (DatasetsWith(loaded, curve) >= 1) {
-      DivideByCounts(result.meanCurve[k], DivisorOf(result, curve));
+      DivideByCounts(result.meanCurve[k], CoverCountOf(result, curve));
     }
   }
 }
@@ -222,10 +210,21 @@ void FinishMean(const LoadedSet& loaded, int32_t halfWidth, AnalysisResult& resu
   SmoothMeans(loaded, halfWidth, result);
 }
 
-void RecomputeMean(const LoadedSet& loaded, int32_t halfWidth, AnalysisResult& result) {
+// The spread is kept only while a band is chosen.
+void UpdateSpread(const LoadedSet& loaded, const AnalysisChoices& choices, AnalysisResult& result) {
+  if (choices.spread()) {
+    ComputeSpread(loaded, result);
+  } else {
+    for (auto& series : result.spreadSd) std::vector<float>().swap(series);
+  }
+}
+
+void RecomputeMean(const LoadedSet& loaded, const AnalysisChoices& choices,
+                   AnalysisResult& result) {
   PrepareMean(loaded, result);
   ComputeMeanCurves(loaded, result);
-  FinishMean(loaded, halfWidth, result);
+  UpdateSpread(loaded, choices, result);
+  FinishMean(loaded, choices.halfWidth, result);
 }
 
 void BuildTheRest(const LoadedSet& loaded, int32_t selectedIndex, const AnalysisChoices& choices,
@@ -303,7 +302,7 @@ void ComputeMeanCurves(const LoadedSet& loaded, AnalysisResult& result) {
   for (int k = 0; k < kCurveCount; ++k) {
     const auto curve = static_cast<Curve>(k);
     if (DatasetsWith(loaded, curve) >= 1) {
-      DivideByCounts(result.meanCurve[k], DivisorOf(result, curve));
+      DivideByCounts(result.meanCurve[k], CoverCountOf(result, curve));
     }
   }
 }
@@ -311,25 +310,26 @@ void ComputeMeanCurves(const LoadedSet& loaded, AnalysisResult& result) {
 void RecomputeAnalysis(const LoadedSet& loaded, AnalysisResult& result, int32_t selectedIndex,
                        bool full, int32_t movingAverageHalfWidth) {
   RecomputeAnalysis(loaded, result, selectedIndex, full,
-                    {AnalysisMode::Comparison, CurveMode::Standard,
-                     std::clamp(movingAverageHalfWidth, 0, kMaxHalfWidth)});
+                    ChoicesFromCombos(movingAverageHalfWidth, 1, 0));
 }
 
 void RecomputeAnalysis(const LoadedSet& loaded, AnalysisResult& result, int32_t selectedIndex,
                        bool full, const AnalysisChoices& choices) {
   if (loaded.count() <= 0 || selectedIndex < 0 || selectedIndex >= loaded.count()) return;
-  const int32_t halfWidth = choices.halfWidth;
-  if (full || !AlignmentHoldsStore(loaded, result)) RecomputeMean(loaded, halfWidth, result);
-  BuildTheRest(loaded, selectedIndex, choices, result);
+  const LoadedSet& input = PrepareRecordings(loaded, choices, result.prepared);
+  if (full || !AlignmentHoldsStore(input, result)) RecomputeMean(input, choices, result);
+  BuildTheRest(input, selectedIndex, choices, result);
 }
 
 void RecomputeAfterAppend(const LoadedSet& loaded, AnalysisResult& result, int32_t selectedIndex,
                           int32_t firstNew, const AnalysisChoices& choices) {
   if (loaded.count() <= 0 || selectedIndex < 0 || selectedIndex >= loaded.count()) return;
-  PrepareMean(loaded, result);
-  AppendMeanCurves(loaded, firstNew, result);
-  FinishMean(loaded, choices.halfWidth, result);
-  BuildTheRest(loaded, selectedIndex, choices, result);
+  const LoadedSet& input = PrepareRecordings(loaded, choices, result.prepared);
+  PrepareMean(input, result);
+  AppendMeanCurves(input, firstNew, result);
+  UpdateSpread(input, choices, result);
+  FinishMean(input, choices.halfWidth, result);
+  BuildTheRest(input, selectedIndex, choices, result);
 }
 
 namespace {

@@ -274,6 +274,7 @@ LoadProgress ContinueLoad(WindowContext& context, bool wait) {
   window.loadCommitting = false;
   if (step == LoadCommand::Step::Finished || load.cancelled()) {
     FinishLoad(model);
+    TellStatisticsNotes(context);
     return LoadProgress::Finished;
   }
   ShowLoadProgress(window, load);
@@ -338,6 +339,23 @@ void OnAnalysisModeChanged(WindowContext& context, int32_t selection) {
   ChangeAnalysisCombo(context, &WindowState::analysisMode, selection);
 }
 
+void OnStatisticsChanged(WindowContext& context, const StatisticsChoices& statistics) {
+  if (context.model.load) return;
+  context.model.window.statistics = statistics;
+  if (context.model.loaded.count() == 0) return;
+  Recompute(context.model, context.model.window.listSelection, true);
+  context.redraw(context.model.window.listSelection);
+  TellStatisticsNotes(context);
+}
+
+void TellStatisticsNotes(WindowContext& context) {
+  std::u16string notes = PrepareNotes(context.model.result.prepared);
+  std::u16string& told = context.model.window.statisticsNotesTold;
+  if (notes == told) return;
+  told = std::move(notes);
+  if (!told.empty()) context.prompts.Tell(told);
+}
+
 void OnZoomChanged(WindowContext& context, int32_t selection) {
   context.model.window.zoomIndex = selection;
   context.model.view.zoomFactor = ZoomFactorOf(selection);
@@ -388,6 +406,7 @@ void HandleEnter(WindowContext& context) {
     if (AskChangeTaskStart(context.prompts) && MoveTaskStart(context, s, *typed)) {
       context.redraw(s);
       ShowTaskStart(window, *typed);
+      TellStatisticsNotes(context);
     }
   } else if (levels == LevelEditOutcome::Changed) {
     Recompute(model, s, true);

@@ -50,6 +50,14 @@ void OnAnalysisModeChanged(WindowContext& context, int32_t selection);
 void OnZoomChanged(WindowContext& context, int32_t selection);
 void OnCurveModeChanged(WindowContext& context, int32_t selection);
 
+// The block statistics dialog confirmed `statistics`: recompute, redraw, and tell which recordings
+// were left as they were.
+void OnStatisticsChanged(WindowContext& context, const StatisticsChoices& statistics);
+
+// Tells the user which recordings the baseline correction or the band-pass filter left as they
+// were, unless the user was told the same already.
+void TellStatisticsNotes(WindowContext& context);
+
 // List 1003 selection changed to `selection`.
 void SelectDataset(WindowContext& context, int32_t selection);
 

@@ -1,9 +1,12 @@
-// The four view choices kept between runs in "Setting.txt" under the per-user data folder.
+// The four view choices kept between runs in "Setting.txt" under the per-user data folder, and
+// the block statistics choices in keys after them.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <string_view>
+
+#include "analysis/analysis_choices.h"
 
 namespace pallvane {
 
@@ -14,6 +17,9 @@ struct Settings {
   int32_t zoomIndex = 1;               // combo box 1018, 1 = "    1倍"
   int32_t analysisMode = 0;            // combo box 1021, 0 = "加算平均"
   int32_t curveMode = 0;               // combo box 1037, 0 = "標準"
+  // Written as "key=value" fields after the four above only when they differ from the defaults,
+  // so that a file without them stays as it was; the four fields keep their places.
+  StatisticsChoices statistics;
 
   bool operator==(const Settings&) const = default;
 };

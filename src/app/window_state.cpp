@@ -24,7 +24,8 @@ void InitMainModel(MainModel& model, int32_t screenWidth, int32_t screenHeight) 
 }
 
 Settings CurrentSettings(const WindowState& window) {
-  return {window.movingAverage, window.zoomIndex, window.analysisMode, window.curveMode};
+  return {window.movingAverage, window.zoomIndex, window.analysisMode, window.curveMode,
+          window.statistics};
 }
 
 void ApplySettings(const Settings& settings, MainModel& model) {
@@ -33,6 +34,7 @@ void ApplySettings(const Settings& settings, MainModel& model) {
   window.zoomIndex = ComboSelection(settings.zoomIndex, kZoomEntryCount);
   window.analysisMode = ComboSelection(settings.analysisMode, kModeEntries);
   window.curveMode = ComboSelection(settings.curveMode, kModeEntries);
+  window.statistics = settings.statistics;
   model.view.zoomFactor = ZoomFactorOf(window.zoomIndex);
 }
 
@@ -42,7 +44,10 @@ std::u16string WindowCaption(const WindowState& window) {
 }
 
 AnalysisChoices CurrentChoices(const WindowState& window) {
-  return ChoicesFromCombos(window.movingAverage, window.analysisMode, window.curveMode);
+  AnalysisChoices choices =
+      ChoicesFromCombos(window.movingAverage, window.analysisMode, window.curveMode);
+  choices.statistics = window.statistics;
+  return choices;
 }
 
 GraphInputs CurrentGraphInputs(const WindowState& window) {

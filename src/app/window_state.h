@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "analysis/analysis_choices.h"
 #include "analysis/analysis_result.h"
 #include "analysis/levels.h"
 #include "app/settings.h"
@@ -57,6 +58,8 @@ struct WindowState {
   int32_t loadFilesDone = 0;                     // the load's progress: files handled
   int32_t loadFileCount = 0;                     // ... of the batch
   std::u16string loadFileName;                   // the file being committed
+  StatisticsChoices statistics;                  // the block statistics dialog's choices
+  std::u16string statisticsNotesTold;            // what the user was last told of them
   bool printEnabled = true;                      // 1019, off while printing
   bool enterBusy = false;
   bool nonClientRedrawPending = false;
@@ -87,7 +90,8 @@ void ApplySettings(const Settings& settings, MainModel& model);
 // The window's caption, with the progress of a batch being loaded.
 std::u16string WindowCaption(const WindowState& window);
 
-// What the combos choose; every reader of the choices takes them from here.
+// What the combos and the block statistics dialog choose; every reader of the choices takes them
+// from here.
 AnalysisChoices CurrentChoices(const WindowState& window);
 
 // The inputs a redraw reads from the controls.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <string_view>
 
 namespace pallvane::cli {
 
@@ -39,6 +41,49 @@ bool ParseLevel(const std::string& value, EditStep& step) {
   step.text = value.substr(equals + 1);
   if (!IsCurveName(step.curve)) return false;
   return ParseInt(std::string_view(value).substr(0, colon), step.entry);
+}
+
+bool ParseDouble(std::string_view text, double& value) {
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  return result.ec == std::errc() && result.ptr == text.data() + text.size() &&
+         std::isfinite(value);
+}
+
+// The parts of "A:B" or "A:B:C".
+std::vector<std::string_view> SplitColons(std::string_view text) {
+  std::vector<std::string_view> parts;
+  for (size_t start = 0;;) {
+    const size_t colon = text.find(':', start);
+    parts.push_back(text.substr(start, colon == std::string_view::npos ? colon : colon - start));
+    if (colon == std::string_view::npos) return parts;
+    start = colon + 1;
+  }
+}
+
+bool ParseBand(const std::string& value, SpreadBand& band) {
+  if (value == "sd") band = SpreadBand::StandardDeviation;
+  if (value == "se") band = SpreadBand::StandardError;
+  return value == "sd" || value == "se";
+}
+
+// "FROM:TO" seconds relative to the task start, FROM before TO.
+bool ParseBaseline(const std::string& value, BaselineChoice& baseline) {
+  const auto parts = SplitColons(value);
+  baseline.on = true;
+  return parts.size() == 2 && ParseDouble(parts[0], baseline.fromSeconds) &&
+         ParseDouble(parts[1], baseline.toSeconds) && baseline.fromSeconds < baseline.toSeconds;
+}
+
+// "LOW:HIGH[:ORDER]" in Hz; the upper edge is checked against each recording's sampling rate
+// when the recordings are filtered.
+bool ParseBandPass(const std::string& value, BandPassChoice& bandPass) {
+  const auto parts = SplitColons(value);
+  bandPass.on = true;
+  if (parts.size() < 2 || parts.size() > 3) return false;
+  if (parts.size() == 3 && !ParseInt(parts[2], bandPass.order)) return false;
+  return ParseDouble(parts[0], bandPass.lowHz) && ParseDouble(parts[1], bandPass.highHz) &&
+         bandPass.lowHz > 0.0 && bandPass.lowHz < bandPass.highHz &&
+         bandPass.order >= kMinBandPassOrder && bandPass.order <= kMaxBandPassOrder;
 }
 
 bool ParseChoice(const std::string& value, const char* zero, const char* one,
@@ -95,6 +140,12 @@ std::optional<BatchOptions> ParseBatchOptions(const std::vector<std::string>& ar
       EditStep step;
       ok = arg == "--task-start" ? ParseTaskStart(value, step) : ParseLevel(value, step);
       options.edits.push_back(step);
+    } else if (arg == "--band" && options.verb == "export") {
+      ok = ParseBand(value, options.statistics.band);
+    } else if (arg == "--baseline" && options.verb != "dump") {
+      ok = ParseBaseline(value, options.statistics.baseline);
+    } else if (arg == "--bandpass" && options.verb != "dump") {
+      ok = ParseBandPass(value, options.statistics.bandPass);
     } else if (arg == "--snirf-channel") {
       options.snirfChannel = value;
       ok = !value.empty();

@@ -26,9 +26,16 @@ namespace {
 constexpr char kUsage[] =
     "usage: pallvane-export dump [--samples] [EDITS] FILE...\n"
     "       pallvane-export export [--mode mean|comparison] [--curve standard|derivative]\n"
-    "                      [--smooth N] [--export-smoothed yes|no] [EDITS] -o OUT.csv FILE...\n"
+    "                      [--smooth N] [--export-smoothed yes|no] [EDITS] [STATISTICS]\n"
+    "                      -o OUT.csv FILE...\n"
     "       pallvane-export snirf [--mode mean|comparison] [--smooth N]\n"
-    "                      [--export-smoothed yes|no] [EDITS] -o OUT.snirf|DIR FILE...\n"
+    "                      [--export-smoothed yes|no] [EDITS] [STATISTICS] -o OUT.snirf|DIR "
+    "FILE...\n"
+    "STATISTICS: --baseline FROM:TO subtracts each curve's mean over FROM..TO s\n"
+    "       from the task start (StO2 excepted); --bandpass LOW:HIGH[:ORDER] filters each\n"
+    "       recording with a zero-phase Butterworth band-pass (Hz, order 1..8, default 3) before\n"
+    "       the moving average; --band sd|se (export only) also writes OUT_stats.csv beside\n"
+    "       OUT.csv with the count, mean, SD and SE per position and curve.\n"
     "EDITS: --task-start K=H:M:S and --level K:CURVE=TEXT for list entry K (from 1), applied in\n"
     "       order as ENTER in the window; CURVE is one of OxHb35 DxHb35 ToHb35 OxHb4 DxHb4 OxHb\n"
     "       DxHb ToHb StO2. Files load as the load button loads them; messages and questions\n"
@@ -83,6 +90,7 @@ int Run(const BatchOptions& options) {
   WindowContext context{*model, prompts, [](int32_t) {}};
   model->window.movingAverage =
       options.smooth >= 0 && options.smooth <= kMaxHalfWidth ? options.smooth : -1;
+  model->window.statistics = options.statistics;
   LoadPaths(context, options.files);
   if (options.strict && !AllFilesLoaded(model->loaded, options.files)) return 1;
   for (const EditStep& step : options.edits) ApplyEditStep(context, step);

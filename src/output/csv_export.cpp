@@ -8,9 +8,11 @@
 #include "analysis/comparison.h"
 #include "analysis/recompute.h"
 #include "analysis/series_read.h"
+#include "analysis/spread.h"
 #include "analysis/smoothing.h"
 #include "output/number_format.h"
 #include "output/safe_file.h"
+#include "output/stats_export.h"
 #include "text/utf.h"
 
 namespace pallvane {
@@ -46,12 +48,6 @@ struct Layout {
   }
   bool WritesStO2() const { return !brain || hasStO2; }
 };
-
-const char* HeaderName(Curve curve) {
-  static constexpr const char* kNames[kCurveCount] = {
-      "oxhb-35", "dxhb-35", "tohb-35", "oxhb-4", "dxhb-4", "oxhb", "dxhb", "tohb", "StO2"};
-  return kNames[CurveIndex(curve)];
-}
 
 void AppendText(std::string& out, std::u16string_view text) {
   out += ToUtf8(text);
@@ -209,6 +205,45 @@ Layout MakeLayout(const LoadedSet& loaded, const AnalysisResult& result,
 
 }  // namespace
 
+const char* HeaderName(Curve curve) {
+  static constexpr const char* kNames[kCurveCount] = {
+      "oxhb-35", "dxhb-35", "tohb-35", "oxhb-4", "dxhb-4", "oxhb", "dxhb", "tohb", "StO2"};
+  return kNames[CurveIndex(curve)];
+}
+
+void AppendStatisticsOptionsLine(std::string& out, const StatisticsChoices& statistics) {
+  if (!statistics.any()) return;
+  out += "解析オプション,バンド:";
+  constexpr const char* kBands[] = {"なし", "SD", "SE"};
+  out += kBands[static_cast<int>(statistics.band)];
+  out += ",ベースライン:";
+  if (statistics.baseline.on) {
+    AppendShortest(out, statistics.baseline.fromSeconds);
+    out += "～";
+    AppendShortest(out, statistics.baseline.toSeconds);
+    out += " s";
+  } else {
+    out += "なし";
+  }
+  out += ",バンドパス:";
+  if (statistics.bandPass.on) {
+    AppendShortest(out, statistics.bandPass.lowHz);
+    out += "～";
+    AppendShortest(out, statistics.bandPass.highHz);
+    out += " Hz 次数 " + std::to_string(statistics.bandPass.order) + " 移動平均の前";
+  } else {
+    out += "なし";
+  }
+  out += kLineEnd;
+}
+
+void AppendRowStart(std::string& out, const LoadedSet& loaded, const AnalysisResult& result,
+                    const AnalysisChoices& choices, int32_t k) {
+  Layout layout;
+  layout.comparison = choices.comparison();
+  AppendRowPrefix(out, result, layout, k, TaskEndPosition(loaded, result));
+}
+
 std::vector<Curve> ExportedCurves(const LoadedSet& loaded, const AnalysisResult& result) {
   const Layout layout = MakeLayout(loaded, result, {});
   std::vector<Curve> curves = layout.leadingCurves;
@@ -253,6 +288,7 @@ bool WriteResultCsv(const LoadedSet& loaded, const AnalysisResult& result,
   out.reserve(chunkBytes + 64 * 1024);
   AppendDatasetTable(out, loaded, layout);
   AppendSettingsRows(out, loaded, layout);
+  AppendStatisticsOptionsLine(out, choices.statistics);
   AppendColumnHeader(out, layout);
   const int32_t rows = result.resultLength - (layout.Derivative() ? 1 : 0);
   const int32_t taskEndPos = TaskEndPosition(loaded, result);
@@ -321,21 +357,38 @@ std::string ReportExportOutOfMemory(Prompts& prompts, const std::string& path) {
   return {};
 }
 
-std::string ExportCsv(Prompts& prompts, const LoadedSet& loaded, AnalysisResult& result,
+std::string ExportCsv(Prompts& prompts, const LoadedSet& loadedSet, AnalysisResult& result,
                       const AnalysisChoices& shown) {
+  // The recordings as the analysis read them: baseline-corrected and filtered when chosen.
+  const LoadedSet& loaded = AnalysisInput(loadedSet, result.prepared);
   if (loaded.count() == 0) return {};
   const auto target =
       ChooseExportTarget(prompts, {u"CSVファイル(*.csv)", u"*.csv", CsvPathFor}, shown.halfWidth);
   if (!target) return {};
   AnalysisChoices choices = shown;
   choices.halfWidth = target->halfWidth;
+  // The statistics file beside it is new too, or neither is written.
+  const std::string statsPath = choices.spread() ? StatsPathFor(target->path) : "";
+  if (!statsPath.empty() && FileExists(statsPath)) {
+    prompts.Tell(FormatS(kFileExists, FromUtf8(statsPath)));
+    return {};
+  }
   try {
     ComputeMeanCurves(loaded, result);
+    if (!statsPath.empty()) ComputeSpread(loaded, result);  // of the mean just computed
     // Streamed to the file: a large set never has its whole file in memory.
+    const auto streamTo = [](int fd) {
+      return [fd](std::string_view piece) { return WriteAll(fd, piece); };
+    };
     const bool written = WriteNewFileWith(target->path, [&](int fd, const std::string&) {
-      return WriteResultCsv(loaded, result, choices,
-                            [fd](std::string_view piece) { return WriteAll(fd, piece); });
+      return WriteResultCsv(loaded, result, choices, streamTo(fd));
     });
+    if (written && !statsPath.empty()) {
+      const bool statsWritten = WriteNewFileWith(statsPath, [&](int fd, const std::string&) {
+        return WriteStatisticsCsv(loaded, result, choices, streamTo(fd));
+      });
+      if (!statsWritten) ReportExportWrite(prompts, statsPath, false);
+    }
     return ReportExportWrite(prompts, target->path, written);
   } catch (const std::bad_alloc&) {
     return ReportExportOutOfMemory(prompts, target->path);

@@ -33,6 +33,18 @@ bool WriteResultCsv(const LoadedSet& loaded, const AnalysisResult& result,
 std::string FormatResultCsv(const LoadedSet& loaded, const AnalysisResult& result,
                             const AnalysisChoices& choices);
 
+// The column header name of a curve: "oxhb-35", ..., "StO2".
+const char* HeaderName(Curve curve);
+
+// The line that records the block statistics options, after the settings rows; a reader skips
+// it. Nothing when every option is off, so that the file stays as without them.
+void AppendStatisticsOptionsLine(std::string& out, const StatisticsChoices& statistics);
+
+// The first three fields of the row of aligned position k ("START"/"END", the time, the row
+// number), each followed by a comma.
+void AppendRowStart(std::string& out, const LoadedSet& loaded, const AnalysisResult& result,
+                    const AnalysisChoices& choices, int32_t k);
+
 // The curves the file has columns for, in column order: the haemoglobin curves of the instrument
 // (the superficial channel only when a dataset has it), then StO2 (brain: only when a dataset
 // has it).

@@ -21,6 +21,13 @@ bool AppendNonFinite(std::string& out, double value) {
 
 }  // namespace
 
+void AppendShortest(std::string& out, double value) {
+  if (AppendNonFinite(out, value)) return;
+  char text[40];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  out.append(text, result.ptr);
+}
+
 void AppendScientific(std::string& out, double value) {
   if (AppendNonFinite(out, value)) return;
   char text[40];

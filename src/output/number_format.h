@@ -13,6 +13,9 @@ void AppendScientific(std::string& out, double value);
 // "%2.5f": -0.25000.
 void AppendFixed5(std::string& out, double value);
 
+// The shortest text that reads back as `value`: 0.01, -10, 2.5.
+void AppendShortest(std::string& out, double value);
+
 // "%02d:%02d:%02d" of t / 3600, (t mod 3600) / 60, t mod 60.
 void AppendClock(std::string& out, int32_t seconds);
 

@@ -588,7 +588,9 @@ std::string ExportSnirfFolder(Prompts& prompts, const LoadedSet& loaded, Analysi
       return {};
     }
   }
-  const AnalysisChoices choices{shown.mode, CurveMode::Standard, halfWidth};
+  AnalysisChoices choices = shown;
+  choices.curve = CurveMode::Standard;
+  choices.halfWidth = halfWidth;
   try {
     return WriteSnirfFiles(paths, loaded, result, choices)
                ? *folder
@@ -600,8 +602,10 @@ std::string ExportSnirfFolder(Prompts& prompts, const LoadedSet& loaded, Analysi
 
 }  // namespace
 
-std::string ExportSnirf(Prompts& prompts, const LoadedSet& loaded, AnalysisResult& result,
+std::string ExportSnirf(Prompts& prompts, const LoadedSet& loadedSet, AnalysisResult& result,
                         const AnalysisChoices& shown) {
+  // The recordings as the analysis read them: baseline-corrected and filtered when chosen.
+  const LoadedSet& loaded = AnalysisInput(loadedSet, result.prepared);
   if (loaded.count() == 0) return {};
   // SNIRF holds concentrations; the user learns before choosing a file that no derivative is
   // written.
@@ -610,7 +614,9 @@ std::string ExportSnirf(Prompts& prompts, const LoadedSet& loaded, AnalysisResul
   const auto target = ChooseExportTarget(
       prompts, {u"SNIRFファイル(*.snirf)", u"*.snirf", SnirfPathFor}, shown.halfWidth);
   if (!target) return {};
-  const AnalysisChoices choices{shown.mode, CurveMode::Standard, target->halfWidth};
+  AnalysisChoices choices = shown;
+  choices.curve = CurveMode::Standard;
+  choices.halfWidth = target->halfWidth;
   try {
     ComputeMeanCurves(loaded, result);
     const std::vector<SnirfSeries> series = BuildSnirfSeries(loaded, result, choices);

@@ -12,6 +12,7 @@
 #include "view/curve_marks.h"
 #include "view/drawing_tools.h"
 #include "view/graph_frame.h"
+#include "view/spread_band.h"
 
 namespace pallvane {
 namespace {
@@ -331,6 +332,7 @@ SubjectAndStartTexts SubjectAndStart(const LoadedSet& loaded, const GraphInputs&
 
 void DrawUpperGraph(Canvas& canvas, const GraphScene& scene, const GraphInputs& inputs,
                     const Placement& placement, Pen taskStartPen, std::vector<Point>& pointBuffer) {
+  DrawSpreadBands(canvas, scene, inputs, placement);
   DrawUnitLabels(canvas, scene.geometry, HasStO2(scene.result), placement);
   DrawUpperGridAndScales(canvas, scene.geometry, ScaleInputsOf(scene, inputs), placement);
   if (scene.loaded.count() <= 0) return;
@@ -373,6 +375,7 @@ void RenderGraphs(int32_t index, const GraphScene& scene, const GraphInputs& inp
   const ClockOffsets clocks =
       ComputeClockOffsets(loaded, scene.result, ShownDataset(loaded, inputs));
   canvas.FillRect(1, 1, g.graphWidth - 1, g.graphHeight - 1, kWhite);
+  DrawSpreadBands(canvas, scene, inputs);
   DrawHeader(canvas, scene, inputs, index);
   DrawUpperGridAndScales(canvas, g, ScaleInputsOf(scene, inputs));
   DrawLowerGridAndScales(canvas, g, EffectiveKind(loaded), HasStO2(scene.result));

@@ -25,6 +25,7 @@
 #include "app/qt/qt_canvas.h"
 #include "app/qt/qt_printer.h"
 #include "app/qt/qt_prompts.h"
+#include "app/qt/statistics_dialog.h"
 #include "app/snirf_command.h"
 #include "help/qt/help_window.h"
 #include "platform/qt/window_placement.h"
@@ -227,6 +228,7 @@ CPallvaneDlg::CPallvaneDlg(ScreenMetrics screen, const std::filesystem::path& da
   CreateShortcuts();
   CreateLoadPanel();
   AddAboutItem();
+  new StatisticsControls(*this, *graph_, *context_);
   installEventFilter(this);
   setAcceptDrops(true);
 

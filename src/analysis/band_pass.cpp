@@ -1,0 +1,172 @@
+#include "analysis/band_pass.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstdio>
+#include <numbers>
+
+#include "text/utf.h"
+
+namespace pallvane {
+
+namespace {
+
+using Complex = std::complex<double>;
+
+constexpr char16_t kOrderOutOfRange[] = u"バンドパスフィルタの次数は1から8の整数で指定して下さい。";
+constexpr char16_t kEdgesOutOfOrder[] =
+    u"バンドパスフィルタの下限周波数は0より大きく、上限周波数より小さくして下さい。";
+constexpr char16_t kUpperEdgeTooHigh[] =
+    u"バンドパスフィルタの上限周波数はサンプリング周波数の半分(%s Hz)より小さくして下さい。";
+constexpr char16_t kNoInterval[] = u"測定間隔が不明なため、バンドパスフィルタをかけられません。";
+
+// The coefficients of prod (1 - r z^-1), real parts (the roots come in conjugate pairs).
+std::vector<double> PolynomialOf(const std::vector<Complex>& roots) {
+  std::vector<Complex> c{1.0};
+  for (const Complex& r : roots) {
+    c.push_back(0.0);
+    for (size_t i = c.size() - 1; i >= 1; --i) c[i] -= r * c[i - 1];
+  }
+  std::vector<double> real(c.size());
+  std::transform(c.begin(), c.end(), real.begin(), [](const Complex& v) { return v.real(); });
+  return real;
+}
+
+// Solves m x = v by Gaussian elimination with partial pivoting (m is n x n, row-major).
+std::vector<double> Solve(std::vector<double> m, std::vector<double> v) {
+  const size_t n = v.size();
+  for (size_t col = 0; col < n; ++col) {
+    size_t pivot = col;
+    for (size_t r = col + 1; r < n; ++r) {
+      if (std::abs(m[r * n + col]) > std::abs(m[pivot * n + col])) pivot = r;
+    }
+    for (size_t c = 0; c < n; ++c) std::swap(m[col * n + c], m[pivot * n + c]);
+    std::swap(v[col], v[pivot]);
+    for (size_t r = col + 1; r < n; ++r) {
+      const double f = m[r * n + col] / m[col * n + col];
+      for (size_t c = col; c < n; ++c) m[r * n + c] -= f * m[col * n + c];
+      v[r] -= f * v[col];
+    }
+  }
+  std::vector<double> x(n);
+  for (size_t i = n; i-- > 0;) {
+    double s = v[i];
+    for (size_t c = i + 1; c < n; ++c) s -= m[i * n + c] * x[c];
+    x[i] = s / m[i * n + i];
+  }
+  return x;
+}
+
+// The filter state of a step input of height 1 in steady state (SciPy's lfilter_zi):
+// (I - companion(a)^T) zi = b[1:] - a[1:] b[0].
+std::vector<double> SteadyState(const TransferFunction& f) {
+  const size_t n = f.a.size() - 1;
+  std::vector<double> m(n * n, 0.0);
+  std::vector<double> v(n);
+  for (size_t r = 0; r < n; ++r) {
+    m[r * n + r] = 1.0;
+    m[r * n + 0] += f.a[r + 1];  // first column of -companion(a)^T is a[1:]
+    if (r + 1 < n) m[r * n + r + 1] -= 1.0;
+    v[r] = f.b[r + 1] - f.a[r + 1] * f.b[0];
+  }
+  return Solve(std::move(m), std::move(v));
+}
+
+// One pass of the filter in direct form II transposed over `x`, in place, from state zi * x[0].
+void FilterPass(const TransferFunction& f, const std::vector<double>& zi, std::vector<double>& x) {
+  const size_t n = zi.size();
+  std::vector<double> z(n);
+  for (size_t k = 0; k < n; ++k) z[k] = zi[k] * x[0];
+  for (double& sample : x) {
+    const double in = sample;
+    const double out = z[0] + f.b[0] * in;
+    for (size_t k = 0; k + 1 < n; ++k) z[k] = z[k + 1] + f.b[k + 1] * in - f.a[k + 1] * out;
+    z[n - 1] = f.b[n] * in - f.a[n] * out;
+    sample = out;
+  }
+}
+
+}  // namespace
+
+TransferFunction DesignButterworthBandPass(int32_t order, double lowHz, double highHz,
+                                           double sampleHz) {
+  const auto n = static_cast<size_t>(order);
+  const double pi = std::numbers::pi;
+  // Edges pre-warped for the bilinear transform at an internal rate of 2.
+  const double fs2 = 4.0;
+  const double low = fs2 * std::tan(pi * (2.0 * lowHz / sampleHz) / 2.0);
+  const double high = fs2 * std::tan(pi * (2.0 * highHz / sampleHz) / 2.0);
+  const double centre = std::sqrt(low * high);
+  const double width = high - low;
+  // Analog low-pass prototype poles, moved to the band.
+  std::vector<Complex> poles;
+  for (size_t i = 0; i < n; ++i) {
+    const double m = -static_cast<double>(order) + 1.0 + 2.0 * static_cast<double>(i);
+    poles.push_back(-std::exp(Complex(0.0, pi * m / (2.0 * static_cast<double>(order)))));
+  }
+  std::vector<Complex> bandPoles;
+  for (const double sign : {1.0, -1.0}) {
+    for (const Complex& p : poles) {
+      const Complex shifted = p * (width / 2.0);
+      bandPoles.push_back(shifted + sign * std::sqrt(shifted * shifted - centre * centre));
+    }
+  }
+  const double analogGain = std::pow(width, static_cast<double>(order));
+  // Bilinear transform: the n zeros at 0 go to 1, the n at infinity to -1.
+  std::vector<Complex> zeros(n, Complex(1.0));
+  zeros.insert(zeros.end(), n, Complex(-1.0));
+  std::vector<Complex> digitalPoles;
+  Complex poleProduct = 1.0;
+  for (const Complex& p : bandPoles) {
+    digitalPoles.push_back((fs2 + p) / (fs2 - p));
+    poleProduct *= fs2 - p;
+  }
+  const double gain = analogGain * (std::pow(fs2, static_cast<double>(order)) / poleProduct).real();
+  TransferFunction f{PolynomialOf(zeros), PolynomialOf(digitalPoles)};
+  for (double& c : f.b) c *= gain;
+  return f;
+}
+
+std::optional<std::u16string> BandPassProblem(const BandPassChoice& choice, int32_t intervalMs) {
+  if (choice.order < kMinBandPassOrder || choice.order > kMaxBandPassOrder) {
+    return std::u16string(kOrderOutOfRange);
+  }
+  if (!(choice.lowHz > 0.0) || !(choice.lowHz < choice.highHz)) {
+    return std::u16string(kEdgesOutOfOrder);
+  }
+  if (intervalMs <= 0) return std::u16string(kNoInterval);
+  const double nyquist = 500.0 / static_cast<double>(intervalMs);
+  if (!(choice.highHz < nyquist)) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", nyquist);
+    return FormatS(kUpperEdgeTooHigh, FromUtf8(text));
+  }
+  return std::nullopt;
+}
+
+int32_t FiltFiltPadLength(const TransferFunction& filter) {
+  return 3 * static_cast<int32_t>(std::max(filter.a.size(), filter.b.size()));
+}
+
+void FiltFilt(const TransferFunction& filter, std::span<const float> x, std::span<float> y) {
+  const auto n = static_cast<ptrdiff_t>(x.size());
+  const ptrdiff_t pad = FiltFiltPadLength(filter);
+  // Odd extension: 2 x[0] - x[pad..1] before, 2 x[n-1] - x[n-2..n-1-pad] after.
+  std::vector<double> ext(static_cast<size_t>(n + 2 * pad));
+  for (ptrdiff_t i = 0; i < pad; ++i) {
+    ext[static_cast<size_t>(i)] = 2.0 * double{x[0]} - double{x[static_cast<size_t>(pad - i)]};
+    ext[static_cast<size_t>(n + pad + i)] =
+        2.0 * double{x[static_cast<size_t>(n - 1)]} - double{x[static_cast<size_t>(n - 2 - i)]};
+  }
+  for (ptrdiff_t i = 0; i < n; ++i) ext[static_cast<size_t>(pad + i)] = x[static_cast<size_t>(i)];
+  const std::vector<double> zi = SteadyState(filter);
+  FilterPass(filter, zi, ext);
+  std::reverse(ext.begin(), ext.end());
+  FilterPass(filter, zi, ext);
+  for (ptrdiff_t i = 0; i < n; ++i) {
+    y[static_cast<size_t>(i)] = static_cast<float>(ext[static_cast<size_t>(n + pad - 1 - i)]);
+  }
+}
+
+}  // namespace pallvane

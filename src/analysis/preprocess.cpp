@@ -1,0 +1,206 @@
+#include "analysis/preprocess.h"
+
+#include <algorithm>
+#include <cmath>
+#include <future>
+#include <system_error>
+#include <thread>
+
+#include "analysis/band_pass.h"
+#include "text/utf.h"
+
+namespace pallvane {
+
+namespace {
+
+constexpr char16_t kBaselineSkipped[] =
+    u"ベースライン区間のデータが不足しているため、次のデータは補正していません。";
+constexpr char16_t kBandPassTooShort[] =
+    u"データ点数が不足しているため、次のデータにはバンドパスフィルタをかけていません。";
+constexpr char16_t kBandPassSkipped[] = u"次のデータにはバンドパスフィルタをかけていません。";
+
+// The curves the two steps change: every curve but StO2, whose gap rule reads its level.
+bool Preprocessed(const Recording& recording, int k) {
+  return k != CurveIndex(Curve::StO2) && recording.curvePresent[static_cast<size_t>(k)] != 0;
+}
+
+PreparedRecordings::Source SourceOf(const Recording& recording) {
+  return {recording.time.data(), recording.sampleCount(), recording.taskStartIndex,
+          recording.intervalMs, recording.sourcePath};
+}
+
+PrepareSkip BandPass(Recording& recording, const BandPassChoice& choice) {
+  if (BandPassProblem(choice, recording.intervalMs)) return PrepareSkip::EdgesOutOfRange;
+  const TransferFunction filter =
+      DesignButterworthBandPass(choice.order, choice.lowHz, choice.highHz,
+                                1000.0 / static_cast<double>(recording.intervalMs));
+  if (recording.sampleCount() <= FiltFiltPadLength(filter)) return PrepareSkip::TooFewSamples;
+  for (int k = 0; k < kCurveCount; ++k) {
+    if (!Preprocessed(recording, k)) continue;
+    auto& series = recording.curve[static_cast<size_t>(k)];
+    const auto n = static_cast<size_t>(recording.sampleCount());
+    FiltFilt(filter, {series.data(), n}, {series.data(), n});
+  }
+  return PrepareSkip::None;
+}
+
+// The copy of `source` the analysis reads, with the curves filtered and corrected.
+Recording Prepare(const Recording& source, const StatisticsChoices& choices, PrepareSkip& baseline,
+                  PrepareSkip& bandPass) {
+  Recording copy = source;
+  bandPass = choices.bandPass.on ? BandPass(copy, choices.bandPass) : PrepareSkip::None;
+  baseline = PrepareSkip::None;
+  if (choices.baseline.on && !CorrectBaseline(copy, choices.baseline)) {
+    baseline = PrepareSkip::TooFewSamples;
+  }
+  return copy;
+}
+
+// What the user may change without a rebuild: names, marks other than the task start, levels.
+void RefreshDescription(const Recording& source, Recording& copy) {
+  static_cast<RecordingMarks&>(copy) = source;
+  copy.name = source.name;
+  copy.subjectName = source.subjectName;
+  copy.startDateTime = source.startDateTime;
+  copy.levels = source.levels;
+}
+
+// Builds the copies of the recordings `indices` on up to as many threads as the machine has; each
+// writes only its own slots.
+void PrepareInParallel(const LoadedSet& loaded, const StatisticsChoices& stats,
+                       const std::vector<size_t>& indices, PreparedRecordings& prepared) {
+  const auto prepareFrom = [&](size_t first, size_t step) {
+    for (size_t i = first; i < indices.size(); i += step) {
+      const size_t d = indices[i];
+      prepared.set.recordings[d] = Prepare(loaded.recordings[d], stats, prepared.baselineSkips[d],
+                                           prepared.bandPassSkips[d]);
+    }
+  };
+  constexpr unsigned kMaxThreads = 8;
+  const size_t threads = std::min<size_t>(
+      {std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads), indices.size()});
+  std::vector<std::future<void>> others;
+  size_t started = 1;
+  for (; started < threads; ++started) {
+    try {
+      others.push_back(std::async(std::launch::async, prepareFrom, started, threads));
+    } catch (const std::system_error&) {
+      break;  // no thread to be had: this one takes the rest
+    }
+  }
+  for (size_t first = 0; first < threads; ++first) {
+    if (first == 0 || first >= started) prepareFrom(first, threads);
+  }
+  for (std::future<void>& other : others) other.get();  // passes on a bad_alloc of a thread
+}
+
+std::u16string NamesOf(const PreparedRecordings& prepared, const std::vector<PrepareSkip>& skips,
+                       PrepareSkip reason) {
+  std::u16string names;
+  for (size_t d = 0; d < skips.size(); ++d) {
+    if (skips[d] == reason) names += u"\n" + prepared.set.recordings[d].name;
+  }
+  return names;
+}
+
+}  // namespace
+
+bool CorrectBaseline(Recording& recording, const BaselineChoice& baseline) {
+  if (recording.intervalMs <= 0 || !(baseline.fromSeconds < baseline.toSeconds)) return false;
+  const double perSecond = 1000.0 / static_cast<double>(recording.intervalMs);
+  // Samples i with fromSeconds <= (i - taskStart) * interval < toSeconds.
+  const auto first = static_cast<int64_t>(std::ceil(baseline.fromSeconds * perSecond));
+  const auto end = static_cast<int64_t>(std::ceil(baseline.toSeconds * perSecond));
+  const int64_t start = recording.taskStartIndex;
+  const int64_t lo = std::max<int64_t>(start + first, 0);
+  const int64_t hi = std::min<int64_t>(start + end, recording.sampleCount());
+  const int64_t wanted = end - first;
+  if (hi <= lo ||
+      static_cast<double>(hi - lo) < kMinBaselineCoverage * static_cast<double>(wanted)) {
+    return false;
+  }
+  for (int k = 0; k < kCurveCount; ++k) {
+    if (!Preprocessed(recording, k)) continue;
+    auto& series = recording.curve[static_cast<size_t>(k)];
+    double sum = 0.0;
+    for (int64_t i = lo; i < hi; ++i) sum += series[static_cast<size_t>(i)];
+    const double level = sum / static_cast<double>(hi - lo);
+    for (float& v : series) v = static_cast<float>(v - level);
+  }
+  return true;
+}
+
+const LoadedSet& PrepareRecordings(const LoadedSet& loaded, const AnalysisChoices& choices,
+                                   PreparedRecordings& prepared) {
+  if (!choices.preprocesses()) {
+    prepared = {};
+    return loaded;
+  }
+  const StatisticsChoices& stats = choices.statistics;
+  const bool sameChoices =
+      prepared.active && prepared.baseline == stats.baseline && prepared.bandPass == stats.bandPass;
+  const auto count = static_cast<size_t>(loaded.count());
+  std::vector<Recording> kept = std::move(prepared.set.recordings);
+  std::vector<PreparedRecordings::Source> keptSources = std::move(prepared.sources);
+  const std::vector<PrepareSkip> keptBaselineSkips = std::move(prepared.baselineSkips);
+  const std::vector<PrepareSkip> keptBandPassSkips = std::move(prepared.bandPassSkips);
+  prepared.set = {{}, loaded.deviceKind, loaded.derivativeData};
+  prepared.set.recordings.resize(count);
+  prepared.sources.resize(count);
+  prepared.baselineSkips.resize(count);
+  prepared.bandPassSkips.resize(count);
+  std::vector<size_t> rebuild;
+  for (size_t d = 0; d < count; ++d) {
+    const Recording& source = loaded.recordings[d];
+    const PreparedRecordings::Source key = SourceOf(source);
+    // A recording keeps its place when nothing before it was removed; look there first.
+    size_t found = kept.size();
+    if (sameChoices) {
+      for (size_t j = 0; j < keptSources.size(); ++j) {
+        const size_t at = (d + j) % keptSources.size();
+        if (keptSources[at] == key && keptSources[at].data != nullptr) {
+          found = at;
+          break;
+        }
+      }
+    }
+    if (found < kept.size()) {
+      prepared.set.recordings[d] = std::move(kept[found]);
+      keptSources[found].data = nullptr;  // taken
+      prepared.baselineSkips[d] = keptBaselineSkips[found];
+      prepared.bandPassSkips[d] = keptBandPassSkips[found];
+      RefreshDescription(source, prepared.set.recordings[d]);
+    } else {
+      rebuild.push_back(d);
+    }
+    prepared.sources[d] = key;
+  }
+  PrepareInParallel(loaded, stats, rebuild, prepared);
+  prepared.baseline = stats.baseline;
+  prepared.bandPass = stats.bandPass;
+  prepared.active = true;
+  return prepared.set;
+}
+
+std::u16string PrepareNotes(const PreparedRecordings& prepared) {
+  if (!prepared.active) return {};
+  std::u16string notes;
+  const auto add = [&notes](std::u16string_view text, const std::u16string& names) {
+    if (names.empty()) return;
+    if (!notes.empty()) notes += u"\n\n";
+    (notes += text) += names;
+  };
+  add(kBaselineSkipped, NamesOf(prepared, prepared.baselineSkips, PrepareSkip::TooFewSamples));
+  add(kBandPassTooShort, NamesOf(prepared, prepared.bandPassSkips, PrepareSkip::TooFewSamples));
+  for (size_t d = 0; d < prepared.bandPassSkips.size(); ++d) {
+    if (prepared.bandPassSkips[d] != PrepareSkip::EdgesOutOfRange) continue;
+    const auto problem =
+        BandPassProblem(prepared.bandPass, prepared.set.recordings[d].intervalMs).value_or(u"");
+    add(problem + u"\n" + kBandPassSkipped,
+        NamesOf(prepared, prepared.bandPassSkips, PrepareSkip::EdgesOutOfRange));
+    break;
+  }
+  return notes;
+}
+
+}  // namespace pallvane
