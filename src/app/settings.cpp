@@ -21,7 +21,8 @@ constexpr const char* kFileName = "Setting.txt";
 // The fields in file order.
 template <typename S>
 auto Fields(S& s) {
-  return std::array{&s.movingAverageHalfWidth, &s.zoomIndex, &s.analysisMode, &s.curveMode};
+  return std::array{&s.movingAverageHalfWidth, &s.zoomIndex, &s.analysisMode, &s.curveMode,
+                    &s.language};
 }
 
 bool IsFolder(const fs::path& path) {
@@ -83,6 +84,7 @@ void ApplyFields(std::u16string_view text, Settings& settings) {
 std::string EncodeSettings(const Settings& settings) {
   std::string bytes = "\xFF\xFE";
   for (const int32_t* value : Fields(settings)) {
+    if (value == &settings.language && settings.language == 0) break;
     for (char c : std::to_string(*value) + '\x03') {
       bytes += c;
       bytes += '\0';
@@ -143,6 +145,12 @@ bool SaveSettings(SettingsSession& session, const Settings& settings) {
   if (session.saved || session.folder.empty()) return false;
   session.saved = WriteSettingsFile(session.folder, settings);
   return session.saved;
+}
+
+Language LanguageOf(const Settings& settings) {
+  if (settings.language == 1) return Language::Japanese;
+  if (settings.language == 2) return Language::English;
+  return SystemLanguage();
 }
 
 int32_t ComboSelection(int32_t storedIndex, int32_t itemCount) {

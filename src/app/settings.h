@@ -1,9 +1,12 @@
-// The four view choices kept between runs in "Setting.txt" under the per-user data folder.
+// The four view choices and the language kept between runs in "Setting.txt" under the per-user data
+// folder.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <string_view>
+
+#include "text/translation.h"
 
 namespace pallvane {
 
@@ -14,9 +17,15 @@ struct Settings {
   int32_t zoomIndex = 1;               // combo box 1018, 1 = "    1倍"
   int32_t analysisMode = 0;            // combo box 1021, 0 = "加算平均"
   int32_t curveMode = 0;               // combo box 1037, 0 = "標準"
+  // The window's language: 0 the system's, 1 Japanese, 2 English. Stored only when not 0, as a
+  // fifth field, so that the file of a user who never chose one stays as it was.
+  int32_t language = 0;
 
   bool operator==(const Settings&) const = default;
 };
+
+// The window's language: the one chosen in the settings, else the system's.
+Language LanguageOf(const Settings& settings);
 
 // The settings folder of this run and whether the settings were already saved in it.
 struct SettingsSession {

@@ -24,7 +24,8 @@ void InitMainModel(MainModel& model, int32_t screenWidth, int32_t screenHeight) 
 }
 
 Settings CurrentSettings(const WindowState& window) {
-  return {window.movingAverage, window.zoomIndex, window.analysisMode, window.curveMode};
+  return {window.movingAverage, window.zoomIndex, window.analysisMode, window.curveMode,
+          window.languageSetting};
 }
 
 void ApplySettings(const Settings& settings, MainModel& model) {
@@ -33,12 +34,14 @@ void ApplySettings(const Settings& settings, MainModel& model) {
   window.zoomIndex = ComboSelection(settings.zoomIndex, kZoomEntryCount);
   window.analysisMode = ComboSelection(settings.analysisMode, kModeEntries);
   window.curveMode = ComboSelection(settings.curveMode, kModeEntries);
+  window.languageSetting = settings.language;
   model.view.zoomFactor = ZoomFactorOf(window.zoomIndex);
 }
 
 std::u16string WindowCaption(const WindowState& window) {
-  if (window.loadProgress.empty()) return kWindowCaption;
-  return std::u16string(kWindowCaption) + u"  " + window.loadProgress;
+  const std::u16string_view caption = Tr(kWindowCaption);
+  if (window.loadProgress.empty()) return std::u16string(caption);
+  return std::u16string(caption) + u"  " + window.loadProgress;
 }
 
 AnalysisChoices CurrentChoices(const WindowState& window) {

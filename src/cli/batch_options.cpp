@@ -95,6 +95,8 @@ std::optional<BatchOptions> ParseBatchOptions(const std::vector<std::string>& ar
       EditStep step;
       ok = arg == "--task-start" ? ParseTaskStart(value, step) : ParseLevel(value, step);
       options.edits.push_back(step);
+    } else if (arg == "--lang") {
+      ok = ParseLanguage(value, options.language);
     } else if (arg == "--snirf-channel") {
       options.snirfChannel = value;
       ok = !value.empty();

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "text/translation.h"
+
 namespace pallvane::cli {
 
 // The curve names of --level, in curve-index order.
@@ -30,7 +32,8 @@ struct BatchOptions {
   std::string output;
   std::string snirfChannel;  // --snirf-channel: the long channel of SNIRF inputs, "S1_D1"
   std::vector<std::string> files;
-  bool strict = false;  // --strict: a file that does not load makes the run fail
+  bool strict = false;                     // --strict: a file that does not load makes the run fail
+  Language language = Language::Japanese;  // --lang ja|en: the language of the messages
   bool help = false;
   bool version = false;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "text/translation.h"
 #include "view/curve_marks.h"
 #include "view/drawing_tools.h"
 
@@ -58,7 +59,10 @@ void DrawHeaderLine(Canvas& canvas, const PageGeometry& page, const GraphScene& 
                     const GraphInputs& inputs) {
   canvas.SetFont(FontRole::Title);
   const bool comparison = inputs.choices.comparison();
-  canvas.DrawText(page.pageLeft, page.headerY, comparison ? u"比較　　" : u"加算平均", kTextGrey);
+  canvas.DrawText(
+      page.pageLeft, page.headerY,
+      Tr(comparison ? PALLVANE_TR("Graph", "比較　　") : PALLVANE_TR("Graph", "加算平均")),
+      kTextGrey);
   const DeviceKind kind = EffectiveKind(scene.loaded);
   const bool hasStO2 = HasStO2(scene.result), hasSuperficial = HasSuperficial(scene.result);
   const std::vector<CurveMark> marks = MarkLayout(kind, kWideScreenWidth, hasStO2, hasSuperficial);
@@ -97,13 +101,14 @@ void DrawFooter(Canvas& canvas, const PageGeometry& page, const LoadedSet& loade
   canvas.SetFont(FontRole::Title);
   int32_t subjectWidth = 0;
   if (!subject.empty()) {
-    const std::u16string text = u"被験者 " + subject;
+    const std::u16string text = std::u16string(Tr(PALLVANE_TR("Graph", "被験者 "))) + subject;
     subjectWidth = HeaderTextWidth(text);
     canvas.DrawText(page.pageLeft, y, text, kTextGrey);
   }
   if (!start.empty()) {
     const double length = !subject.empty() && subjectWidth > 10 ? 10.0 * subjectWidth + 22 : 122;
-    canvas.DrawText(page.pageLeft + page.Scaled(length), y, u"測定開始 " + start, kTextGrey);
+    canvas.DrawText(page.pageLeft + page.Scaled(length), y,
+                    std::u16string(Tr(PALLVANE_TR("Graph", "測定開始 "))) + start, kTextGrey);
   }
 }
 
@@ -113,7 +118,9 @@ void DrawFileList(Canvas& canvas, const PageGeometry& page, const LoadedSet& loa
   canvas.SetFont(FontRole::Title);
   const bool comparison = inputs.choices.comparison();
   canvas.DrawText(page.pageLeft, BelowBox(page, 110),
-                  comparison ? u"比較ファイル：" : u"加算ファイル：", kBlack);
+                  Tr(comparison ? PALLVANE_TR("Graph", "比較ファイル：")
+                                : PALLVANE_TR("Graph", "加算ファイル：")),
+                  kBlack);
   const int32_t firstY = BelowBox(page, 134);
   const int32_t rowStep = page.Scaled(24), columnStep = page.Scaled(300);
   for (int32_t ds = 0; ds < loaded.count(); ++ds) {

@@ -7,6 +7,7 @@
 
 #include "app/qt/about_dialog.h"
 #include "app/qt/qt_translations.h"
+#include "app/settings.h"
 
 namespace pallvane {
 
@@ -25,12 +26,15 @@ std::vector<std::string> FileArguments(const QStringList& arguments) {
 
 CPallvaneApp::CPallvaneApp(int& argc, char** argv) : QApplication(argc, argv) {
   setWindowIcon(PallvaneIcon());
-  InstallQtTranslations(*this);
 }
 
 int CPallvaneApp::Run() {
   const std::filesystem::path dataFolder =
       QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).toStdU16String();
+  // The language comes before the window, whose texts are made in it.
+  Settings settings;
+  ReadSettings(PrepareSettingsFolder(dataFolder), settings);
+  InstallLanguage(*this, LanguageOf(settings));
   CPallvaneDlg window(MeasureScreen(*primaryScreen()), dataFolder);
   // Files named on the command line, as the desktop entry's %F passes them, load once the window
   // runs.
