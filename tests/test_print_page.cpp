@@ -257,6 +257,34 @@ TEST_F(PrintPageTest, HeaderLinePositionsInTitleHeights) {
   }
 }
 
+TEST_F(PrintPageTest, EnglishHeaderWordsEndWhereTheirMarksStart) {
+  const testing::ScopedLanguage english(Language::English);
+  struct Case {
+    DeviceKind kind;
+    std::vector<std::pair<std::string, int32_t>> items;  // text and x in units of h = 66
+  };
+  const Case cases[] = {
+      {DeviceKind::Brain, {{"Brain/", 9}, {"Surface/", 37}, {"[□ OXHb]", 41}}},
+      {DeviceKind::Muscle, {{"Muscle/", 9}, {"[■ OXHb]", 13}}},
+  };
+  for (const Case& c : cases) {
+    model->loaded = LoadedSet{};
+    printer.canvas.reset();
+    Recording& slot = Add(500, 10);
+    model->loaded.deviceKind = c.kind;
+    if (c.kind == DeviceKind::Muscle) SetCurve(slot, Curve::OxHb, std::vector<float>(500, 0.1f));
+    SetCurve(slot, Curve::StO2, std::vector<float>(500, 60.0f));
+    if (c.kind == DeviceKind::Brain) SetCurve(slot, Curve::OxHb4, std::vector<float>(500, 0.1f));
+    Recompute();
+    const RecordingCanvas& canvas = Print();
+    for (const auto& [text, units] : c.items) {
+      const auto found = canvas.Texts(text);
+      ASSERT_EQ(found.size(), 1u) << text;
+      EXPECT_EQ(found[0]->points[0], (Point{236 + units * 66, 252})) << text;
+    }
+  }
+}
+
 // Footer at trunc(236 + 1802 + 60p) = 2238; the start text at trunc(122p) or, after a subject of
 // width n > 10, at trunc((10n + 22)p).
 TEST_F(PrintPageTest, FooterSubjectAndStart) {

@@ -12,6 +12,7 @@
 #include "test_support.h"
 #include "text/translation.h"
 #include "text/utf.h"
+#include "view/curve_marks.h"
 
 namespace pallvane {
 namespace {
@@ -154,6 +155,34 @@ TEST(HelpDocumentInEnglish, EveryLineIsEnglishAndTheDocumentEndsBelowIt) {
     EXPECT_EQ(layout.pictures.size(), HelpPictures().size());
     EXPECT_GE(HelpDocumentHeight(width), layout.bottom);
     EXPECT_GE(HelpCanvasHeight(), HelpDocumentHeight(width));
+  }
+}
+
+// The x of the header words: English words wider than their room end where their marks start.
+TEST(HeaderWords, EnglishWordsEndWhereTheirMarksStartJapaneseOnesStayPut) {
+  struct Case {
+    const char* name;
+    DeviceKind kind;
+    int32_t screenWidth;
+    std::vector<int32_t> japanese, english;  // x of the words, in order
+  };
+  const Case cases[] = {
+      {"brain, narrow", DeviceKind::Brain, 1024, {120, 580}, {100, 580}},
+      {"brain, wide", DeviceKind::Brain, 1280, {220, 760}, {200, 760}},
+      {"muscle, narrow", DeviceKind::Muscle, 1024, {120}, {110}},
+      {"muscle, wide", DeviceKind::Muscle, 1280, {220}, {210}},
+  };
+  const auto wordsX = [](const Case& c) {
+    std::vector<int32_t> x;
+    for (const CurveMark& mark : MarkLayout(c.kind, c.screenWidth, true, true)) {
+      if (!mark.curve) x.push_back(mark.x);
+    }
+    return x;
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(wordsX(c), c.japanese) << c.name;
+    const ScopedLanguage english(Language::English);
+    EXPECT_EQ(wordsX(c), c.english) << c.name;
   }
 }
 

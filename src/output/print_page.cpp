@@ -66,9 +66,14 @@ void DrawHeaderLine(Canvas& canvas, const PageGeometry& page, const GraphScene& 
   const DeviceKind kind = EffectiveKind(scene.loaded);
   const bool hasStO2 = HasStO2(scene.result), hasSuperficial = HasSuperficial(scene.result);
   const std::vector<CurveMark> marks = MarkLayout(kind, kWideScreenWidth, hasStO2, hasSuperficial);
-  const std::vector<int32_t> units = HeaderUnits(kind, hasStO2, hasSuperficial);
+  std::vector<int32_t> units = HeaderUnits(kind, hasStO2, hasSuperficial);
   for (size_t i = 0; i < marks.size() && i < units.size(); ++i) {
     const CurveMark& mark = marks[i];
+    // A word wider than its room (an English one) ends where its curve's mark starts; a unit is
+    // two header text widths, and the Japanese words fill their rooms exactly.
+    if (!mark.curve && i + 1 < units.size()) {
+      units[i] = std::min(units[i], units[i + 1] - (HeaderTextWidth(mark.word) + 1) / 2);
+    }
     const std::u16string text =
         mark.curve ? MarkText(*mark.curve, scene.view.curveVisible[CurveIndex(*mark.curve)] != 0)
                    : std::u16string(mark.word);
