@@ -213,6 +213,8 @@ TEST_F(PrintPageTest, HeaderLinePositionsInTitleHeights) {
     bool stO2;
     bool superficial;
     std::vector<std::pair<std::string, int32_t>> items;  // text and x in units of h = 66
+    // English words wider than their room end where their marks start.
+    Language language = Language::Japanese;
   };
   const std::vector<Case> cases{
       {DeviceKind::Brain,
@@ -231,8 +233,15 @@ TEST_F(PrintPageTest, HeaderLinePositionsInTitleHeights) {
        false,
        false,
        {{"筋肉／", 10}, {"[■ OXHb]", 13}, {"[□ DXHb]", 19}, {"[□ TOHb]", 25}, {"[■ STO2]", 31}}},
+      {DeviceKind::Brain,
+       true,
+       true,
+       {{"Brain/", 9}, {"[■ OXHb]", 12}, {"Surface/", 37}, {"[□ OXHb]", 41}},
+       Language::English},
+      {DeviceKind::Muscle, false, false, {{"Muscle/", 9}, {"[■ OXHb]", 13}}, Language::English},
   };
   for (const Case& c : cases) {
+    const testing::ScopedLanguage language(c.language);
     model->loaded = LoadedSet{};
     printer.canvas.reset();
     Recording& slot = Add(500, 10);
@@ -253,34 +262,6 @@ TEST_F(PrintPageTest, HeaderLinePositionsInTitleHeights) {
     ASSERT_EQ(unit.size(), c.stO2 ? 1u : 0u);
     if (c.stO2) {
       EXPECT_EQ(unit[0]->points[0], (Point{242, 341}));  // screen (12, 32)
-    }
-  }
-}
-
-TEST_F(PrintPageTest, EnglishHeaderWordsEndWhereTheirMarksStart) {
-  const testing::ScopedLanguage english(Language::English);
-  struct Case {
-    DeviceKind kind;
-    std::vector<std::pair<std::string, int32_t>> items;  // text and x in units of h = 66
-  };
-  const Case cases[] = {
-      {DeviceKind::Brain, {{"Brain/", 9}, {"Surface/", 37}, {"[□ OXHb]", 41}}},
-      {DeviceKind::Muscle, {{"Muscle/", 9}, {"[■ OXHb]", 13}}},
-  };
-  for (const Case& c : cases) {
-    model->loaded = LoadedSet{};
-    printer.canvas.reset();
-    Recording& slot = Add(500, 10);
-    model->loaded.deviceKind = c.kind;
-    if (c.kind == DeviceKind::Muscle) SetCurve(slot, Curve::OxHb, std::vector<float>(500, 0.1f));
-    SetCurve(slot, Curve::StO2, std::vector<float>(500, 60.0f));
-    if (c.kind == DeviceKind::Brain) SetCurve(slot, Curve::OxHb4, std::vector<float>(500, 0.1f));
-    Recompute();
-    const RecordingCanvas& canvas = Print();
-    for (const auto& [text, units] : c.items) {
-      const auto found = canvas.Texts(text);
-      ASSERT_EQ(found.size(), 1u) << text;
-      EXPECT_EQ(found[0]->points[0], (Point{236 + units * 66, 252})) << text;
     }
   }
 }
