@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
@@ -58,9 +59,10 @@ class WindowInLanguage : public ::testing::Test {
  protected:
   void Open(Language language) {
     translator_ = InstallLanguage(*qApp, language);
-    window =
-        std::make_unique<CPallvaneDlg>(ScreenMetrics{1280, 800}, folder.path().toStdU16String(),
-                                       std::make_unique<testing::RecordingPrompts>());
+    auto recording = std::make_unique<testing::RecordingPrompts>();
+    prompts = recording.get();
+    window = std::make_unique<CPallvaneDlg>(ScreenMetrics{1280, 800},
+                                            folder.path().toStdU16String(), std::move(recording));
     window->show();
     Settle();
   }
@@ -100,6 +102,7 @@ class WindowInLanguage : public ::testing::Test {
 
   QTemporaryDir folder;
   std::unique_ptr<CPallvaneDlg> window;
+  testing::RecordingPrompts* prompts = nullptr;  // owned by the window
 
  private:
   QTranslator* translator_ = nullptr;
@@ -107,9 +110,20 @@ class WindowInLanguage : public ::testing::Test {
 
 TEST_F(WindowInLanguage, InEnglishNoJapaneseCharacterIsShownOutsideTheData) {
   Open(Language::English);
-  window->Load(Recordings());
+  const std::vector<std::string> recordings = Recordings();
+  const std::string unknown = folder.filePath(QStringLiteral("notes.csv")).toStdString();
+  ASSERT_TRUE(fixture::WriteFixture(unknown, {}));
+  QFile(QString::fromStdString(unknown)).resize(5);  // a file of no known format
+  // Refusals, a duplicate and the summary; then the quit question, answered Cancel.
+  window->Load({recordings[0], recordings[1], recordings[0], unknown});
   ASSERT_EQ(window->Model().loaded.count(), 2);
+  prompts->answerOkCancel = MessageResult::Cancel;
+  window->reject();
   QStringList seen;
+  for (const std::string& text : prompts->messages) seen << QString::fromStdString(text);
+  for (const std::string& text : prompts->summaries) seen << QString::fromStdString(text);
+  EXPECT_EQ(prompts->summaries.size(), 1u);
+  EXPECT_TRUE(seen.contains(QStringLiteral("Quit?")));
   for (int mode = 0; mode < 2; ++mode) {
     window->findChild<QComboBox*>(QString::number(kAnalysisModeCombo))->setCurrentIndex(mode);
     Settle();
