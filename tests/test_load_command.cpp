@@ -82,9 +82,13 @@ TEST(LoadCommand, OnlyTheFirstThirtyTwoSelectedFilesAreTaken) {
     paths.push_back(
         dir.Write("f" + std::to_string(100 + i) + ".csv", InstrumentFile("05/12", "10:30")));
   }
-  const auto batch = CollectBatch(prompts, paths);
+  LoadReport report;
+  const auto batch = CollectBatch(prompts, paths, &report);
   ASSERT_EQ(batch.size(), kMaxBatchFiles);
   EXPECT_EQ(batch.back().path, paths[31]);
+  // The others are not loaded, without a message.
+  EXPECT_EQ(report.notLoaded, (std::vector<std::string>{paths[32], paths[33]}));
+  EXPECT_TRUE(report.refused.empty());
 }
 
 TEST(LoadCommand, DuplicatesAreReportedAndSkipped) {

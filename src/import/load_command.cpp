@@ -124,6 +124,9 @@ std::vector<BatchFile> CollectBatch(Prompts& prompts, const std::vector<std::str
     }
     batch.push_back({path, keys, encoding, std::move(*bytes)});
   }
+  for (size_t i = kMaxBatchFiles; report && i < paths.size(); ++i) {
+    report->notLoaded.push_back(paths[i]);
+  }
   OrderBatch(batch);
   return batch;
 }
