@@ -1,5 +1,6 @@
 # make run: install what is missing, build, start the program.
-# make help-pictures: build, then make the help pictures again from the window (src/res/help).
+# make help-pictures: build, then make the help pictures again from the window (src/res/help, and
+#   in English src/res/help/en).
 # make test: install what is missing, build, run the test suite, the unit tests under
 #   AddressSanitizer and UndefinedBehaviorSanitizer (in $(BUILD)-sanitize) and under
 #   ThreadSanitizer (in $(BUILD)-tsan), and a short fuzz run (without the SNIRF reader, whose
@@ -35,6 +36,7 @@ fuzz: deps
 
 help-pictures: build
 	./$(BUILD)/make_help_pictures src/res/help
+	./$(BUILD)/make_help_pictures --lang en src/res/help/en
 
 package: build
 	cd $(BUILD) && cpack -G DEB

@@ -143,6 +143,25 @@ TEST_F(AnalysisOutOfMemoryTest, TaskStartMovedLater) {
   EXPECT_EQ(window().taskStartEdits, (std::array<std::u16string, 3>{u"0", u"0", u"0"}));
 }
 
+TEST_F(HandlersTest, ABatchWithSeveralRefusalsEndsWithOneSummary) {
+  const std::string good = Recording("good.csv", 20, 2, "05/12");
+  const std::string bad1 = dir.Write("bad1.csv", "x,y\n");
+  const std::string bad2 = dir.Write("bad2.csv", "x,y\n");
+  Load({good, bad1});
+  EXPECT_TRUE(prompts.summaries.empty());  // one refusal: its messages say enough
+  Load({bad1, bad2, good});
+  ASSERT_EQ(prompts.summaries.size(), 1u);
+  EXPECT_EQ(prompts.summaries[0],
+            "読み込んだファイル（0）\n読み込めなかったファイル（3）\n  bad1.csv\n  bad2.csv\n"
+            "  good.csv");
+  EXPECT_FALSE(model->load);
+  // Cancelled batches end without one.
+  StartLoad(context, {bad1, bad2}, nullptr);
+  CancelLoad(context);
+  ContinueLoad(context, true);
+  EXPECT_EQ(prompts.summaries.size(), 1u);
+}
+
 TEST_F(HandlersTest, LargerBatchesShowTheirProgress) {
   std::vector<std::string> captions;
   WindowContext recorded{

@@ -83,6 +83,28 @@ TEST(ExportDump, MessagesGoToStandardErrorAndSetTheStatus) {
   EXPECT_EQ(RunExport(dir, "frobnicate").status, 2);
 }
 
+TEST(ExportDump, MessagesAreJapaneseUnlessEnglishIsAskedFor) {
+  testing::TempDir dir;
+  const std::string good = dir.Write("one.csv", Brain("S"));
+  const std::string bad = dir.Write("bad.csv", "x,y\n");
+  const std::string files = " " + good + " " + bad + " " + good;
+  // Several refusals in one batch: one MSG line each, and no summary line.
+  const std::string japanese =
+      "MSG: 読み込みできません。データフォーマットが不明です。\\nファイル名 " + bad +
+      "\nMSG: 読み込みできません。データフォーマットが不明です。\n"
+      "MSG: このファイルは既に読み込みました。one.csv\n";
+  EXPECT_EQ(RunExport(dir, "dump" + files).err, japanese);
+  EXPECT_EQ(RunExport(dir, "dump --lang ja" + files).err, japanese);
+  const RunResult english = RunExport(dir, "dump --lang en" + files);
+  EXPECT_EQ(english.err, "MSG: Cannot load the file. The data format is unknown.\\nFile name " +
+                             bad +
+                             "\nMSG: Cannot load the file. The data format is unknown.\n"
+                             "MSG: This file is already loaded. one.csv\n");
+  EXPECT_NE(english.out.find("\"listLine\":\"[1]  one.csv                   Task start 00:00:01\""),
+            std::string::npos);
+  EXPECT_EQ(RunExport(dir, "dump --lang fr" + files).status, 2);
+}
+
 std::string ReadText(const std::string& path) {
   std::stringstream text;
   text << std::ifstream(path, std::ios::binary).rdbuf();

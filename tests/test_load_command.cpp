@@ -82,9 +82,13 @@ TEST(LoadCommand, OnlyTheFirstThirtyTwoSelectedFilesAreTaken) {
     paths.push_back(
         dir.Write("f" + std::to_string(100 + i) + ".csv", InstrumentFile("05/12", "10:30")));
   }
-  const auto batch = CollectBatch(prompts, paths);
+  LoadReport report;
+  const auto batch = CollectBatch(prompts, paths, &report);
   ASSERT_EQ(batch.size(), kMaxBatchFiles);
   EXPECT_EQ(batch.back().path, paths[31]);
+  // The others are not loaded, without a message.
+  EXPECT_EQ(report.notLoaded, (std::vector<std::string>{paths[32], paths[33]}));
+  EXPECT_TRUE(report.refused.empty());
 }
 
 TEST(LoadCommand, DuplicatesAreReportedAndSkipped) {
@@ -133,6 +137,66 @@ TEST(LoadCommand, UnknownAndFailingFilesLeaveTheStoreAlone) {
                 "読み込みできません。データフォーマットが不明です。\nファイル名 " + unknown,
                 "読み込みできません。データフォーマットが不明です。",
                 "測定間隔に不正な数値が入力されています。"}));
+}
+
+TEST(LoadCommand, EveryRefusalNamesItsFileAndTheReportSaysWhatLoaded) {
+  TempDir dir;
+  RecordingPrompts prompts;
+  const std::string good = dir.Write("a.csv", InstrumentFile("05/12", "10:30"));
+  const std::string unknown = dir.Write("u.csv", testing::Utf8WithBom("a,b\n"));
+  const std::string badInterval =
+      dir.Write("bad.csv", InstrumentFile("05/13", "10:30", 3, "1", "250"));
+  auto loaded = std::make_unique<LoadedSet>();
+  LoadCommand command(prompts, {good, unknown, badInterval, good, dir.Path("gone.csv")}, *loaded);
+  ModeHints hints;
+  while (command.Next(*loaded, hints, true) != LoadCommand::Step::Finished) {
+  }
+  EXPECT_EQ(loaded->count(), 1);
+  // The texts stay as they were; each message says which file it concerns.
+  EXPECT_EQ(
+      prompts.messages,
+      (std::vector<std::string>{
+          "読み込みできません。データフォーマットが不明です。\nファイル名 " + unknown,
+          "読み込みできません。データフォーマットが不明です。",
+          "このファイルは既に読み込みました。a.csv", "測定間隔に不正な数値が入力されています。"}));
+  EXPECT_EQ(prompts.files, (std::vector<std::string>{"u.csv", "u.csv", "a.csv", "bad.csv"}));
+  const LoadReport& report = command.report();
+  EXPECT_EQ(report.loaded, std::vector<std::string>{good});
+  EXPECT_EQ(report.notLoaded,
+            (std::vector<std::string>{dir.Path("gone.csv"), unknown, good, badInterval}));
+  EXPECT_EQ(report.refused, (std::set<std::string>{unknown, badInterval, good}));
+  EXPECT_EQ(LoadSummary(report),
+            u"読み込んだファイル（1）\n  a.csv\n"
+            u"読み込めなかったファイル（4）\n  gone.csv\n  u.csv\n  a.csv\n  bad.csv");
+  const testing::ScopedLanguage english(Language::English);
+  EXPECT_EQ(LoadSummary(report),
+            u"Files loaded (1)\n  a.csv\nFiles not loaded (4)\n  gone.csv\n  u.csv\n  a.csv\n"
+            u"  bad.csv");
+}
+
+TEST(LoadCommand, OneRefusalNeedsNoSummaryAndTheLimitLeavesTheRestUnloaded) {
+  TempDir dir;
+  LoadReport report;
+  report.loaded = {"a.csv"};
+  report.notLoaded = {"b.csv"};
+  report.refused = {"b.csv"};
+  EXPECT_EQ(LoadSummary(report), u"");
+
+  RecordingPrompts prompts;
+  auto loaded = std::make_unique<LoadedSet>();
+  std::vector<std::string> first;
+  for (int i = 0; i < 30; ++i) {
+    first.push_back(dir.Write("f" + std::to_string(i) + ".csv", InstrumentFile("05/12", "10:30")));
+  }
+  Load(prompts, *loaded, first);
+  const std::vector<std::string> more = {dir.Write("g0.csv", InstrumentFile("05/13", "10:30")),
+                                         dir.Write("g1.csv", InstrumentFile("05/14", "10:30"))};
+  LoadCommand command(prompts, more, *loaded);
+  ModeHints hints;
+  EXPECT_EQ(command.Next(*loaded, hints, true), LoadCommand::Step::Finished);
+  EXPECT_EQ(command.report().notLoaded, more);
+  EXPECT_TRUE(command.report().refused.empty());
+  EXPECT_EQ(prompts.files, std::vector<std::string>{""});  // the limit is about no one file
 }
 
 // Files read on workers before the first file of the batch was committed are read for an empty

@@ -213,6 +213,8 @@ TEST_F(PrintPageTest, HeaderLinePositionsInTitleHeights) {
     bool stO2;
     bool superficial;
     std::vector<std::pair<std::string, int32_t>> items;  // text and x in units of h = 66
+    // English words wider than their room end where their marks start.
+    Language language = Language::Japanese;
   };
   const std::vector<Case> cases{
       {DeviceKind::Brain,
@@ -231,8 +233,15 @@ TEST_F(PrintPageTest, HeaderLinePositionsInTitleHeights) {
        false,
        false,
        {{"筋肉／", 10}, {"[■ OXHb]", 13}, {"[□ DXHb]", 19}, {"[□ TOHb]", 25}, {"[■ STO2]", 31}}},
+      {DeviceKind::Brain,
+       true,
+       true,
+       {{"Brain/", 9}, {"[■ OXHb]", 12}, {"Surface/", 37}, {"[□ OXHb]", 41}},
+       Language::English},
+      {DeviceKind::Muscle, false, false, {{"Muscle/", 9}, {"[■ OXHb]", 13}}, Language::English},
   };
   for (const Case& c : cases) {
+    const testing::ScopedLanguage language(c.language);
     model->loaded = LoadedSet{};
     printer.canvas.reset();
     Recording& slot = Add(500, 10);

@@ -15,7 +15,7 @@ namespace pallvane {
 // Found by the test framework's printer through the type's namespace.
 std::ostream& operator<<(std::ostream& os, const Settings& s) {
   return os << "{" << s.movingAverageHalfWidth << ", " << s.zoomIndex << ", " << s.analysisMode
-            << ", " << s.curveMode << "}";
+            << ", " << s.curveMode << ", " << s.language << "}";
 }
 
 namespace {
@@ -112,6 +112,13 @@ TEST_F(SettingsFolder, WritesTheExactBytes) {
       {{-1, -1, 0, -1, {}},
        Utf16LeWithBom("-1\x03-1\x03"
                       "0\x03-1\x03")},
+      // A chosen language is the fifth field; the system's language writes none.
+      {{12, 12, 1, 1, {}, 2},
+       Utf16LeWithBom("12\x03"
+                      "12\x03"
+                      "1\x03"
+                      "1\x03"
+                      "2\x03")},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(WriteSettingsFile(folder, c.settings));
@@ -158,8 +165,13 @@ TEST_F(SettingsFolder, StatisticsKeysFollowTheFourFields) {
 
 TEST_F(SettingsFolder, RoundTrip) {
   // Every selection a combo box can have, -1 to 30, fits the 16 characters that are read.
-  const Settings cases[] = {
-      {}, {12, 12, 1, 1, {}}, {30, 0, 1, 0, {}}, {-1, -1, -1, -1, {}}, {30, 12, -1, 1, {}}};
+  const Settings cases[] = {{},
+                            {12, 12, 1, 1, {}},
+                            {30, 0, 1, 0, {}},
+                            {-1, -1, -1, -1, {}},
+                            {30, 12, -1, 1, {}},
+                            {30, 12, -1, -1, {}, 2},
+                            {0, 1, 0, 0, {}, 1}};
   for (const auto& settings : cases) {
     ASSERT_TRUE(WriteSettingsFile(folder, settings));
     EXPECT_EQ(ReadFrom(folder), settings);
@@ -190,13 +202,14 @@ TEST_F(SettingsFolder, DamagedFilesApplyWhatTheyYield) {
                       "5\x03"
                       "1"),
        {4, 5, 0, 0, {}}},
-      {"a fifth field is ignored",
+      {"a fifth field is the language, a sixth is ignored",
        Utf16LeWithBom("1\x03"
                       "2\x03"
                       "1\x03"
                       "1\x03"
+                      "2\x03"
                       "7\x03"),
-       {1, 2, 1, 1, {}}},
+       {1, 2, 1, 1, {}, 2}},
       {"a separator as 16th character counts",
        Utf16LeWithBom("1\x03"
                       "2\x03"
@@ -297,6 +310,17 @@ TEST_F(SettingsFolder, SavedAtMostOncePerRun) {
 
   // The next run starts with the saved selections.
   EXPECT_EQ(ReadFrom(PrepareSettingsFolder(base)), (Settings{12, 12, 1, 1, {}}));
+}
+
+TEST(SettingsLanguage, AChosenLanguageOverridesTheSystems) {
+  ::setenv("LC_ALL", "en_US.UTF-8", 1);
+  EXPECT_EQ(LanguageOf(Settings{}), Language::English);
+  EXPECT_EQ(LanguageOf(Settings{0, 1, 0, 0, {}, 1}), Language::Japanese);
+  EXPECT_EQ(LanguageOf(Settings{0, 1, 0, 0, {}, 7}), Language::English);  // unknown: the system's
+  ::setenv("LC_ALL", "C", 1);
+  EXPECT_EQ(LanguageOf(Settings{}), Language::Japanese);
+  EXPECT_EQ(LanguageOf(Settings{0, 1, 0, 0, {}, 2}), Language::English);
+  ::unsetenv("LC_ALL");
 }
 
 TEST(ComboSelection, AnIndexTheComboBoxLacksMeansNoSelection) {

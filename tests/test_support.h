@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/prompts.h"
+#include "text/translation.h"
 #include "text/utf.h"
 
 namespace pallvane::testing {
@@ -24,12 +25,29 @@ class RecordingPrompts : public Prompts {
   MessageResult ShowMessage(std::u16string_view text, std::u16string_view,
                             MessageButtons buttons) override {
     messages.push_back(ToUtf8(text));
+    files.emplace_back();
     return buttons == MessageButtons::YesNo ? answerYesNo : answerOkCancel;
   }
+  void TellAboutFile(std::u16string_view text, std::u16string_view fileName) override {
+    Tell(text);
+    files.back() = ToUtf8(fileName);
+  }
+  void TellLoadSummary(std::u16string_view text) override { summaries.push_back(ToUtf8(text)); }
 
-  std::vector<std::string> messages;  // UTF-8
+  std::vector<std::string> messages;   // UTF-8
+  std::vector<std::string> files;      // the file each message concerns, "" for none
+  std::vector<std::string> summaries;  // the summaries that ended batches
   MessageResult answerOkCancel = MessageResult::Ok;
   MessageResult answerYesNo = MessageResult::Yes;
+};
+
+// Runs a test in a language and sets Japanese back afterwards.
+class ScopedLanguage {
+ public:
+  explicit ScopedLanguage(Language language) { SetLanguage(language); }
+  ~ScopedLanguage() { SetLanguage(Language::Japanese); }
+  ScopedLanguage(const ScopedLanguage&) = delete;
+  ScopedLanguage& operator=(const ScopedLanguage&) = delete;
 };
 
 // A shell command's exit status and standard output.

@@ -84,7 +84,8 @@ LevelEditOutcome ApplyLevelEdits(LoadedSet& loaded, int32_t selected, LevelEdits
     if (!curve || !IsRead(dataset, loaded.deviceKind, edit)) continue;
     std::u16string& text = edits.text[static_cast<size_t>(edit)];
     if (!std::all_of(text.begin(), text.end(), IsLevelCharacter)) {
-      prompts.ShowMessage(msg::kLevelNotHalfWidthDigits, msg::kProgramCaption, MessageButtons::Ok);
+      prompts.ShowMessage(Tr(msg::kLevelNotHalfWidthDigits), msg::kProgramCaption,
+                          MessageButtons::Ok);
       text = dataset.levels.text[CurveIndex(*curve)];
       return LevelEditOutcome::Stopped;
     }
@@ -98,12 +99,12 @@ LevelEditOutcome ApplyLevelEdits(LoadedSet& loaded, int32_t selected, LevelEdits
 
 void UpdateLevelRowVisibility(DeviceKind kind, const AnalysisResult& result, LevelEdits& edits) {
   if (kind == DeviceKind::Muscle) {
-    edits.instrumentWord = u"筋肉";
+    edits.instrumentWord = Tr(PALLVANE_TR("Window", "筋肉"));
     edits.stO2Shown = true;
     edits.superficialRowShown = false;
     return;
   }
-  edits.instrumentWord = u"脳";
+  edits.instrumentWord = Tr(PALLVANE_TR("Window", "脳"));
   edits.stO2Shown = HasStO2(result);
   edits.superficialRowShown = HasSuperficial(result);
 }

@@ -53,7 +53,8 @@ bool ChangeTaskStart(LoadedSet& loaded, AnalysisResult& result, int32_t d, HourM
   Recording& dataset = loaded[d];
   const int64_t g = TotalSeconds(typed);
   if (dataset.sampleCount() == 0 || g >= dataset.time[dataset.sampleCount() - 1]) {
-    prompts.ShowMessage(msg::kTaskStartBeyondRecording, msg::kProgramCaption, MessageButtons::Ok);
+    prompts.ShowMessage(Tr(msg::kTaskStartBeyondRecording), msg::kProgramCaption,
+                        MessageButtons::Ok);
     return false;
   }
   const auto typedTime = static_cast<int32_t>(g);

@@ -13,15 +13,20 @@
 #include "import/messages.h"
 #include "output/csv_export.h"
 #include "text/numbers.h"
+#include "text/translation.h"
 #include "text/utf.h"
 
 namespace pallvane {
 
 namespace {
 
-constexpr char16_t kQuitQuestion[] = u"終了しますか？";
-constexpr char16_t kChangeTaskStartQuestion[] = u"タスク開始時間を変更しますか？";
-constexpr char16_t kNegativeNumber[] = u"マイナス数字は無効です。";
+constexpr char16_t kQuitQuestion[] = PALLVANE_TR("Messages", "終了しますか？");
+constexpr char16_t kChangeTaskStartQuestion[] =
+    PALLVANE_TR("Messages", "タスク開始時間を変更しますか？");
+constexpr char16_t kLoadingProgress[] = PALLVANE_TR("Window", "読み込み中");
+constexpr char16_t kRecordingFilesFilter[] =
+    PALLVANE_TR("Window", "CSV・SNIRFファイル(*.csv *.snirf)");
+constexpr char16_t kNegativeNumber[] = PALLVANE_TR("Messages", "マイナス数字は無効です。");
 
 void Recompute(MainModel& model, int32_t selected, bool full) {
   RecomputeAnalysis(model.loaded, model.result, selected, full, CurrentChoices(model.window));
@@ -103,7 +108,8 @@ void ShowLoadProgress(WindowState& window, const LoadCommand& load) {
   window.loadFileCount = static_cast<int32_t>(total);
   window.loadFileName = load.NextFileName();
   if (total < 3 || index >= total) return;
-  window.loadProgress = u"読み込み中 " + NumberText(static_cast<int32_t>(index + 1)) + u"/" +
+  window.loadProgress = std::u16string(Tr(kLoadingProgress)) + u" " +
+                        NumberText(static_cast<int32_t>(index + 1)) + u"/" +
                         NumberText(static_cast<int32_t>(total));
 }
 
@@ -121,7 +127,7 @@ void ResetView(MainModel& model) {
 }
 
 bool AskChangeTaskStart(Prompts& prompts) {
-  return prompts.ShowMessage(kChangeTaskStartQuestion, u"", MessageButtons::OkCancel) ==
+  return prompts.ShowMessage(Tr(kChangeTaskStartQuestion), u"", MessageButtons::OkCancel) ==
          MessageResult::Ok;
 }
 
@@ -175,7 +181,7 @@ void UndoAddedRecordings(WindowContext& context, int32_t firstNew) {
   auto& recordings = model.loaded.recordings;
   const std::string path = recordings.back().sourcePath;
   recordings.erase(recordings.begin() + firstNew, recordings.end());
-  context.prompts.Tell(FormatS(msg::kOutOfMemory, FromUtf8(path)));
+  context.prompts.Tell(FormatS(Tr(msg::kOutOfMemory), FromUtf8(path)));
   if (firstNew == 0) {
     RecountCurves(model);
     EmptyWindow(context);
@@ -227,8 +233,7 @@ void ShowAfterRemoval(WindowContext& context, int32_t selected, int32_t shown, i
 void LoadFiles(WindowContext& context, const std::function<void()>& onRead) {
   if (context.model.load) return;
   context.model.window.loadEnabled = false;
-  const auto paths =
-      context.prompts.ChooseOpenFiles(u"CSV・SNIRFファイル(*.csv *.snirf)", u"*.csv *.snirf");
+  const auto paths = context.prompts.ChooseOpenFiles(Tr(kRecordingFilesFilter), u"*.csv *.snirf");
   if (paths.empty()) {
     context.model.window.loadEnabled = true;
     return;
@@ -273,7 +278,10 @@ LoadProgress ContinueLoad(WindowContext& context, bool wait) {
   }
   window.loadCommitting = false;
   if (step == LoadCommand::Step::Finished || load.cancelled()) {
+    const std::u16string summary = load.cancelled() ? u"" : LoadSummary(load.report());
+    // The batch is over before the summary's box lets other events in.
     FinishLoad(model);
+    if (!summary.empty()) context.prompts.TellLoadSummary(summary);
     TellStatisticsNotes(context);
     return LoadProgress::Finished;
   }
@@ -398,7 +406,7 @@ void HandleEnter(WindowContext& context) {
   const HourMinuteSecond current = CurrentTaskStart(model.loaded[s]);
   auto typed = ReadTaskStartEdits(window);
   if (!typed) {
-    context.prompts.ShowMessage(kNegativeNumber, msg::kProgramCaption, MessageButtons::Ok);
+    context.prompts.ShowMessage(Tr(kNegativeNumber), msg::kProgramCaption, MessageButtons::Ok);
     ShowTaskStart(window, current);
     typed = current;
   }
@@ -425,7 +433,7 @@ void SaveSettingsOnce(MainModel& model) {
 }
 
 bool ConfirmQuit(WindowContext& context) {
-  if (context.prompts.ShowMessage(kQuitQuestion, u"", MessageButtons::OkCancel) !=
+  if (context.prompts.ShowMessage(Tr(kQuitQuestion), u"", MessageButtons::OkCancel) !=
       MessageResult::Ok) {
     return false;
   }

@@ -26,7 +26,8 @@ constexpr const char* kFileName = "Setting.txt";
 // The fields in file order.
 template <typename S>
 auto Fields(S& s) {
-  return std::array{&s.movingAverageHalfWidth, &s.zoomIndex, &s.analysisMode, &s.curveMode};
+  return std::array{&s.movingAverageHalfWidth, &s.zoomIndex, &s.analysisMode, &s.curveMode,
+                    &s.language};
 }
 
 bool IsFolder(const fs::path& path) {
@@ -152,11 +153,14 @@ void AppendField(std::string& bytes, const std::string& text) {
   }
 }
 
-// UTF-16LE with the FF FE mark: each field as a decimal number followed by U+0003, then the
-// statistics keys when they differ from the defaults.
+// UTF-16LE with the FF FE mark: each field as a decimal number followed by U+0003 (the language
+// only when chosen), then the statistics keys when they differ from the defaults.
 std::string EncodeSettings(const Settings& settings) {
   std::string bytes = "\xFF\xFE";
-  for (const int32_t* value : Fields(settings)) AppendField(bytes, std::to_string(*value));
+  for (const int32_t* value : Fields(settings)) {
+    if (value == &settings.language && settings.language == 0) break;
+    AppendField(bytes, std::to_string(*value));
+  }
   if (settings.statistics != StatisticsChoices{}) {
     for (const auto& [key, text] : StatisticsKeys(settings.statistics)) {
       AppendField(bytes, key + "=" + text);
@@ -218,6 +222,12 @@ bool SaveSettings(SettingsSession& session, const Settings& settings) {
   if (session.saved || session.folder.empty()) return false;
   session.saved = WriteSettingsFile(session.folder, settings);
   return session.saved;
+}
+
+Language LanguageOf(const Settings& settings) {
+  if (settings.language == 1) return Language::Japanese;
+  if (settings.language == 2) return Language::English;
+  return SystemLanguage();
 }
 
 int32_t ComboSelection(int32_t storedIndex, int32_t itemCount) {

@@ -1,5 +1,5 @@
-// The four view choices kept between runs in "Setting.txt" under the per-user data folder, and
-// the block statistics choices in keys after them.
+// The four view choices and the language kept between runs in "Setting.txt" under the per-user
+// data folder, and the block statistics choices in keys after them.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "analysis/analysis_choices.h"
+#include "text/translation.h"
 
 namespace pallvane {
 
@@ -20,9 +21,16 @@ struct Settings {
   // Written as "key=value" fields after the four above only when they differ from the defaults,
   // so that a file without them stays as it was; the four fields keep their places.
   StatisticsChoices statistics;
+  // The window's language: 0 the system's, 1 Japanese, 2 English. Stored only when not 0, as a
+  // fifth field before the statistics keys, so that the file of a user who never chose one stays
+  // as it was.
+  int32_t language = 0;
 
   bool operator==(const Settings&) const = default;
 };
+
+// The window's language: the one chosen in the settings, else the system's.
+Language LanguageOf(const Settings& settings);
 
 // The settings folder of this run and whether the settings were already saved in it.
 struct SettingsSession {

@@ -25,7 +25,7 @@ void InitMainModel(MainModel& model, int32_t screenWidth, int32_t screenHeight) 
 
 Settings CurrentSettings(const WindowState& window) {
   return {window.movingAverage, window.zoomIndex, window.analysisMode, window.curveMode,
-          window.statistics};
+          window.statistics, window.languageSetting};
 }
 
 void ApplySettings(const Settings& settings, MainModel& model) {
@@ -35,12 +35,14 @@ void ApplySettings(const Settings& settings, MainModel& model) {
   window.analysisMode = ComboSelection(settings.analysisMode, kModeEntries);
   window.curveMode = ComboSelection(settings.curveMode, kModeEntries);
   window.statistics = settings.statistics;
+  window.languageSetting = settings.language;
   model.view.zoomFactor = ZoomFactorOf(window.zoomIndex);
 }
 
 std::u16string WindowCaption(const WindowState& window) {
-  if (window.loadProgress.empty()) return kWindowCaption;
-  return std::u16string(kWindowCaption) + u"  " + window.loadProgress;
+  const std::u16string_view caption = Tr(kWindowCaption);
+  if (window.loadProgress.empty()) return std::u16string(caption);
+  return std::u16string(caption) + u"  " + window.loadProgress;
 }
 
 AnalysisChoices CurrentChoices(const WindowState& window) {

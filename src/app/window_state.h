@@ -13,13 +13,14 @@
 #include "app/settings.h"
 #include "import/load_command.h"
 #include "import/recording.h"
+#include "text/translation.h"
 #include "view/drag.h"
 #include "view/graph_view.h"
 #include "view/view_state.h"
 
 namespace pallvane {
 
-inline constexpr char16_t kWindowCaption[] = u"TAVIK NIRS 解析プログラム";
+inline constexpr char16_t kWindowCaption[] = PALLVANE_TR("Window", "TAVIK NIRS 解析プログラム");
 
 // Controls by id, for the few whose state the handlers change.
 enum ControlId : int {
@@ -61,6 +62,7 @@ struct WindowState {
   StatisticsChoices statistics;                  // the block statistics dialog's choices
   std::u16string statisticsNotesTold;            // what the user was last told of them
   bool printEnabled = true;                      // 1019, off while printing
+  int32_t languageSetting = 0;                   // Settings::language, kept as read
   bool enterBusy = false;
   bool nonClientRedrawPending = false;
 };

@@ -146,6 +146,8 @@ std::optional<BatchOptions> ParseBatchOptions(const std::vector<std::string>& ar
       ok = ParseBaseline(value, options.statistics.baseline);
     } else if (arg == "--bandpass" && options.verb != "dump") {
       ok = ParseBandPass(value, options.statistics.bandPass);
+    } else if (arg == "--lang") {
+      ok = ParseLanguage(value, options.language);
     } else if (arg == "--snirf-channel") {
       options.snirfChannel = value;
       ok = !value.empty();

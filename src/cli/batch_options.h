@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/analysis_choices.h"
+#include "text/translation.h"
 
 namespace pallvane::cli {
 
@@ -32,8 +33,9 @@ struct BatchOptions {
   std::string output;
   std::string snirfChannel;  // --snirf-channel: the long channel of SNIRF inputs, "S1_D1"
   std::vector<std::string> files;
-  StatisticsChoices statistics;  // --band, --baseline, --bandpass
-  bool strict = false;           // --strict: a file that does not load makes the run fail
+  StatisticsChoices statistics;            // --band, --baseline, --bandpass
+  bool strict = false;                     // --strict: a file that does not load makes the run fail
+  Language language = Language::Japanese;  // --lang ja|en: the language of the messages
   bool help = false;
   bool version = false;
 };

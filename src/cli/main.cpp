@@ -47,6 +47,7 @@ constexpr char kUsage[] =
     "SNIRF file; --snirf-channel S1_D1 (any verb) picks the long channel of SNIRF files that\n"
     "have several (default: the first).\n"
     "--strict (any verb): when a file does not load, stop before the dump or the export.\n"
+    "--lang ja|en (any verb): the language of the messages and the list lines (default ja).\n"
     "Exit status: 0 loaded (dump) or written (export, snirf), 1 otherwise or when --strict\n"
     "stopped, 2 usage error. pallvane-export --version prints the version.\n";
 
@@ -127,6 +128,7 @@ int main(int argc, char** argv) {
     std::fputs(pallvane::cli::kUsage, options ? stdout : stderr);
     return options ? 0 : 2;
   }
+  pallvane::SetLanguage(options->language);
   pallvane::cli::ReportUnopenableFiles(options->files);
   return pallvane::cli::Run(*options);
 }

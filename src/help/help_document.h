@@ -6,14 +6,16 @@
 #include <string_view>
 #include <vector>
 
+#include "text/translation.h"
+
 namespace pallvane {
 
 // The document is drawn into a canvas of this size; text past the right edge is cut off.
 inline constexpr int kHelpCanvasWidth = 1280;
 inline constexpr int kHelpCanvasHeight = 14000;
 
-inline constexpr char16_t kHelpCaption[] = u"NIRS 解析プログラム　ヘルプ";
-inline constexpr char16_t kHelpTitle[] = u"NIRS解析プログラム　ヘルプ";
+inline constexpr char16_t kHelpCaption[] = PALLVANE_TR("Help", "NIRS 解析プログラム　ヘルプ");
+inline constexpr char16_t kHelpTitle[] = PALLVANE_TR("Help", "NIRS解析プログラム　ヘルプ");
 
 // A picture of the document: bitmap number, resource file name (without ".png") and size.
 struct HelpPicture {
@@ -54,6 +56,10 @@ struct HelpLayout {
   int bottom = 0;  // y below the last text line
 };
 
+// The height of the canvas the document is drawn into: kHelpCanvasHeight, or in English the
+// document's height at the narrowest window when that is taller.
+int HelpCanvasHeight();
+
 // The fifteen pictures, ordered by bitmap number.
 std::span<const HelpPicture> HelpPictures();
 // The blocks in document order.
@@ -69,7 +75,11 @@ int HelpDocumentHeight(int clientWidth);
 // words; a full-width character counts twice, so a line of Japanese fits the window. A line holds
 // at least one character and never splits a surrogate pair.
 std::vector<std::u16string_view> CutHelpLines(std::u16string_view paragraph, int charsPerLine);
-// Positions of the title, every text line and every picture for a client width.
+// Cuts an English paragraph as CutHelpLines does, but between words where a line holds more than
+// one: a line ends before the space that would overflow it, and the spaces at the cut are dropped.
+std::vector<std::u16string_view> CutHelpWords(std::u16string_view paragraph, int charsPerLine);
+// Positions of the title, every text line and every picture for a client width, in the current
+// language.
 HelpLayout LayoutHelpDocument(int clientWidth);
 
 }  // namespace pallvane

@@ -7,6 +7,7 @@
 
 #include "import/messages.h"
 #include "text/numbers.h"
+#include "text/translation.h"
 #include "text/utf.h"
 
 namespace pallvane {
@@ -78,20 +79,44 @@ SortKeys SortKeysFromName(std::u16string_view fileName) {
   return keys;
 }
 
-std::vector<BatchFile> CollectBatch(Prompts& prompts, const std::vector<std::string>& paths) {
+std::u16string LoadSummary(const LoadReport& report) {
+  if (report.refused.size() < 2) return {};
+  std::u16string text;
+  const auto list = [&text](const char16_t* heading, const std::vector<std::string>& paths) {
+    text += FormatS(Tr(heading), FromUtf8(std::to_string(paths.size())));
+    for (const std::string& path : paths) text += u"\n  " + ShownFileName(path);
+  };
+  list(msg::kFilesLoaded, report.loaded);
+  text += u'\n';
+  list(msg::kFilesNotLoaded, report.notLoaded);
+  return text;
+}
+
+std::vector<BatchFile> CollectBatch(Prompts& prompts, const std::vector<std::string>& paths,
+                                    LoadReport* report) {
   std::vector<BatchFile> batch;
   for (size_t i = 0; i < paths.size() && i < kMaxBatchFiles; ++i) {
     const std::string& path = paths[i];
     auto bytes = FileBytes::Open(path);
-    if (!bytes) continue;
+    if (!bytes) {
+      if (report) report->notLoaded.push_back(path);
+      continue;
+    }
     FileEncoding encoding = FileEncoding::CodePageText;
     const std::optional<SortKeysResult> head = ReadHead(*bytes, encoding);
     const std::u16string name = ShownFileName(path);
     if (!head) {
-      prompts.Tell(FormatS(msg::kCannotAccessNamed, FromUtf8(path)));
+      prompts.TellAboutFile(FormatS(Tr(msg::kCannotAccessNamed), FromUtf8(path)), name);
+      if (report) {
+        report->notLoaded.push_back(path);
+        report->refused.insert(path);
+      }
       continue;
     }
-    if (head->refused) prompts.Tell(FormatS(msg::kUnknownFormatNamed, FromUtf8(path)));
+    if (head->refused) {
+      prompts.TellAboutFile(FormatS(Tr(msg::kUnknownFormatNamed), FromUtf8(path)), name);
+      if (report) report->refused.insert(path);
+    }
     SortKeys keys = head->keys;
     if (head->found == 4) {
       keys.fileNumber = FileNumberFromName(name);
@@ -99,6 +124,9 @@ std::vector<BatchFile> CollectBatch(Prompts& prompts, const std::vector<std::str
       keys = SortKeysFromName(name);
     }
     batch.push_back({path, keys, encoding, std::move(*bytes)});
+  }
+  for (size_t i = kMaxBatchFiles; report && i < paths.size(); ++i) {
+    report->notLoaded.push_back(paths[i]);
   }
   OrderBatch(batch);
   return batch;
@@ -126,8 +154,8 @@ int LoadCommand::DefaultThreads() {
 LoadCommand::LoadCommand(Prompts& prompts, const std::vector<std::string>& paths,
                          const LoadedSet& loaded, std::function<void()> onRead, int threads)
     : prompts_(prompts) {
-  reader_ = std::make_unique<BatchReader>(CollectBatch(prompts, paths), SetContext::Of(loaded),
-                                          std::move(onRead), threads);
+  reader_ = std::make_unique<BatchReader>(CollectBatch(prompts, paths, &report_),
+                                          SetContext::Of(loaded), std::move(onRead), threads);
 }
 
 LoadCommand::~LoadCommand() = default;
@@ -140,21 +168,31 @@ std::u16string LoadCommand::NextFileName() const {
   return next_ < reader_->size() ? ShownFileName(reader_->path(next_)) : std::u16string();
 }
 
-LoadCommand::Step LoadCommand::Next(LoadedSet& loaded, ModeHints& hints, bool wait) {
-  if (cancelled_ || finished_ || next_ >= reader_->size()) {
-    finished_ = true;
-    return Step::Finished;
+LoadCommand::Step LoadCommand::Finish() {
+  if (!finished_) {
+    for (size_t i = next_; i < reader_->size(); ++i) report_.notLoaded.push_back(reader_->path(i));
   }
+  finished_ = true;
+  return Step::Finished;
+}
+
+void LoadCommand::Refuse(const std::string& path, std::u16string_view text) {
+  prompts_.TellAboutFile(text, ShownFileName(path));
+  report_.notLoaded.push_back(path);
+  report_.refused.insert(path);
+}
+
+LoadCommand::Step LoadCommand::Next(LoadedSet& loaded, ModeHints& hints, bool wait) {
+  if (cancelled_ || finished_ || next_ >= reader_->size()) return Finish();
   const std::string& path = reader_->path(next_);
   if (AlreadyLoaded(loaded, path)) {
-    prompts_.Tell(FormatS(msg::kAlreadyLoaded, ShownFileName(path)));
+    Refuse(path, FormatS(Tr(msg::kAlreadyLoaded), ShownFileName(path)));
     reader_->Take(next_++);
     return Step::Skipped;
   }
   if (loaded.count() >= kMaxDatasets) {
-    prompts_.Tell(msg::kTooManyDatasets);
-    finished_ = true;
-    return Step::Finished;
+    prompts_.Tell(Tr(msg::kTooManyDatasets));
+    return Finish();
   }
   if (!wait && !reader_->IsRead(next_)) return Step::Waiting;
   return Commit(loaded, hints, reader_->Take(next_++));
@@ -164,7 +202,8 @@ LoadCommand::Step LoadCommand::Commit(LoadedSet& loaded, ModeHints& hints, ReadF
   const std::string& path = reader_->path(next_ - 1);
   if (file.failure) {
     const bool outOfMemory = file.failure == msg::kOutOfMemory;
-    prompts_.Tell(outOfMemory ? FormatS(msg::kOutOfMemory, FromUtf8(path)) : file.failure);
+    Refuse(path, outOfMemory ? FormatS(Tr(msg::kOutOfMemory), FromUtf8(path))
+                             : std::u16string(Tr(file.failure)));
     return Step::Skipped;
   }
   const SetContext context = SetContext::Of(loaded);
@@ -181,7 +220,7 @@ LoadCommand::Step LoadCommand::Commit(LoadedSet& loaded, ModeHints& hints, ReadF
     // Room for the new recordings first, so that running out of memory leaves the set whole.
     loaded.recordings.reserve(loaded.recordings.size() + outcome.recordings.size());
   } catch (const std::bad_alloc&) {
-    prompts_.Tell(FormatS(msg::kOutOfMemory, FromUtf8(path)));
+    Refuse(path, FormatS(Tr(msg::kOutOfMemory), FromUtf8(path)));
     return Step::Skipped;
   }
   file.bytes.reset();
@@ -193,9 +232,14 @@ LoadCommand::Step LoadCommand::Commit(LoadedSet& loaded, ModeHints& hints, ReadF
   hints.selectStandardCurve |= outcome.hints.selectStandardCurve;
   if (!outcome.ok()) {
     const bool named = outcome.failure == msg::kSnirfUnreadable;
-    prompts_.Tell(named ? FormatS(outcome.failure, FromUtf8(path)) : outcome.failure);
+    const std::u16string_view text = Tr(outcome.failure);
+    Refuse(path, named ? FormatS(text, FromUtf8(path)) : std::u16string(text));
+    return Step::Skipped;
   }
-  if (!outcome.ok() || outcome.recordings.empty()) return Step::Skipped;
+  if (outcome.recordings.empty()) {
+    report_.notLoaded.push_back(path);
+    return Step::Skipped;
+  }
   NameRecordings(outcome.recordings, outcome.hints.selectComparison, path);
   if (context.empty) {
     loaded.deviceKind = outcome.deviceKind;
@@ -203,6 +247,7 @@ LoadCommand::Step LoadCommand::Commit(LoadedSet& loaded, ModeHints& hints, ReadF
   }
   for (Recording& recording : outcome.recordings) loaded.recordings.push_back(std::move(recording));
   reader_->Publish(SetContext::Of(loaded));
+  report_.loaded.push_back(path);
   return Step::Added;
 }
 
@@ -211,7 +256,8 @@ std::string LoadCommand::ChooseSnirfChannel(const ReadOutcome& outcome, const st
   if (!outcome.ok() || channels.size() < 2) return {};
   std::vector<std::u16string> items;
   for (const std::string& channel : channels) items.push_back(FromUtf8(channel));
-  const auto chosen = prompts_.ChooseItem(FormatS(msg::kChooseSnirfChannel, FromUtf8(path)), items);
+  const auto chosen =
+      prompts_.ChooseItem(FormatS(Tr(msg::kChooseSnirfChannel), FromUtf8(path)), items);
   return chosen && *chosen < channels.size() ? channels[*chosen] : channels.front();
 }
 

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,22 @@ inline constexpr size_t kMaxBatchFiles = 32;
 SortKeys SortKeysFromName(std::u16string_view fileName);
 int32_t FileNumberFromName(std::u16string_view fileName);
 
+// What became of the files of a batch, by path.
+struct LoadReport {
+  std::vector<std::string> loaded;     // files that added recordings, in the order committed
+  std::vector<std::string> notLoaded;  // refused, adding nothing, or not reached
+  std::set<std::string> refused;       // files refused with a message
+};
+
+// The summary that ends a batch in which several files were refused: the files loaded and the
+// files not loaded, each under a heading with their number. Empty for fewer than two refusals.
+std::u16string LoadSummary(const LoadReport& report);
+
 // Opens each openable path (the first 32 paths), reads its beginning for the sort keys, and orders
-// the files. Shows the messages of files refused on their first line, in the order given.
-std::vector<BatchFile> CollectBatch(Prompts& prompts, const std::vector<std::string>& paths);
+// the files. Shows the messages of files refused on their first line, in the order given, and
+// notes the files it leaves out in `report`.
+std::vector<BatchFile> CollectBatch(Prompts& prompts, const std::vector<std::string>& paths,
+                                    LoadReport* report = nullptr);
 
 // Stable ascending order by year, monthDay, hourMinute, fileNumber, channel.
 void OrderBatch(std::vector<BatchFile>& batch);
@@ -62,10 +76,17 @@ class LoadCommand {
   size_t nextFile() const { return next_; }
   std::u16string NextFileName() const;
 
+  // The files handled so far; complete once Next said Finished.
+  const LoadReport& report() const { return report_; }
+
   static int DefaultThreads();
 
  private:
   Step Commit(LoadedSet& loaded, ModeHints& hints, ReadFile file);
+  // A message about the file at `path`, which is not loaded.
+  void Refuse(const std::string& path, std::u16string_view text);
+  // Ends the batch: the files not reached are not loaded.
+  Step Finish();
   // The long channel the user picks for a SNIRF file that offers several; "" otherwise.
   std::string ChooseSnirfChannel(const ReadOutcome& outcome, const std::string& path);
 
@@ -74,6 +95,7 @@ class LoadCommand {
   size_t next_ = 0;
   bool cancelled_ = false;
   bool finished_ = false;
+  LoadReport report_;
 };
 
 // Loads the batch to its end on the calling thread; `onAdded(firstNew)` runs after each file that

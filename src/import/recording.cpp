@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "text/translation.h"
+
 namespace pallvane {
 
 std::u16string PaddedDisplayName(const std::u16string& displayName) {
@@ -16,7 +18,8 @@ std::u16string EntryText(const std::u16string& displayName, int32_t taskStartTim
   const int32_t s = taskStartTime - 3600 * h - 60 * m;
   char clock[48];
   std::snprintf(clock, sizeof clock, " %02d:%02d:%02d", h, m, s);
-  std::u16string text = PaddedDisplayName(displayName) + u" タスク開始時間";
+  std::u16string text = PaddedDisplayName(displayName) + u" ";
+  text += Tr(PALLVANE_TR("Window", "タスク開始時間"));
   for (const char* c = clock; *c; ++c) text.push_back(static_cast<char16_t>(*c));
   return text;
 }

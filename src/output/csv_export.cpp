@@ -13,6 +13,7 @@
 #include "output/number_format.h"
 #include "output/safe_file.h"
 #include "output/stats_export.h"
+#include "text/translation.h"
 #include "text/utf.h"
 
 namespace pallvane {
@@ -20,11 +21,13 @@ namespace pallvane {
 namespace {
 
 constexpr char kLineEnd[] = "\r\n";
-constexpr char16_t kWriteFailed[] = u"ファイルの書き込みに失敗しました。%s";
+constexpr char16_t kWriteFailed[] = PALLVANE_TR("Messages", "ファイルの書き込みに失敗しました。%s");
 constexpr char16_t kOutOfMemoryWriting[] =
-    u"メモリが不足しているため書き込みできません。\nファイル名 %s";
-constexpr char16_t kFileExists[] = u"%s は存在します。ファイル名を変更して下さい。";
-constexpr char16_t kApplySmoothing[] = u"移動平均を出力データに反映しますか？";
+    PALLVANE_TR("Messages", "メモリが不足しているため書き込みできません。\nファイル名 %s");
+constexpr char16_t kFileExists[] =
+    PALLVANE_TR("Messages", "%s は存在します。ファイル名を変更して下さい。");
+constexpr char16_t kApplySmoothing[] =
+    PALLVANE_TR("Messages", "移動平均を出力データに反映しますか？");
 
 // The curves written, in column order, and which optional columns the set has.
 struct Layout {
@@ -336,11 +339,11 @@ std::optional<ExportTarget> ChooseExportTarget(Prompts& prompts, const ExportDia
   ExportTarget target{dialog.pathFor ? dialog.pathFor(*chosen) : *chosen, 0};
   const bool exists = FileExists(target.path);
   if (halfWidth >= 1 &&
-      prompts.ShowMessage(kApplySmoothing, u"", MessageButtons::YesNo) == MessageResult::Yes) {
+      prompts.ShowMessage(Tr(kApplySmoothing), u"", MessageButtons::YesNo) == MessageResult::Yes) {
     target.halfWidth = halfWidth;
   }
   if (exists) {
-    prompts.Tell(FormatS(kFileExists, FromUtf8(target.path)));
+    prompts.Tell(FormatS(Tr(kFileExists), FromUtf8(target.path)));
     return std::nullopt;
   }
   return target;
@@ -348,12 +351,12 @@ std::optional<ExportTarget> ChooseExportTarget(Prompts& prompts, const ExportDia
 
 std::string ReportExportWrite(Prompts& prompts, const std::string& path, bool written) {
   if (written) return path;
-  prompts.Tell(FormatS(kWriteFailed, FromUtf8(path)));
+  prompts.Tell(FormatS(Tr(kWriteFailed), FromUtf8(path)));
   return {};
 }
 
 std::string ReportExportOutOfMemory(Prompts& prompts, const std::string& path) {
-  prompts.Tell(FormatS(kOutOfMemoryWriting, FromUtf8(path)));
+  prompts.Tell(FormatS(Tr(kOutOfMemoryWriting), FromUtf8(path)));
   return {};
 }
 
@@ -362,8 +365,9 @@ std::string ExportCsv(Prompts& prompts, const LoadedSet& loadedSet, AnalysisResu
   // The recordings as the analysis read them: baseline-corrected and filtered when chosen.
   const LoadedSet& loaded = AnalysisInput(loadedSet, result.prepared);
   if (loaded.count() == 0) return {};
-  const auto target =
-      ChooseExportTarget(prompts, {u"CSVファイル(*.csv)", u"*.csv", CsvPathFor}, shown.halfWidth);
+  const auto target = ChooseExportTarget(
+      prompts, {Tr(PALLVANE_TR("Window", "CSVファイル(*.csv)")), u"*.csv", CsvPathFor},
+      shown.halfWidth);
   if (!target) return {};
   AnalysisChoices choices = shown;
   choices.halfWidth = target->halfWidth;

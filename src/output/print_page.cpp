@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "text/translation.h"
 #include "view/curve_marks.h"
 #include "view/drawing_tools.h"
 
@@ -58,13 +59,21 @@ void DrawHeaderLine(Canvas& canvas, const PageGeometry& page, const GraphScene& 
                     const GraphInputs& inputs) {
   canvas.SetFont(FontRole::Title);
   const bool comparison = inputs.choices.comparison();
-  canvas.DrawText(page.pageLeft, page.headerY, comparison ? u"比較　　" : u"加算平均", kTextGrey);
+  canvas.DrawText(
+      page.pageLeft, page.headerY,
+      Tr(comparison ? PALLVANE_TR("Graph", "比較　　") : PALLVANE_TR("Graph", "加算平均")),
+      kTextGrey);
   const DeviceKind kind = EffectiveKind(scene.loaded);
   const bool hasStO2 = HasStO2(scene.result), hasSuperficial = HasSuperficial(scene.result);
   const std::vector<CurveMark> marks = MarkLayout(kind, kWideScreenWidth, hasStO2, hasSuperficial);
-  const std::vector<int32_t> units = HeaderUnits(kind, hasStO2, hasSuperficial);
+  std::vector<int32_t> units = HeaderUnits(kind, hasStO2, hasSuperficial);
   for (size_t i = 0; i < marks.size() && i < units.size(); ++i) {
     const CurveMark& mark = marks[i];
+    // A word wider than its room (an English one) ends where its curve's mark starts; a unit is
+    // two header text widths, and the Japanese words fill their rooms exactly.
+    if (!mark.curve && i + 1 < units.size()) {
+      units[i] = std::min(units[i], units[i + 1] - (HeaderTextWidth(mark.word) + 1) / 2);
+    }
     const std::u16string text =
         mark.curve ? MarkText(*mark.curve, scene.view.curveVisible[CurveIndex(*mark.curve)] != 0)
                    : std::u16string(mark.word);
@@ -97,13 +106,14 @@ void DrawFooter(Canvas& canvas, const PageGeometry& page, const LoadedSet& loade
   canvas.SetFont(FontRole::Title);
   int32_t subjectWidth = 0;
   if (!subject.empty()) {
-    const std::u16string text = u"被験者 " + subject;
+    const std::u16string text = std::u16string(Tr(PALLVANE_TR("Graph", "被験者 "))) + subject;
     subjectWidth = HeaderTextWidth(text);
     canvas.DrawText(page.pageLeft, y, text, kTextGrey);
   }
   if (!start.empty()) {
     const double length = !subject.empty() && subjectWidth > 10 ? 10.0 * subjectWidth + 22 : 122;
-    canvas.DrawText(page.pageLeft + page.Scaled(length), y, u"測定開始 " + start, kTextGrey);
+    canvas.DrawText(page.pageLeft + page.Scaled(length), y,
+                    std::u16string(Tr(PALLVANE_TR("Graph", "測定開始 "))) + start, kTextGrey);
   }
 }
 
@@ -113,7 +123,9 @@ void DrawFileList(Canvas& canvas, const PageGeometry& page, const LoadedSet& loa
   canvas.SetFont(FontRole::Title);
   const bool comparison = inputs.choices.comparison();
   canvas.DrawText(page.pageLeft, BelowBox(page, 110),
-                  comparison ? u"比較ファイル：" : u"加算ファイル：", kBlack);
+                  Tr(comparison ? PALLVANE_TR("Graph", "比較ファイル：")
+                                : PALLVANE_TR("Graph", "加算ファイル：")),
+                  kBlack);
   const int32_t firstY = BelowBox(page, 134);
   const int32_t rowStep = page.Scaled(24), columnStep = page.Scaled(300);
   for (int32_t ds = 0; ds < loaded.count(); ++ds) {

@@ -12,6 +12,7 @@
 #include "analysis/smoothing.h"
 #include "import/hdf5_support.h"
 #include "output/safe_file.h"
+#include "text/translation.h"
 #include "text/utf.h"
 
 namespace pallvane {
@@ -32,10 +33,12 @@ constexpr char kProbeNote[] =
     "name them";
 constexpr int32_t kProcessedDataType = 99999;
 // As the result-file export asks and refuses.
-constexpr char16_t kApplySmoothingQuestion[] = u"移動平均を出力データに反映しますか？";
-constexpr char16_t kExistsMessage[] = u"%s は存在します。ファイル名を変更して下さい。";
-constexpr char16_t kStandardCurvesOnly[] =
-    u"SNIRFファイルには微分データを出力できません。標準のデータを出力します。";
+constexpr char16_t kApplySmoothingQuestion[] =
+    PALLVANE_TR("Messages", "移動平均を出力データに反映しますか？");
+constexpr char16_t kExistsMessage[] =
+    PALLVANE_TR("Messages", "%s は存在します。ファイル名を変更して下さい。");
+constexpr char16_t kStandardCurvesOnly[] = PALLVANE_TR(
+    "Messages", "SNIRFファイルには微分データを出力できません。標準のデータを出力します。");
 constexpr double kMolarPerMillimolar = 1e-3;
 
 // ---- Series -------------------------------------------------------------------------------
@@ -576,7 +579,7 @@ std::string ExportSnirfFolder(Prompts& prompts, const LoadedSet& loaded, Analysi
   const auto folder = prompts.ChooseFolder();
   if (!folder) return {};
   int32_t halfWidth = 0;
-  if (shown.halfWidth >= 1 && prompts.ShowMessage(kApplySmoothingQuestion, u"",
+  if (shown.halfWidth >= 1 && prompts.ShowMessage(Tr(kApplySmoothingQuestion), u"",
                                                   MessageButtons::YesNo) == MessageResult::Yes) {
     halfWidth = shown.halfWidth;
   }
@@ -584,7 +587,7 @@ std::string ExportSnirfFolder(Prompts& prompts, const LoadedSet& loaded, Analysi
   for (const std::string& name : SnirfFileNames(loaded)) {
     paths.push_back(*folder + (folder->ends_with('/') ? "" : "/") + name);
     if (FileExists(paths.back())) {
-      prompts.Tell(FormatS(kExistsMessage, FromUtf8(paths.back())));
+      prompts.Tell(FormatS(Tr(kExistsMessage), FromUtf8(paths.back())));
       return {};
     }
   }
@@ -609,10 +612,11 @@ std::string ExportSnirf(Prompts& prompts, const LoadedSet& loadedSet, AnalysisRe
   if (loaded.count() == 0) return {};
   // SNIRF holds concentrations; the user learns before choosing a file that no derivative is
   // written.
-  if (shown.derivative()) prompts.Tell(kStandardCurvesOnly);
+  if (shown.derivative()) prompts.Tell(Tr(kStandardCurvesOnly));
   if (shown.comparison()) return ExportSnirfFolder(prompts, loaded, result, shown);
   const auto target = ChooseExportTarget(
-      prompts, {u"SNIRFファイル(*.snirf)", u"*.snirf", SnirfPathFor}, shown.halfWidth);
+      prompts, {Tr(PALLVANE_TR("Window", "SNIRFファイル(*.snirf)")), u"*.snirf", SnirfPathFor},
+      shown.halfWidth);
   if (!target) return {};
   AnalysisChoices choices = shown;
   choices.curve = CurveMode::Standard;

@@ -47,6 +47,18 @@ class Prompts {
 
   // Shorthand for an information box with an OK button and an empty caption.
   void Tell(std::u16string_view text) { ShowMessage(text, u"", MessageButtons::Ok); }
+
+  // An information box about one file: a window shows the file's name with it, so that a batch's
+  // messages say which file each concerns; the text itself stays as given. Without a window, the
+  // text alone.
+  virtual void TellAboutFile(std::u16string_view text, std::u16string_view fileName) {
+    (void)fileName;
+    Tell(text);
+  }
+
+  // The summary that ends a batch in which several files were refused (LoadSummary). A window
+  // shows it; the batch tool, whose output has one line per message, leaves it out.
+  virtual void TellLoadSummary(std::u16string_view text) { (void)text; }
 };
 
 }  // namespace pallvane

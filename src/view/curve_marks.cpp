@@ -1,6 +1,10 @@
 #include "view/curve_marks.h"
 
+#include <algorithm>
+
+#include "text/translation.h"
 #include "view/drawing_tools.h"
+#include "view/graph_view.h"
 
 namespace pallvane {
 namespace {
@@ -20,18 +24,20 @@ constexpr Rgb kStO2Colour{192, 96, 164};
 
 // mark.x holds the narrow-screen position.
 const std::array<MarkRow, 8> kBrainMarks{{
-    {{u"脳／", std::nullopt, kTextGrey, 120}, 220, MarkShown::Always},
+    {{PALLVANE_TR("Graph", "脳／"), std::nullopt, kTextGrey, 120}, 220, MarkShown::Always},
     {{{}, Curve::OxHb35, kOxColour, 160}, 260, MarkShown::Always},
     {{{}, Curve::DxHb35, kDxColour, 260}, 380, MarkShown::Always},
     {{{}, Curve::ToHb35, kToColour, 360}, 500, MarkShown::Always},
     {{{}, Curve::StO2, kStO2Colour, 460}, 620, MarkShown::WithStO2},
-    {{u"表層筋／", std::nullopt, kTextGrey, 580}, 760, MarkShown::WithSuperficial},
+    {{PALLVANE_TR("Graph", "表層筋／"), std::nullopt, kTextGrey, 580},
+     760,
+     MarkShown::WithSuperficial},
     {{{}, Curve::OxHb4, {255, 128, 232}, 680}, 840, MarkShown::WithSuperficial},
     {{{}, Curve::DxHb4, {128, 204, 255}, 780}, 960, MarkShown::WithSuperficial},
 }};
 
 const std::array<MarkRow, 5> kMuscleMarks{{
-    {{u"筋肉／", std::nullopt, kTextGrey, 120}, 220, MarkShown::Always},
+    {{PALLVANE_TR("Graph", "筋肉／"), std::nullopt, kTextGrey, 120}, 220, MarkShown::Always},
     {{{}, Curve::OxHb, kOxColour, 180}, 280, MarkShown::Always},
     {{{}, Curve::DxHb, kDxColour, 280}, 400, MarkShown::Always},
     {{{}, Curve::ToHb, kToColour, 380}, 520, MarkShown::Always},
@@ -71,8 +77,16 @@ std::vector<CurveMark> MarkLayout(DeviceKind kind, int32_t screenWidth, bool has
       continue;
     }
     CurveMark mark = row.mark;
+    mark.word = Tr(mark.word);
     if (wide) mark.x = row.wideX;
     marks.push_back(mark);
+  }
+  // A word wider than the room before its curve's mark (an English one) ends where the mark
+  // starts; the Japanese words fit their rooms exactly.
+  for (size_t i = 0; i + 1 < marks.size(); ++i) {
+    if (marks[i].curve) continue;
+    const int32_t width = kHeaderUnitWidth * HeaderTextWidth(marks[i].word);
+    marks[i].x = std::min(marks[i].x, marks[i + 1].x - width);
   }
   return marks;
 }

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "analysis/smoothing.h"
+#include "text/translation.h"
 #include "view/curve_marks.h"
 #include "view/drawing_tools.h"
 #include "view/graph_frame.h"
@@ -67,13 +68,14 @@ void DrawSubjectAndStart(Canvas& canvas, const GraphScene& scene, const GraphInp
   canvas.SetFont(FontRole::Title);
   int32_t subjectWidth = 0;
   if (!subject.empty()) {
-    const std::u16string text = u"被験者 " + subject;
+    const std::u16string text = std::u16string(Tr(PALLVANE_TR("Graph", "被験者 "))) + subject;
     subjectWidth = HeaderTextWidth(text);
     canvas.DrawText(120, 27, text, kTextGrey);
   }
   if (!start.empty()) {
-    const int32_t x = subject.empty() || subjectWidth < 11 ? 260 : 10 * subjectWidth + 160;
-    canvas.DrawText(x, 27, u"測定開始 " + start, kTextGrey);
+    const int32_t x = subject.empty() || subjectWidth < 11 ? 260 : kHeaderUnitWidth * subjectWidth + 160;
+    canvas.DrawText(x, 27, std::u16string(Tr(PALLVANE_TR("Graph", "測定開始 "))) + start,
+                    kTextGrey);
   }
 }
 
@@ -87,8 +89,8 @@ void DrawUpperTaskStart(Canvas& canvas, const GraphFrame& frame, Pen pen) {
   canvas.LineTo(x, at.ScreenY(kUpperTop + g.upperHeight));
   canvas.SetFont(FontRole::Bold);
   if (x < at.ScreenX(g.graphWidth - 138)) {
-    canvas.DrawText(x + at.Offset(4), at.ScreenY(g.upperHeight + 30), u"タスク開始時間",
-                    kTaskStartText);
+    canvas.DrawText(x + at.Offset(4), at.ScreenY(g.upperHeight + 30),
+                    Tr(PALLVANE_TR("Graph", "タスク開始時間")), kTaskStartText);
   }
 }
 
@@ -356,7 +358,11 @@ void DrawHeader(Canvas& canvas, const GraphScene& scene, const GraphInputs& inpu
   const GraphGeometry& g = scene.geometry;
   const AnalysisResult& result = scene.result;
   canvas.SetFont(FontRole::Title);
-  canvas.DrawText(20, kMarkY, IsComparison(inputs) ? u"比較　　" : u"加算平均", kTextGrey);
+  const bool comparison = IsComparison(inputs);
+  canvas.DrawText(
+      20, kMarkY,
+      Tr(comparison ? PALLVANE_TR("Graph", "比較　　") : PALLVANE_TR("Graph", "加算平均")),
+      kTextGrey);
   const std::vector<CurveMark> marks = MarkLayout(EffectiveKind(scene.loaded), g.screenWidth,
                                                   HasStO2(result), HasSuperficial(result));
   DrawCurveMarks(canvas, marks, scene.view.curveVisible);

@@ -60,5 +60,7 @@ void DrawUpperGraph(Canvas& canvas, const GraphScene& scene, const GraphInputs& 
 
 // The width of a header text: 2 for every unit above 254, else 1.
 int32_t HeaderTextWidth(std::u16string_view text);
+// Screen pixels per header text width unit in the title font.
+inline constexpr int32_t kHeaderUnitWidth = 10;
 
 }  // namespace pallvane

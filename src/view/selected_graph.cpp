@@ -1,6 +1,7 @@
 // The lower graph: the selected recording with its event marks, always in standard form.
 #include <algorithm>
 
+#include "text/translation.h"
 #include "view/drawing_tools.h"
 #include "view/graph_frame.h"
 
@@ -41,7 +42,8 @@ void DrawTaskEnd(Canvas& canvas, const GraphFrame& frame) {
   SelectPen(canvas, kPenTaskEnd);
   DrawLowerEventLine(canvas, g, x);
   if (!TaskStartShown(frame) && x >= g.graphWidth - 106) return;
-  canvas.DrawText(x + 4, TaskEndTextY(frame, x), u"タスク終了", kTaskEndText);
+  canvas.DrawText(x + 4, TaskEndTextY(frame, x), Tr(PALLVANE_TR("Graph", "タスク終了")),
+                  kTaskEndText);
 }
 
 void DrawResetMarks(Canvas& canvas, const GraphFrame& frame, const Recording& dataset) {

@@ -1,7 +1,8 @@
-// make_help_pictures [OUTDIR]: makes the help document's pictures from the program itself and
-// writes them as OUTDIR/<name>.png (default src/res/help). make_help_pictures --screenshot FILE
-// writes the whole window at its size instead, for the desktop metadata. The real main window runs
-// offscreen with generated recordings; each picture is grabbed in the state it shows and annotated.
+// make_help_pictures [--lang en] [OUTDIR]: makes the help document's pictures from the program
+// itself and writes them as OUTDIR/<name>.png (default src/res/help, in English src/res/help/en).
+// make_help_pictures --screenshot FILE writes the whole window at its size instead, for the desktop
+// metadata. The real main window runs offscreen with generated recordings; each picture is grabbed
+// in the state it shows and annotated.
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <map>
 #include <string>
 
+#include "app/qt/qt_translations.h"
 #include "help/help_document.h"
 #include "help_pictures/annotate.h"
 #include "help_pictures/studio.h"
@@ -420,8 +422,16 @@ int main(int argc, char** argv) {
     const QImage screenshot = pictures::Compact(pictures::Screenshot());
     return screenshot.save(QString::fromLocal8Bit(argv[2]), "PNG", 9) ? 0 : 1;
   }
-  const QString folder =
-      argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("src/res/help");
+  // --lang en: the pictures of the English help, with the window in English.
+  const bool english =
+      argc > 2 && std::string_view(argv[1]) == "--lang" && std::string_view(argv[2]) == "en";
+  if (english) {
+    pallvane::InstallLanguage(app, pallvane::Language::English);
+    argc -= 2, argv += 2;
+  }
+  const QString folder = argc > 1  ? QString::fromLocal8Bit(argv[1])
+                         : english ? QStringLiteral("src/res/help/en")
+                                   : QStringLiteral("src/res/help");
   pictures::Save(pictures::MakePictures(), folder);
   return 0;
 }

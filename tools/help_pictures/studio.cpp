@@ -11,6 +11,7 @@
 #include "app/qt/graph_surface.h"
 #include "app/qt/main_window_layout.h"
 #include "make_fixture/fixture_writer.h"
+#include "text/translation.h"
 
 namespace pallvane::help_pictures {
 namespace {
@@ -25,13 +26,16 @@ struct Recording {
   double gain;      // of the response
   uint32_t seed;
   const char* subject;
+  const char* englishSubject;
   const char* monthDay;
 };
 
 constexpr int kRowsPerSecond = 5;
 constexpr Recording kRecordings[] = {
-    {600 * kRowsPerSecond, 5 * kRowsPerSecond, 12 * kRowsPerSecond, 1.0, 11, "被験者A", "05/12"},
-    {632 * kRowsPerSecond, 30 * kRowsPerSecond, 78 * kRowsPerSecond, 0.6, 23, "被験者B", "05/19"},
+    {600 * kRowsPerSecond, 5 * kRowsPerSecond, 12 * kRowsPerSecond, 1.0, 11, "被験者A", "Tanaka A",
+     "05/12"},
+    {632 * kRowsPerSecond, 30 * kRowsPerSecond, 78 * kRowsPerSecond, 0.6, 23, "被験者B", "Sato B",
+     "05/19"},
 };
 
 // The haemoglobin response to a 30-second task repeated every minute, 0 before the first one.
@@ -74,7 +78,9 @@ std::string ShapedRecording(const Recording& recording) {
   options.superficial = false;
   options.rows = recording.rows;
   options.seed = recording.seed;
-  options.subject = recording.subject;
+  // The subjects are data; the English pictures give them names written in Latin letters.
+  options.subject =
+      CurrentLanguage() == Language::English ? recording.englishSubject : recording.subject;
   options.startMonthDay = recording.monthDay;
   options.marks = {{recording.startRow, "START"}, {recording.rows - 40, "END"}};
   std::stringstream in(fixture::MakeFixture(options));

@@ -1,5 +1,6 @@
 #include "app/qt/about_dialog.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -17,9 +18,13 @@ QIcon PallvaneIcon() {
   return QIcon(QStringLiteral(":/pallvane.png"));
 }
 
+QString AboutMenuText() {
+  return QCoreApplication::translate("CAboutDlg", "バージョン情報 Pallvane(&A)...");
+}
+
 CAboutDlg::CAboutDlg(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
-  setWindowTitle(QString::fromUtf16(kAboutCaption));
+  setWindowTitle(QCoreApplication::translate("CAboutDlg", "バージョン情報 Pallvane"));
   setWindowIcon(PallvaneIcon());
 
   auto* icon = new QLabel(this);

@@ -8,10 +8,9 @@
 
 namespace pallvane {
 
-inline constexpr char16_t kAboutCaption[] = u"バージョン情報 Pallvane";
 inline constexpr char16_t kAboutText[] = u"Pallvane Version " PALLVANE_VERSION;
-// The menu item that opens the about box.
-inline constexpr char16_t kAboutMenuText[] = u"バージョン情報 Pallvane(&A)...";
+// The menu item that opens the about box, in the window's language.
+QString AboutMenuText();
 
 class CAboutDlg : public QDialog {
   Q_OBJECT

@@ -11,6 +11,8 @@ constexpr char kUsage[] =
     "usage: pallvane [FILE...]\n"
     "Opens the analysis window and loads the given recordings and result files (CSV) as the\n"
     "load button loads them.\n"
+    "  --lang ja|en  the window's language, kept for the next runs (the default follows the\n"
+    "             locale: Japanese for Japanese and C/POSIX, English otherwise)\n"
     "  --help     print this text and exit\n"
     "  --version  print the version and exit\n";
 

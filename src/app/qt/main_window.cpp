@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDropEvent>
 #include <QFile>
 #include <QHBoxLayout>
@@ -29,6 +30,7 @@
 #include "app/snirf_command.h"
 #include "help/qt/help_window.h"
 #include "platform/qt/window_placement.h"
+#include "text/translation.h"
 
 namespace pallvane {
 namespace {
@@ -59,6 +61,14 @@ class StateShowingPrompts final : public Prompts {
     show_();
     return inner_->ChooseOpenFiles(filterName, pattern);
   }
+  void TellAboutFile(std::u16string_view text, std::u16string_view fileName) override {
+    show_();
+    inner_->TellAboutFile(text, fileName);
+  }
+  void TellLoadSummary(std::u16string_view text) override {
+    show_();
+    inner_->TellLoadSummary(text);
+  }
 
  private:
   std::unique_ptr<Prompts> inner_;
@@ -66,7 +76,7 @@ class StateShowingPrompts final : public Prompts {
 };
 
 QStringList MovingAverageItems() {
-  QStringList items{QStringLiteral("なし")};
+  QStringList items{QCoreApplication::translate("CPallvaneDlg", "なし")};
   for (int n = 1; n <= 30; ++n) items << QStringLiteral(" %1").arg(n);
   return items;
 }
@@ -83,22 +93,25 @@ const ComboBinding kComboBindings[] = {
     {kMovingAverageCombo, MovingAverageItems, &WindowState::movingAverage, OnMovingAverageChanged},
     {kZoomCombo,
      [] {
-       return QStringList{
-           QStringLiteral("  1/2倍"), QStringLiteral("    1倍"), QStringLiteral("    2倍"),
-           QStringLiteral("    4倍"), QStringLiteral("    8倍"), QStringLiteral("   16倍"),
-           QStringLiteral("   32倍"), QStringLiteral("   64倍"), QStringLiteral("  128倍"),
-           QStringLiteral("  256倍"), QStringLiteral("  512倍"), QStringLiteral(" 1024倍"),
-           QStringLiteral(" 2048倍")};
+       QStringList items;
+       for (const char* factor : {"  1/2", "    1", "    2", "    4", "    8", "   16", "   32",
+                                  "   64", "  128", "  256", "  512", " 1024", " 2048"}) {
+         //: A zoom factor: "%1" is the factor, right-aligned with spaces.
+         items << QCoreApplication::translate("CPallvaneDlg", "%1倍").arg(QLatin1String(factor));
+       }
+       return items;
      },
      &WindowState::zoomIndex, OnZoomChanged},
     {kAnalysisModeCombo,
      [] {
-       return QStringList{QStringLiteral("加算平均"), QStringLiteral("比較")};
+       return QStringList{QCoreApplication::translate("CPallvaneDlg", "加算平均"),
+                          QCoreApplication::translate("CPallvaneDlg", "比較")};
      },
      &WindowState::analysisMode, OnAnalysisModeChanged},
     {kCurveModeCombo,
      [] {
-       return QStringList{QStringLiteral("標準"), QStringLiteral("微分")};
+       return QStringList{QCoreApplication::translate("CPallvaneDlg", "標準"),
+                          QCoreApplication::translate("CPallvaneDlg", "微分")};
      },
      &WindowState::curveMode, OnCurveModeChanged},
 };
@@ -292,7 +305,7 @@ QWidget* CPallvaneDlg::CreateControl(const ControlSpec& spec) {
   switch (spec.kind) {
     case ControlKind::CommandButton:
     case ControlKind::Button: {
-      auto* button = new QPushButton(ToQString(spec.text), this);
+      auto* button = new QPushButton(ToQString(Tr(spec.text)), this);
       button->setAutoDefault(false);
       connect(button, &QPushButton::clicked, this, [this, id] { OnButton(id); });
       return button;
@@ -313,7 +326,7 @@ QWidget* CPallvaneDlg::CreateControl(const ControlSpec& spec) {
       return combo;
     }
     case ControlKind::Label:
-      return new QLabel(ToQString(spec.text), this);
+      return new QLabel(ToQString(Tr(spec.text)), this);
     case ControlKind::Edit:
     case ControlKind::DigitEdit: {
       auto* edit = new QLineEdit(this);
@@ -332,7 +345,7 @@ QWidget* CPallvaneDlg::CreateControl(const ControlSpec& spec) {
 
 // The platform has no system menu to extend: the about item is on the window's context menu.
 void CPallvaneDlg::AddAboutItem() {
-  auto* about = new QAction(ToQString(kAboutMenuText), this);
+  auto* about = new QAction(AboutMenuText(), this);
   about->setObjectName(QStringLiteral("about"));
   connect(about, &QAction::triggered, this, &CPallvaneDlg::ShowAboutBox);
   addAction(about);
@@ -377,7 +390,8 @@ void CPallvaneDlg::CreateLoadPanel() {
   loadProgress_->setObjectName(QStringLiteral("loadProgress"));
   loadProgress_->setFormat(QStringLiteral("%v/%m"));
   loadFile_ = new QLabel(loadPanel_);
-  auto* cancel = new QPushButton(QStringLiteral("キャンセル"), loadPanel_);
+  auto* cancel =
+      new QPushButton(QCoreApplication::translate("CPallvaneDlg", "キャンセル"), loadPanel_);
   cancel->setObjectName(QStringLiteral("loadCancel"));
   cancel->setAutoDefault(false);
   connect(cancel, &QPushButton::clicked, this, [this] {

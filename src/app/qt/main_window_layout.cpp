@@ -2,31 +2,33 @@
 
 #include <array>
 
+#include "text/translation.h"
+
 namespace pallvane {
 namespace {
 
 constexpr std::array kControls{
-    ControlSpec{1055, ControlKind::CommandButton, u"ファイルの読み込み"},
-    ControlSpec{1002, ControlKind::CommandButton, u"CSVファイルに出力"},
-    ControlSpec{1019, ControlKind::CommandButton, u"印刷"},
-    ControlSpec{1038, ControlKind::CommandButton, u"ヘルプ"},
-    ControlSpec{1056, ControlKind::CommandButton, u"SNIRFファイルに出力"},
+    ControlSpec{1055, ControlKind::CommandButton, PALLVANE_TR("Window", "ファイルの読み込み")},
+    ControlSpec{1002, ControlKind::CommandButton, PALLVANE_TR("Window", "CSVファイルに出力")},
+    ControlSpec{1019, ControlKind::CommandButton, PALLVANE_TR("Window", "印刷")},
+    ControlSpec{1038, ControlKind::CommandButton, PALLVANE_TR("Window", "ヘルプ")},
+    ControlSpec{1056, ControlKind::CommandButton, PALLVANE_TR("Window", "SNIRFファイルに出力")},
     ControlSpec{1003, ControlKind::List, u""},
-    ControlSpec{1007, ControlKind::Label, u"タスク開始時間変更"},
+    ControlSpec{1007, ControlKind::Label, PALLVANE_TR("Window", "タスク開始時間変更")},
     ControlSpec{1008, ControlKind::DigitEdit, u""},
-    ControlSpec{1011, ControlKind::Label, u"時"},
+    ControlSpec{1011, ControlKind::Label, PALLVANE_TR("Window", "時")},
     ControlSpec{1009, ControlKind::DigitEdit, u""},
-    ControlSpec{1012, ControlKind::Label, u"分"},
+    ControlSpec{1012, ControlKind::Label, PALLVANE_TR("Window", "分")},
     ControlSpec{1010, ControlKind::DigitEdit, u""},
-    ControlSpec{1013, ControlKind::Label, u"秒"},
-    ControlSpec{1020, ControlKind::Button, u"リストから削除"},
-    ControlSpec{1016, ControlKind::Label, u"移動平均"},
+    ControlSpec{1013, ControlKind::Label, PALLVANE_TR("Window", "秒")},
+    ControlSpec{1020, ControlKind::Button, PALLVANE_TR("Window", "リストから削除")},
+    ControlSpec{1016, ControlKind::Label, PALLVANE_TR("Window", "移動平均")},
     ControlSpec{1015, ControlKind::Combo, u""},
-    ControlSpec{1017, ControlKind::Label, u"拡大表示"},
+    ControlSpec{1017, ControlKind::Label, PALLVANE_TR("Window", "拡大表示")},
     ControlSpec{1018, ControlKind::Combo, u""},
     ControlSpec{1021, ControlKind::Combo, u""},
     ControlSpec{1037, ControlKind::Combo, u""},
-    ControlSpec{1022, ControlKind::Label, u"レベル調整"},
+    ControlSpec{1022, ControlKind::Label, PALLVANE_TR("Window", "レベル調整")},
     ControlSpec{1023, ControlKind::Label, u""},
     ControlSpec{1024, ControlKind::Label, u"OXHb"},
     ControlSpec{1025, ControlKind::Edit, u""},
@@ -36,7 +38,7 @@ constexpr std::array kControls{
     ControlSpec{1027, ControlKind::Edit, u""},
     ControlSpec{1033, ControlKind::Label, u"STO2"},
     ControlSpec{1030, ControlKind::Edit, u""},
-    ControlSpec{1034, ControlKind::Label, u"表層筋"},
+    ControlSpec{1034, ControlKind::Label, PALLVANE_TR("Window", "表層筋")},
     ControlSpec{1035, ControlKind::Label, u"OXHb"},
     ControlSpec{1031, ControlKind::Edit, u""},
     ControlSpec{1036, ControlKind::Label, u"DXHb"},

@@ -30,7 +30,7 @@ inline constexpr std::array<int, 6> kLevelEditControlId{1025, 1026, 1027, 1030, 
 struct ControlSpec {
   int id = 0;
   ControlKind kind = ControlKind::Label;
-  std::u16string_view text;
+  std::u16string_view text;  // Japanese: shown through Tr()
 };
 
 // Every shown control below the graph area, in creation (and tab) order.

@@ -68,9 +68,23 @@ QString FileDialogFilter(std::u16string_view filterName, std::u16string_view pat
 
 MessageResult QtPrompts::ShowMessage(std::u16string_view text, std::u16string_view caption,
                                      MessageButtons buttons) {
+  return Show(text, caption, buttons, {});
+}
+
+void QtPrompts::TellAboutFile(std::u16string_view text, std::u16string_view fileName) {
+  // A text that names the file already needs no second line.
+  const QString name = ToQString(fileName);
+  const bool named = ToQString(text).contains(name);
+  Show(text, u"", MessageButtons::Ok,
+       named ? QString() : QCoreApplication::translate("QtPrompts", "ファイル：%1").arg(name));
+}
+
+MessageResult QtPrompts::Show(std::u16string_view text, std::u16string_view caption,
+                              MessageButtons buttons, const QString& fileLine) {
   // Every box carries the program's name; an empty caption would show the executable's name.
   const QString title = ToQString(caption.empty() ? msg::kProgramCaption : caption);
   QMessageBox box(QMessageBox::NoIcon, title, ToQString(text), ButtonsOf(buttons), owner_);
+  if (!fileLine.isEmpty()) box.setInformativeText(fileLine);
   const auto clicked = static_cast<QMessageBox::StandardButton>(box.exec());
   return ResultOf(clicked, buttons);
 }

@@ -15,6 +15,9 @@ class QtPrompts : public Prompts {
 
   MessageResult ShowMessage(std::u16string_view text, std::u16string_view caption,
                             MessageButtons buttons) override;
+  // The box's text as given, and a line under it that names the file.
+  void TellAboutFile(std::u16string_view text, std::u16string_view fileName) override;
+  void TellLoadSummary(std::u16string_view text) override { Tell(text); }
   std::optional<std::string> ChooseSaveFile(std::u16string_view filterName,
                                             std::u16string_view pattern) override;
   std::vector<std::string> ChooseOpenFiles(std::u16string_view filterName,
@@ -24,6 +27,9 @@ class QtPrompts : public Prompts {
                                    const std::vector<std::u16string>& items) override;
 
  private:
+  MessageResult Show(std::u16string_view text, std::u16string_view caption, MessageButtons buttons,
+                     const QString& fileLine);
+
   QPointer<QWidget> owner_;
 };
 

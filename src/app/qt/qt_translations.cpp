@@ -18,4 +18,16 @@ QTranslator* InstallQtTranslations(QCoreApplication& app) {
   return translator;
 }
 
+QTranslator* InstallLanguage(QCoreApplication& app, Language language) {
+  SetLanguage(language);
+  if (language == Language::Japanese) return InstallQtTranslations(app);
+  auto* translator = new QTranslator(&app);
+  if (!translator->load(QStringLiteral(":/i18n/pallvane_en.qm"))) {
+    delete translator;
+    return nullptr;
+  }
+  app.installTranslator(translator);
+  return translator;
+}
+
 }  // namespace pallvane

@@ -70,7 +70,7 @@ CDialog2::CDialog2(QWidget* owner, int screenWidth, int screenHeight)
       clientArea_(new QWidget(this)),
       verticalBar_(new QScrollBar(Qt::Vertical, this)),
       horizontalBar_(new QScrollBar(Qt::Horizontal, this)) {
-  setWindowTitle(ToQString(kHelpCaption));
+  setWindowTitle(ToQString(Tr(kHelpCaption)));
   QPalette white = palette();
   white.setColor(QPalette::Window, Qt::white);
   setPalette(white);
@@ -131,12 +131,15 @@ void CDialog2::CreateDrawingTools() {
   QFont::insertSubstitution(QStringLiteral("MS Gothic"), QStringLiteral("IPAGothic"));
   titleFont_ = HelpFontOfSize(32);
   bodyFont_ = HelpFontOfSize(20);
-  canvas_ = QImage(kHelpCanvasWidth, kHelpCanvasHeight, QImage::Format_RGB32);
+  canvas_ = QImage(kHelpCanvasWidth, HelpCanvasHeight(), QImage::Format_RGB32);
   RegisterHelpPictures();
+  // The English pictures show the window in English.
+  const QString folder = CurrentLanguage() == Language::English ? QStringLiteral(":/help/en/")
+                                                                : QStringLiteral(":/help/");
   for (const HelpPicture& picture : HelpPictures()) {
     const QString name =
         QString::fromLatin1(picture.name.data(), static_cast<qsizetype>(picture.name.size()));
-    pictures_.emplace_back(QStringLiteral(":/help/%1.png").arg(name));
+    pictures_.emplace_back(folder + name + QStringLiteral(".png"));
   }
 }
 
