@@ -110,8 +110,12 @@ TEST_F(HandlersTest, MemoryRunningOutInTheAnalysisKeepsTheLoadedRecordings) {
 // before, the recordings stay, and the user is told.
 class AnalysisOutOfMemoryTest : public HandlersTest {
  protected:
-  void ExpectTakenBack(const std::function<void()>& change) {
+  void SetUp() override {
     if (!testing::AllocationLimitAvailable()) GTEST_SKIP() << "no allocation limit here";
+    HandlersTest::SetUp();
+  }
+
+  void ExpectTakenBack(const std::function<void()>& change) {
     Load({Recording("a.csv", 300, 0, "05/12"), Recording("z.csv", 3000, 100, "05/13")});
     prompts.messages.clear();
     const int32_t length = model->result.resultLength;

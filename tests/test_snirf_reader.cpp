@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -323,24 +324,48 @@ TEST_F(OtherProgramFile, BatchToolTakesTheNamedChannel) {
 
 // ---- Broken files -------------------------------------------------------------------------
 
-// A file whose global heap HDF5 1.10 itself walks for minutes (found by fuzzing): its strings are
-// read from the image by the reader, which never enters the library's heap code. The read runs
-// in a child process that an alarm ends, so a hang fails the test instead of stopping the suite.
-TEST(SnirfBrokenFile, ABrokenGlobalHeapDoesNotHoldTheReadUp) {
-  const std::string bytes = ReadBytes(PALLVANE_TEST_DATA "/global_heap_loop.snirf");
-  ASSERT_FALSE(bytes.empty());
+// What a read of a broken file did in a child process: whether it ended (an alarm ends a hang)
+// with `check` true, and the most memory it held.
+struct ChildRead {
+  bool ended = false;
+  bool checked = false;
+  long maxRssKb = 0;
+};
+
+ChildRead ReadInChild(const std::string& bytes, bool (*check)(const ReadOutcome&)) {
   std::fflush(nullptr);
   const pid_t child = fork();
-  ASSERT_GE(child, 0);
   if (child == 0) {
     alarm(60);
-    const ReadOutcome read = ReadSnirf(bytes, {});
-    _exit(read.ok() && read.recordings.at(0).subjectName == u"被験者A" ? 0 : 1);
+    _exit(check(ReadSnirf(bytes, {})) ? 0 : 1);
   }
+  ChildRead read;
   int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status)) << "the read did not end: signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  rusage usage{};
+  if (child < 0 || wait4(child, &status, 0, &usage) != child) return read;
+  read.ended = WIFEXITED(status);
+  read.checked = read.ended && WEXITSTATUS(status) == 0;
+  read.maxRssKb = usage.ru_maxrss;
+  return read;
+}
+
+// Two files found by fuzzing on which the library itself went astray: a global heap it walked
+// for minutes (the reader now reads strings from the image and never enters its heap code), and
+// a number dataset whose type claims 4 GB per value, which the library allocated and filled to
+// convert it (half a minute and 4 GB for a 37 KB file; such a dataset is now no number). Both
+// files load what they hold.
+TEST(SnirfBrokenFile, TheLibraryIsNotLedAstray) {
+  const ChildRead heap = ReadInChild(
+      ReadBytes(PALLVANE_TEST_DATA "/global_heap_loop.snirf"), [](const ReadOutcome& read) {
+        return read.ok() && read.recordings.at(0).subjectName == u"被験者A";
+      });
+  EXPECT_TRUE(heap.ended) << "the read did not end";
+  EXPECT_TRUE(heap.checked);
+  const ChildRead number =
+      ReadInChild(ReadBytes(PALLVANE_TEST_DATA "/number_type_claims_gigabytes.snirf"),
+                  [](const ReadOutcome& read) { return read.ok(); });
+  EXPECT_TRUE(number.checked);
+  EXPECT_LT(number.maxRssKb, 1024 * 1024);
 }
 
 // Strings whose global heap lies partly outside the file are absent: without the labels of its

@@ -23,6 +23,7 @@ constexpr double kShortChannelMm = 10.0;
 constexpr int32_t kProcessedDataType = 99999;
 constexpr size_t kMaxHeaderUnits = 31;
 constexpr int kMaxGroups = 4096;  // data, measurementList and stim groups looked for
+constexpr size_t kMaxNumberBytes = 16;
 
 // ---- Reading datasets -----------------------------------------------------------------------
 
@@ -54,14 +55,17 @@ std::optional<std::vector<double>> ReadDoubles(hid_t parent, const std::string& 
   if (!type.ok() || !space.ok()) return std::nullopt;
   const H5T_class_t kind = H5Tget_class(type.get());
   if (kind != H5T_FLOAT && kind != H5T_INTEGER) return std::nullopt;
+  // A number takes at most 8 bytes (16 for long double); a broken type may claim gigabytes,
+  // which the library would allocate for its conversion.
+  const size_t typeSize = H5Tget_size(type.get());
+  if (typeSize == 0 || typeSize > kMaxNumberBytes) return std::nullopt;
   const hssize_t count = H5Sget_simple_extent_npoints(space.get());
   const int rank = H5Sget_simple_extent_ndims(space.get());
   if (count < 0 || count > limits.maxValues || rank < 0 || rank > 8) return std::nullopt;
   std::vector<hsize_t> shape(static_cast<size_t>(rank));
   if (H5Sget_simple_extent_dims(space.get(), shape.data(), nullptr) < 0) return std::nullopt;
   std::vector<double> values(static_cast<size_t>(count));
-  const H5Handle transfer =
-      TransferListFor(values.size(), std::max(H5Tget_size(type.get()), sizeof(double)));
+  const H5Handle transfer = TransferListFor(values.size(), std::max(typeSize, sizeof(double)));
   if (count > 0 && (!transfer.ok() || H5Dread(set.get(), H5T_NATIVE_DOUBLE, H5S_ALL, H5S_ALL,
                                               transfer.get(), values.data()) < 0)) {
     return std::nullopt;
