@@ -252,5 +252,43 @@ TEST_F(HandlersTest, ControlsWithoutDatasetsDoNothingHarmful) {
   EXPECT_EQ(model->loaded.count(), 0);
 }
 
+// The window's body grows from its starting 1280 x 1000 and shrinks back: the graphs follow, the
+// header keeps its layout, and the shown window fills the wider plot.
+TEST_F(HandlersTest, TheGraphAreaFollowsTheWindowsBody) {
+  Load({Recording("a.csv", 3000, 20, "05/12")});
+  const GraphGeometry start = model->geometry;
+  EXPECT_FALSE(ResizeGraphArea(*model, 1280, 1000));  // the starting size changes nothing
+  model->view.verticalOffset = -2 * start.upperHeight;
+
+  ASSERT_TRUE(ResizeGraphArea(*model, 1920, 1140));
+  const GraphGeometry& g = model->geometry;
+  EXPECT_EQ(g.screenWidth, 1280);
+  EXPECT_EQ(g.graphWidth, 1890);
+  EXPECT_EQ(g.graphHeight, 900);
+  EXPECT_EQ(g.lowerHeight, 202);
+  EXPECT_EQ(g.upperHeight, 606);
+  EXPECT_EQ(model->view.viewStart, 0);
+  EXPECT_EQ(model->view.viewEnd, 1870);  // one position per pixel of the wider plot
+  EXPECT_EQ(model->view.verticalOffset, -2 * start.upperHeight);
+
+  ASSERT_TRUE(ResizeGraphArea(*model, 1280, 1000));
+  EXPECT_EQ(model->geometry, start);
+  EXPECT_EQ(model->view.viewEnd, 1870);  // compressed into the narrower plot, not cut
+  // The offset stays inside the smaller graph's limits.
+  ASSERT_TRUE(ResizeGraphArea(*model, 1280, 600));
+  EXPECT_EQ(model->view.verticalOffset, -2 * model->geometry.upperHeight);
+}
+
+TEST_F(HandlersTest, ShowWholeResultFitsEveryPosition) {
+  Load({Recording("a.csv", 3000, 20, "05/12")});
+  model->view.viewStart = 500;
+  model->view.viewEnd = 900;
+  redraws.clear();
+  ShowWholeResult(context);
+  EXPECT_EQ(model->view.viewStart, 0);
+  EXPECT_EQ(model->view.viewEnd, model->result.resultLength - 1);
+  EXPECT_EQ(redraws, std::vector<int32_t>{0});
+}
+
 }  // namespace
 }  // namespace pallvane

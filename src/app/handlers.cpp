@@ -14,6 +14,7 @@
 #include "output/csv_export.h"
 #include "text/numbers.h"
 #include "text/utf.h"
+#include "view/navigation.h"
 
 namespace pallvane {
 
@@ -349,6 +350,22 @@ void HandleEnter(WindowContext& context) {
     context.redraw(s);
   }
   window.enterBusy = false;
+}
+
+bool ResizeGraphArea(MainModel& model, int32_t bodyWidth, int32_t bodyHeight) {
+  const GraphGeometry resized = WithBodySize(model.geometry, bodyWidth, bodyHeight);
+  if (resized == model.geometry) return false;
+  model.geometry = resized;
+  FitViewToPlot(model.view, PlotWidthOf(model), model.result.resultLength);
+  model.view.verticalOffset = ClampVerticalOffset(model.view.verticalOffset, resized.upperHeight);
+  return true;
+}
+
+void ShowWholeResult(WindowContext& context) {
+  MainModel& model = context.model;
+  if (model.drag.dragActive != 0) return;
+  ShowAll(model.view, PlotWidthOf(model), model.result.resultLength);
+  context.redraw(model.window.listSelection);
 }
 
 std::string ExportCsvCommand(WindowContext& context) {

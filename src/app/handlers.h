@@ -56,6 +56,14 @@ void SelectDataset(WindowContext& context, int32_t selection);
 // ENTER anywhere in the window (ignored while a previous ENTER is processed).
 void HandleEnter(WindowContext& context);
 
+// The window's body took a new size: the graph area follows it, the shown window fills a wider
+// plot and the upper graph's offset stays inside its new limits. True when the graph area changed;
+// the window then makes a surface of the new size and redraws.
+bool ResizeGraphArea(MainModel& model, int32_t bodyWidth, int32_t bodyHeight);
+
+// Home and "show all": the graphs show the whole result.
+void ShowWholeResult(WindowContext& context);
+
 // Button 1002; returns the path written, or "".
 std::string ExportCsvCommand(WindowContext& context);
 

@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -25,6 +26,7 @@
 #include "app/qt/about_dialog.h"
 #include "app/qt/graph_surface.h"
 #include "app/qt/main_window.h"
+#include "app/qt/main_window_layout.h"
 #include "help/qt/help_window.h"
 #include "make_fixture/fixture_writer.h"
 
@@ -32,7 +34,6 @@ namespace pallvane {
 namespace {
 
 constexpr int kScreenHeight = 800;
-constexpr int kGraphBottom = 10 + kScreenHeight - 240;
 
 void Settle() {
   for (int i = 0; i < 5; ++i) QApplication::processEvents();
@@ -87,8 +88,8 @@ class ScriptedPrompts : public Prompts {
 
 class MainWindow : public ::testing::Test {
  protected:
-  void Open(int screenWidth = 1280) {
-    window = std::make_unique<CPallvaneDlg>(ScreenMetrics{screenWidth, kScreenHeight},
+  void Open(int screenWidth = 1280, int screenHeight = kScreenHeight) {
+    window = std::make_unique<CPallvaneDlg>(ScreenMetrics{screenWidth, screenHeight},
                                             folder.path().toStdU16String(),
                                             std::make_unique<ScriptedPrompts>(script));
     window->show();
@@ -149,7 +150,7 @@ struct Place {
 
 struct LayoutCase {
   int screenWidth;
-  int clampedWidth;
+  int clampedWidth;      // the body's; the window is as wide when the screen has room for it
   int buttonFontPixels;  // the command buttons
   std::vector<Place> places;
 };
@@ -176,17 +177,23 @@ TEST_P(MainWindowLayout, WindowGraphAndControlsStandWhereTheWidthClassSays) {
   const LayoutCase& c = GetParam();
   Open(c.screenWidth);
   EXPECT_EQ(window->windowTitle(), QStringLiteral("TAVIK NIRS 解析プログラム"));
-  EXPECT_EQ(window->size(), QSize(c.clampedWidth, kScreenHeight));
+  EXPECT_EQ(window->size(), QSize(std::min(c.screenWidth, c.clampedWidth), kScreenHeight));
   QWidget* graph = Control(1000);
   ASSERT_NE(graph, nullptr);
-  EXPECT_EQ(graph->geometry(), QRect(10, 10, c.clampedWidth - 30, kScreenHeight - 240));
+  QWidget* body = graph->parentWidget();
+  EXPECT_EQ(body->width(), c.clampedWidth);
+  // A screen narrower than the body leaves room for the scroll bar below it.
+  if (c.screenWidth >= c.clampedWidth) {
+    EXPECT_EQ(body->height(), kScreenHeight);
+  }
+  EXPECT_EQ(graph->geometry(), QRect(10, 10, c.clampedWidth - 30, body->height() - 240));
   EXPECT_EQ(window->GraphArea().Surface().size(), graph->size());
 
   for (const Place& place : c.places) {
     SCOPED_TRACE(place.id);
     QWidget* control = Control(place.id);
     ASSERT_NE(control, nullptr);
-    const QRect expected = place.rect.translated(10, kGraphBottom);
+    const QRect expected = place.rect.translated(10, 10 + graph->height());
     if (qobject_cast<QComboBox*>(control)) {
       EXPECT_EQ(control->pos(), expected.topLeft());
       EXPECT_EQ(control->width(), expected.width());
@@ -194,10 +201,10 @@ TEST_P(MainWindowLayout, WindowGraphAndControlsStandWhereTheWidthClassSays) {
       EXPECT_EQ(control->geometry(), expected);
     }
   }
-  // Everything fits in the window, also the places of help and the curve mode.
-  for (QWidget* control : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+  // Everything fits in the body, also the places of help and the curve mode.
+  for (QWidget* control : body->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
     SCOPED_TRACE(control->objectName().toStdString());
-    EXPECT_TRUE(window->rect().contains(control->geometry()));
+    EXPECT_TRUE(body->rect().contains(control->geometry()));
   }
 
   for (const int id : {1055, 1002, 1019, 1038, 1056}) {
@@ -218,6 +225,58 @@ INSTANTIATE_TEST_SUITE_P(WidthClasses, MainWindowLayout,
                                            LayoutCase{1151, 1151, 20, kMiddlePlaces},
                                            LayoutCase{1152, 1152, 20, kWidePlaces},
                                            LayoutCase{2560, 2048, 20, kWidePlaces}));
+
+// The window grows, as a window manager or the maximise button makes it: the graphs take the
+// room, the controls keep their places below them, and shrinking back gives the picture of the
+// starting size again.
+TEST_F(MainWindow, TheGraphsTakeTheRoomOfALargerWindow) {
+  WriteRecordings(1);
+  Open(1280);
+  EXPECT_TRUE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+  window->Load(script.openFiles);
+  Settle();
+  const QImage before = window->GraphArea().Surface().copy();
+  window->resize(1700, 1000);
+  Settle();
+  QWidget* graph = Control(1000);
+  EXPECT_EQ(graph->geometry(), QRect(10, 10, 1670, 760));
+  EXPECT_EQ(window->GraphArea().Surface().size(), graph->size());
+  EXPECT_EQ(window->Model().geometry.graphWidth, 1670);
+  for (const Place& place : kWidePlaces) {
+    SCOPED_TRACE(place.id);
+    EXPECT_EQ(Control(place.id)->pos(), place.rect.topLeft() + QPoint(10, 10 + 760));
+  }
+  // The curves reach the right end of the wider plot: one pixel per position.
+  EXPECT_EQ(window->Model().view.viewEnd - window->Model().view.viewStart, 1650);
+
+  window->resize(1280, kScreenHeight);
+  Settle();
+  EXPECT_EQ(graph->geometry(), QRect(10, 10, 1250, kScreenHeight - 240));
+  window->Model().view.viewEnd = window->Model().view.viewStart + 1230;  // as loaded
+  window->Redraw(0);
+  EXPECT_EQ(window->GraphArea().Surface(), before);
+}
+
+// A screen smaller than the narrow class: the window fits the screen and its body scrolls, so
+// that every control can be brought into view.
+TEST_F(MainWindow, OnASmallScreenEveryControlCanBeScrolledTo) {
+  Open(800, 570);
+  EXPECT_EQ(window->size(), QSize(800, 570));
+  auto* scroll = window->findChild<QScrollArea*>(QStringLiteral("body"));
+  ASSERT_NE(scroll, nullptr);
+  QWidget* body = scroll->widget();
+  EXPECT_GE(body->width(), 960);
+  EXPECT_GE(body->height(), 540);
+  for (const ControlSpec& spec : MainWindowControls()) {
+    QWidget* control = Control(spec.id);
+    if (!control->isVisible()) continue;
+    SCOPED_TRACE(spec.id);
+    scroll->ensureWidgetVisible(control, 0, 0);
+    Settle();
+    const QRect shown(control->mapTo(window.get(), QPoint(0, 0)), control->size());
+    EXPECT_TRUE(scroll->viewport()->geometry().contains(shown));
+  }
+}
 
 QStringList Items(const QComboBox* combo) {
   QStringList items;

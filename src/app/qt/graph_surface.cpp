@@ -15,6 +15,11 @@ GraphSurfaceWidget::GraphSurfaceWidget(QWidget* parent, int width, int height)
   setFixedSize(width, height);
 }
 
+void GraphSurfaceWidget::Resize(int width, int height) {
+  surface_ = QtCanvas::MakeGraphSurface(width, height);
+  setFixedSize(width, height);
+}
+
 void GraphSurfaceWidget::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.drawImage(event->rect().topLeft(), surface_, event->rect());

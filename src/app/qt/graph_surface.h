@@ -15,6 +15,8 @@ class GraphSurfaceWidget : public QWidget {
 
   // The picture the graphs are drawn into; shown as it is at the next paint.
   QImage& Surface() { return surface_; }
+  // A new, empty surface of the new size; the graphs are drawn into it next.
+  void Resize(int width, int height);
 
  Q_SIGNALS:
   // Points in pixels of this widget. The widget keeps the mouse from a press to its release, so

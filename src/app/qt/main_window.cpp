@@ -12,8 +12,10 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QResizeEvent>
 #include <QShortcut>
 #include <QSignalBlocker>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <array>
 
@@ -188,6 +190,28 @@ void ShowKeyInToolTip(QWidget* button, const QKeySequence& key) {
                                                    key.toString(QKeySequence::PortableText)));
 }
 
+// The window's body: it reports its new sizes, and every time it is painted (shown, uncovered)
+// the graphs are drawn again.
+class WindowBody final : public QWidget {
+ public:
+  WindowBody(std::function<void(QSize)> resized, std::function<void()> painted)
+      : resized_(std::move(resized)), painted_(std::move(painted)) {}
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    resized_(event->size());
+  }
+  void paintEvent(QPaintEvent* event) override {
+    QWidget::paintEvent(event);
+    painted_();
+  }
+
+ private:
+  std::function<void(QSize)> resized_;
+  std::function<void()> painted_;
+};
+
 // The local files among dropped URLs, in the file system's own encoding.
 std::vector<std::string> DroppedFiles(const QMimeData& data) {
   std::vector<std::string> paths;
@@ -202,7 +226,7 @@ std::vector<std::string> DroppedFiles(const QMimeData& data) {
 CPallvaneDlg::CPallvaneDlg(ScreenMetrics screen, const std::filesystem::path& dataFolder,
                            std::unique_ptr<Prompts> prompts)
     : QDialog(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+                           Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
       screen_(screen),
       model_(std::make_unique<MainModel>()),
       prompts_(std::make_unique<StateShowingPrompts>(
@@ -213,10 +237,7 @@ CPallvaneDlg::CPallvaneDlg(ScreenMetrics screen, const std::filesystem::path& da
   setWindowTitle(ToQString(kWindowCaption));
   setWindowIcon(PallvaneIcon());
   InitMainModel(*model_, screen.width, screen.height);
-  setFixedSize(model_->geometry.screenWidth, screen.height);
-
-  graph_ = new GraphSurfaceWidget(this, model_->geometry.graphWidth, model_->geometry.graphHeight);
-  graph_->move(kGraphLeft, kGraphTop);
+  CreateBody();
   // A click on the graph gives it the focus, so that Delete then removes the selected recording.
   graph_->setFocusPolicy(Qt::ClickFocus);
   graph_->installEventFilter(this);
@@ -226,6 +247,10 @@ CPallvaneDlg::CPallvaneDlg(ScreenMetrics screen, const std::filesystem::path& da
   CreateControls();
   CreateShortcuts();
   CreateLoadPanel();
+  // The body is as large as the window was before it could be resized; a screen narrower than
+  // that shows part of it and scrolls.
+  scroll_->setWidget(body_);
+  resize(std::min(model_->geometry.screenWidth, screen.width), screen.height);
   AddAboutItem();
   installEventFilter(this);
   setAcceptDrops(true);
@@ -250,20 +275,57 @@ void CPallvaneDlg::RestoreButtonFonts() {
   }
 }
 
+void CPallvaneDlg::CreateBody() {
+  const GraphGeometry& g = model_->geometry;
+  scroll_ = new QScrollArea(this);
+  scroll_->setObjectName(QStringLiteral("body"));
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setWidgetResizable(true);
+  scroll_->viewport()->setBackgroundRole(QPalette::Window);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(scroll_);
+  body_ =
+      new WindowBody([this](QSize size) { OnBodyResized(size); }, [this] { RedrawSelection(); });
+  body_->setMinimumSize(MinimumBodyWidth(WidthClassOf(g.screenWidth)),
+                        kMinGraphHeight + kControlBandHeight);
+  body_->resize(g.screenWidth, g.graphHeight + kControlBandHeight);
+  graph_ = new GraphSurfaceWidget(body_, g.graphWidth, g.graphHeight);
+  graph_->move(kGraphLeft, kGraphTop);
+}
+
+void CPallvaneDlg::OnBodyResized(QSize size) {
+  if (!ResizeGraphArea(*model_, size.width(), size.height())) return;
+  const GraphGeometry& g = model_->geometry;
+  graph_->Resize(g.graphWidth, g.graphHeight);
+  PlaceControls();
+  PlaceLoadPanel();
+  RedrawSelection();
+}
+
 void CPallvaneDlg::CreateControls() {
   const WidthClass widthClass = WidthClassOf(model_->geometry.screenWidth);
-  const int bottom = kGraphTop + model_->geometry.graphHeight;
   for (const ControlSpec& spec : MainWindowControls()) {
     QWidget* control = CreateControl(spec);
     control->setObjectName(QString::number(spec.id));
     control->setFont(ControlFont(spec.kind, widthClass));
+    control->installEventFilter(this);
+    controls_[spec.id] = control;
+  }
+  PlaceControls();
+}
+
+// Below the graph area, where the width class puts them.
+void CPallvaneDlg::PlaceControls() {
+  const WidthClass widthClass = WidthClassOf(model_->geometry.screenWidth);
+  const int bottom = kGraphTop + model_->geometry.graphHeight;
+  for (const ControlSpec& spec : MainWindowControls()) {
+    QWidget* control = controls_.at(spec.id);
     const ControlRect place = *ControlPlacement(spec.id, widthClass);
     // A drop-down combo box is as tall as its font needs; the height of its place is the list's.
     const int height =
         spec.kind == ControlKind::Combo ? control->sizeHint().height() : place.height;
     control->setGeometry(kGraphLeft + place.x, bottom + place.y, place.width, height);
-    control->installEventFilter(this);
-    controls_[spec.id] = control;
   }
 }
 
@@ -290,18 +352,18 @@ QWidget* CPallvaneDlg::CreateControl(const ControlSpec& spec) {
   switch (spec.kind) {
     case ControlKind::CommandButton:
     case ControlKind::Button: {
-      auto* button = new QPushButton(ToQString(spec.text), this);
+      auto* button = new QPushButton(ToQString(spec.text), body_);
       button->setAutoDefault(false);
       connect(button, &QPushButton::clicked, this, [this, id] { OnButton(id); });
       return button;
     }
     case ControlKind::List: {
-      auto* list = new QListWidget(this);
+      auto* list = new QListWidget(body_);
       connect(list, &QListWidget::currentRowChanged, this, &CPallvaneDlg::OnListSelection);
       return list;
     }
     case ControlKind::Combo: {
-      auto* combo = new QComboBox(this);
+      auto* combo = new QComboBox(body_);
       combo->addItems(ComboOf(id).items());
       combo->setMaxVisibleItems(combo->count());
       // The wheel changes a combo only once it has the focus; scrolling past it gives none.
@@ -311,10 +373,10 @@ QWidget* CPallvaneDlg::CreateControl(const ControlSpec& spec) {
       return combo;
     }
     case ControlKind::Label:
-      return new QLabel(ToQString(spec.text), this);
+      return new QLabel(ToQString(spec.text), body_);
     case ControlKind::Edit:
     case ControlKind::DigitEdit: {
-      auto* edit = new QLineEdit(this);
+      auto* edit = new QLineEdit(body_);
       edit->setTextMargins(0, 0, 0, 0);
       if (spec.kind == ControlKind::DigitEdit) {
         edit->setValidator(
@@ -367,7 +429,7 @@ void CPallvaneDlg::ShowState() {
 
 // A panel over the upper graph while a batch loads: how far, which file, Cancel.
 void CPallvaneDlg::CreateLoadPanel() {
-  loadPanel_ = new QWidget(this);
+  loadPanel_ = new QWidget(body_);
   loadPanel_->setObjectName(QStringLiteral("loadPanel"));
   loadPanel_->setAutoFillBackground(true);
   auto* layout = new QHBoxLayout(loadPanel_);
@@ -385,14 +447,18 @@ void CPallvaneDlg::CreateLoadPanel() {
   layout->addWidget(loadProgress_);
   layout->addWidget(loadFile_, 1);
   layout->addWidget(cancel);
-  // In the middle of the upper graph, clear of the header and the scales.
+  PlaceLoadPanel();
+  loadPanel_->hide();
+}
+
+// In the middle of the upper graph, clear of the header and the scales.
+void CPallvaneDlg::PlaceLoadPanel() {
   const GraphGeometry& g = model_->geometry;
   constexpr int kPanelWidth = 520;
   const int height = loadPanel_->sizeHint().height();
   loadPanel_->setGeometry(kGraphLeft + (g.graphWidth - kPanelWidth) / 2,
                           kGraphTop + kUpperTop + (g.upperHeight - height) / 2, kPanelWidth,
                           height);
-  loadPanel_->hide();
 }
 
 void CPallvaneDlg::ShowLoadPanel() {
@@ -484,12 +550,8 @@ bool CPallvaneDlg::eventFilter(QObject* watched, QEvent* event) {
 
 void CPallvaneDlg::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  PlaceFrameAtScreenTopLeft(*this);
-}
-
-void CPallvaneDlg::paintEvent(QPaintEvent* event) {
-  QDialog::paintEvent(event);
-  RedrawSelection();
+  PlaceFrameAtScreenTopLeft(*this,
+                            screen_.measured ? FrameFit::ShrinkToScreen : FrameFit::KeepSize);
 }
 
 void CPallvaneDlg::changeEvent(QEvent* event) {

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPoint>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -32,6 +33,9 @@ struct ControlSpec;
 struct ScreenMetrics {
   int width = 0;
   int height = 0;
+  // Measured on the screen the window opens on (not given for a picture or a test): a window
+  // manager's frame larger than a caption then makes the window smaller, so that it fits.
+  bool measured = false;
 };
 
 class CPallvaneDlg : public QDialog {
@@ -65,7 +69,6 @@ class CPallvaneDlg : public QDialog {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   // Recording files dropped on the window load as the load button loads them.
@@ -73,6 +76,13 @@ class CPallvaneDlg : public QDialog {
   void dropEvent(QDropEvent* event) override;
 
  private:
+  // The body: the graph area and the controls below it, inside a scroll area so that a screen
+  // smaller than the body's least size reaches every control. The graphs take what the body
+  // gains beyond its starting size.
+  void CreateBody();
+  void OnBodyResized(QSize size);
+  void PlaceControls();
+  void PlaceLoadPanel();
   void CreateControls();
   QWidget* CreateControl(const ControlSpec& spec);
   void AddAboutItem();
@@ -106,6 +116,8 @@ class CPallvaneDlg : public QDialog {
   std::unique_ptr<MainModel> model_;
   std::unique_ptr<Prompts> prompts_;
   std::unique_ptr<WindowContext> context_;
+  QScrollArea* scroll_ = nullptr;
+  QWidget* body_ = nullptr;
   GraphSurfaceWidget* graph_ = nullptr;
   std::unordered_map<int, QWidget*> controls_;  // by control id
   std::unique_ptr<CDialog2> help_;
