@@ -58,6 +58,7 @@ struct WindowState {
   int32_t loadFileCount = 0;                     // ... of the batch
   std::u16string loadFileName;                   // the file being committed
   bool printEnabled = true;                      // 1019, off while printing
+  int32_t pointedRecording = -1;                 // comparison: the curve under the pointer's
   bool enterBusy = false;
   bool nonClientRedrawPending = false;
 };

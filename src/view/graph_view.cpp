@@ -143,7 +143,7 @@ void DrawComparisonCurve(PolylineSink& sink, const GraphFrame& frame, Curve curv
     const Recording& dataset = loaded.recordings[ds];
     const int32_t first = frame.scene.result.alignIndex - dataset.taskStartIndex;
     const int32_t last = first + dataset.sampleCount() - 1;
-    SelectPen(sink.canvas, CurvePen(curve, ds == frame.selected));
+    SelectPen(sink.canvas, CurvePen(curve, ds == frame.selected || ds == frame.highlighted));
     const SeriesSource source{
         frame.scene.result.comparison[static_cast<size_t>(ds)][CurveIndex(curve)],
         frame.derivative,
@@ -276,7 +276,8 @@ GraphFrame MakeGraphFrame(const GraphScene& scene, const GraphInputs& inputs,
           TickStep(scale, scene.result.resultTime, PlotWidth(scene.geometry)),
           placement,
           PixelColumns(scale),
-          inputs.listSelection};
+          inputs.listSelection,
+          inputs.highlighted};
 }
 
 void DrawData(Canvas& canvas, const GraphScene& scene, const GraphInputs& inputs, int32_t index,

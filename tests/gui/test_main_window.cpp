@@ -29,6 +29,7 @@
 #include "app/qt/main_window_layout.h"
 #include "help/qt/help_window.h"
 #include "make_fixture/fixture_writer.h"
+#include "view/pointer_reading.h"
 
 namespace pallvane {
 namespace {
@@ -801,6 +802,119 @@ TEST_F(MainWindow, MarksToggleOncePerDoubleClickAndDragsMoveTheView) {
   EXPECT_EQ(model.drag.rangeKeyMode, 1);
   SendModifier(Control(1008), QEvent::KeyRelease, Qt::Key_Shift);
   EXPECT_EQ(model.drag.rangeKeyMode, 0);
+}
+
+void SendHover(QWidget* target, QPoint at) {
+  QMouseEvent event(QEvent::MouseMove, QPointF(at), target->mapToGlobal(QPointF(at)), Qt::NoButton,
+                    Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &event);
+}
+
+void SendGraphWheel(QWidget* target, QPoint at, int delta, Qt::KeyboardModifiers modifiers) {
+  QWheelEvent event(QPointF(at), target->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, delta),
+                    Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(target, &event);
+}
+
+// Home and the graph's menu entry show the whole result; Home in an edit field stays the edit's.
+TEST_F(MainWindow, HomeAndTheGraphMenuShowTheWholeResult) {
+  WriteRecordings(1, 6000);
+  Open();
+  window->Load(script.openFiles);
+  window->activateWindow();
+  MainModel& model = window->Model();
+  auto* showAll = window->findChild<QAction*>(QStringLiteral("showAll"));
+  ASSERT_NE(showAll, nullptr);
+  EXPECT_TRUE(Control(1000)->actions().contains(showAll));
+  EXPECT_EQ(Control(1000)->contextMenuPolicy(), Qt::ActionsContextMenu);
+  EXPECT_EQ(showAll->text(), QStringLiteral("全体を表示"));
+
+  auto* level = Control<QLineEdit>(1025);
+  level->setFocus();
+  level->setCursorPosition(2);
+  QTest::keyClick(level, Qt::Key_Home);
+  EXPECT_EQ(level->cursorPosition(), 0);
+  EXPECT_EQ(model.view.viewEnd, 1230);  // as loaded: one position per pixel
+
+  Control(1003)->setFocus();
+  QTest::keyClick(Control(1003), Qt::Key_Home);
+  EXPECT_EQ(model.view.viewStart, 0);
+  EXPECT_EQ(model.view.viewEnd, model.result.resultLength - 1);
+  model.view.viewEnd = 1230;
+  showAll->trigger();
+  EXPECT_EQ(model.view.viewEnd, model.result.resultLength - 1);
+}
+
+// The wheel over the graphs scrolls in time; with Ctrl it zooms around the pointer.
+TEST_F(MainWindow, TheWheelScrollsAndCtrlWheelZoomsInTime) {
+  WriteRecordings(1, 6000);
+  Open();
+  window->Load(script.openFiles);
+  MainModel& model = window->Model();
+  QWidget* graph = Control(1000);
+  SendGraphWheel(graph, {600, 200}, -120, Qt::NoModifier);  // towards the user: later
+  EXPECT_EQ(model.view.viewStart, 123);
+  SendGraphWheel(graph, {10 + 615, 200}, 120, Qt::ControlModifier);
+  EXPECT_EQ(model.view.viewEnd - model.view.viewStart, 1230);  // not below one pixel a position
+  SendGraphWheel(graph, {10 + 615, 200}, -240, Qt::ControlModifier);
+  EXPECT_EQ(model.view.viewEnd - model.view.viewStart, 1922);  // 1230 / 0.8 / 0.8
+}
+
+// In comparison mode the status line names the curve under the pointer and its recording; the
+// curve is drawn bright, and a click on it selects its recording in the list.
+TEST_F(MainWindow, PointingAtAComparisonCurveNamesHighlightsAndSelectsIt) {
+  WriteRecordings(2);
+  Open();
+  window->Load(script.openFiles);
+  Control<QComboBox>(1021)->setCurrentIndex(1);
+  MainModel& model = window->Model();
+  auto* list = Control<QListWidget>(1003);
+  ASSERT_EQ(list->currentRow(), 1);
+  QWidget* graph = Control(1000);
+  auto* status = graph->findChild<QLabel*>(QStringLiteral("status"));
+  ASSERT_NE(status, nullptr);
+  EXPECT_TRUE(status->text().isEmpty());
+
+  // Where recording 1 (day1.csv, list number 2) is drawn at x = 300.
+  const GraphScene scene{model.loaded, model.result, model.view, model.geometry};
+  const PointerReading probe = ReadAtPointer(scene, CurrentGraphInputs(model.window), {300, 300});
+  ASSERT_TRUE(probe.onData);
+  const VerticalMap map =
+      UpperCurveMap(probe.curves.at(0).curve, DeviceKind::Brain, false, model.geometry, 0, 1.0f);
+  const QPoint onCurve(300, map.Y(probe.curves.at(0).value, false));
+  SendHover(graph, onCurve);
+  const QString name = QStringLiteral("day%1.csv").arg(probe.recording);
+  EXPECT_TRUE(status->text().startsWith(QStringLiteral("時間 "))) << status->text().toStdString();
+  EXPECT_TRUE(status->text().contains(QStringLiteral("[%1] %2").arg(probe.recording + 1).arg(name)))
+      << status->text().toStdString();
+  EXPECT_EQ(model.window.pointedRecording, probe.recording);
+
+  // A click elsewhere selects nothing; on the curve it selects its recording.
+  const int other = 1 - probe.recording;
+  list->setCurrentRow(other);
+  QTest::mouseClick(graph, Qt::LeftButton, Qt::NoModifier, onCurve);
+  EXPECT_EQ(list->currentRow(), probe.recording);
+
+  // Leaving the graph clears the reading and the highlight.
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(graph, &leave);
+  EXPECT_TRUE(status->text().isEmpty());
+  EXPECT_EQ(model.window.pointedRecording, -1);
+}
+
+// In the mean the status line reads every shown curve at the pointer's time.
+TEST_F(MainWindow, TheStatusLineReadsTheShownCurvesUnderThePointer) {
+  WriteRecordings(1);
+  Open();
+  window->Load(script.openFiles);
+  QWidget* graph = Control(1000);
+  SendHover(graph, {10 + 100, 200});
+  const QString text = graph->findChild<QLabel*>(QStringLiteral("status"))->text();
+  // Position 100 is 90 samples of 200 ms after the task start at sample 10.
+  EXPECT_TRUE(text.startsWith(QStringLiteral("時間 00:18   OXHb "))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("   STO2 "))) << text.toStdString();
+  SendHover(graph, {10 + 100, 20});  // the header: no reading
+  EXPECT_TRUE(graph->findChild<QLabel*>(QStringLiteral("status"))->text().isEmpty());
 }
 
 }  // namespace

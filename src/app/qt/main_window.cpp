@@ -212,6 +212,28 @@ class WindowBody final : public QWidget {
   std::function<void()> painted_;
 };
 
+// A curve as the status line names it: as its header mark, the superficial ones with their row.
+QString CurveName(Curve curve) {
+  switch (curve) {
+    case Curve::OxHb35:
+    case Curve::OxHb:
+      return QStringLiteral("OXHb");
+    case Curve::DxHb35:
+    case Curve::DxHb:
+      return QStringLiteral("DXHb");
+    case Curve::ToHb35:
+    case Curve::ToHb:
+      return QStringLiteral("TOHb");
+    case Curve::StO2:
+      return QStringLiteral("STO2");
+    case Curve::OxHb4:
+      return CPallvaneDlg::tr("表層筋OXHb");
+    case Curve::DxHb4:
+      return CPallvaneDlg::tr("表層筋DXHb");
+  }
+  return {};
+}
+
 // The local files among dropped URLs, in the file system's own encoding.
 std::vector<std::string> DroppedFiles(const QMimeData& data) {
   std::vector<std::string> paths;
@@ -244,6 +266,9 @@ CPallvaneDlg::CPallvaneDlg(ScreenMetrics screen, const std::filesystem::path& da
   connect(graph_, &GraphSurfaceWidget::LeftButtonDown, this, &CPallvaneDlg::OnGraphButtonDown);
   connect(graph_, &GraphSurfaceWidget::MouseMoved, this, &CPallvaneDlg::OnGraphMouseMove);
   connect(graph_, &GraphSurfaceWidget::LeftButtonUp, this, &CPallvaneDlg::OnGraphButtonUp);
+  connect(graph_, &GraphSurfaceWidget::PointerMoved, this, &CPallvaneDlg::OnPointerMoved);
+  connect(graph_, &GraphSurfaceWidget::PointerLeft, this, &CPallvaneDlg::OnPointerLeft);
+  connect(graph_, &GraphSurfaceWidget::WheelTurned, this, &CPallvaneDlg::OnWheel);
   CreateControls();
   CreateShortcuts();
   CreateLoadPanel();
@@ -292,6 +317,20 @@ void CPallvaneDlg::CreateBody() {
   body_->resize(g.screenWidth, g.graphHeight + kControlBandHeight);
   graph_ = new GraphSurfaceWidget(body_, g.graphWidth, g.graphHeight);
   graph_->move(kGraphLeft, kGraphTop);
+  // The status line stands over the gap between the two graphs, right of the recording's number;
+  // a widget of its own, so the graphs' picture stays as drawn.
+  status_ = new QLabel(graph_);
+  status_->setObjectName(QStringLiteral("status"));
+  status_->setFont(QtCanvas::GraphFont(FontRole::Bold));
+  status_->setStyleSheet(QStringLiteral("color: rgb(64, 64, 64)"));
+  PlaceStatus();
+}
+
+void CPallvaneDlg::PlaceStatus() {
+  constexpr int kLeft = 60, kBelowUpperGraph = 9, kHeight = 18;
+  const GraphGeometry& g = model_->geometry;
+  status_->setGeometry(kLeft, kUpperTop + g.upperHeight + kBelowUpperGraph,
+                       g.graphWidth - kLeft - kPlotLeft, kHeight);
 }
 
 void CPallvaneDlg::OnBodyResized(QSize size) {
@@ -300,6 +339,7 @@ void CPallvaneDlg::OnBodyResized(QSize size) {
   graph_->Resize(g.graphWidth, g.graphHeight);
   PlaceControls();
   PlaceLoadPanel();
+  PlaceStatus();
   RedrawSelection();
 }
 
@@ -397,6 +437,32 @@ void CPallvaneDlg::AddAboutItem() {
   connect(about, &QAction::triggered, this, &CPallvaneDlg::ShowAboutBox);
   addAction(about);
   setContextMenuPolicy(Qt::ActionsContextMenu);
+  CreateGraphMenu(about);
+}
+
+// The graph area's own menu, the about item last.
+void CPallvaneDlg::CreateGraphMenu(QAction* about) {
+  auto* showAll = new QAction(tr("全体を表示"), graph_);
+  showAll->setObjectName(QStringLiteral("showAll"));
+  showAll->setShortcut(QKeySequence(Qt::Key_Home));
+  // The window's Home key, also where the graph has no focus; an edit field keeps its own Home.
+  showAll->setShortcutContext(Qt::WindowShortcut);
+  connect(showAll, &QAction::triggered, this, &CPallvaneDlg::ShowAll);
+  graph_->addAction(showAll);
+  auto* separator = new QAction(graph_);
+  separator->setSeparator(true);
+  graph_->addAction(separator);
+  graph_->addAction(about);
+  graph_->setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+void CPallvaneDlg::ShowAll() {
+  ShowWholeResult(*context_);
+}
+
+void CPallvaneDlg::ShowStatus(const QString& text, bool reading) {
+  status_->setText(text);
+  statusIsReading_ = reading;
 }
 
 template <typename Widget>
@@ -638,6 +704,8 @@ DragInputs CPallvaneDlg::CurrentDragInputs() const {
 }
 
 void CPallvaneDlg::OnGraphButtonDown(QPoint at) {
+  pressAt_ = at;
+  pressMoved_ = false;
   MainModel& m = *model_;
   if (DragButtonDown(m.drag, m.view, CurrentDragInputs(), {at.x(), at.y()})) {
     RedrawSelection();
@@ -645,6 +713,8 @@ void CPallvaneDlg::OnGraphButtonDown(QPoint at) {
 }
 
 void CPallvaneDlg::OnGraphMouseMove(QPoint at) {
+  constexpr int kClickSlack = 2;  // pixels a hand may move during a click
+  if ((at - pressAt_).manhattanLength() > kClickSlack) pressMoved_ = true;
   MainModel& m = *model_;
   if (DragMouseMove(m.drag, m.view, CurrentDragInputs(), {at.x(), at.y()})) {
     RedrawSelection();
@@ -654,6 +724,41 @@ void CPallvaneDlg::OnGraphMouseMove(QPoint at) {
 void CPallvaneDlg::OnGraphButtonUp() {
   MainModel& m = *model_;
   if (DragButtonUp(m.drag, m.view, CurrentDragInputs())) RedrawSelection();
+  if (!pressMoved_ && SelectPointedRecording(*context_)) ShowState();
+}
+
+void CPallvaneDlg::OnPointerMoved(QPoint at) {
+  const PointerReading reading = PointAt(*context_, {at.x(), at.y()});
+  if (reading.onData) {
+    ShowStatus(ReadingText(reading), true);
+  } else if (statusIsReading_) {
+    ShowStatus(QString());
+  }
+}
+
+void CPallvaneDlg::OnPointerLeft() {
+  PointerLeft(*context_);
+  if (statusIsReading_) ShowStatus(QString());
+}
+
+void CPallvaneDlg::OnWheel(QPoint at, double notches, bool ctrl) {
+  WheelOverGraph(*context_, {at.x(), at.y()}, notches, ctrl);
+  OnPointerMoved(at);
+}
+
+QString CPallvaneDlg::ReadingText(const PointerReading& reading) const {
+  QStringList parts{tr("時間 %1").arg(ToQString(TickLabel(reading.time)))};
+  if (reading.recording >= 0) {
+    parts << QStringLiteral("[%1] %2")
+                 .arg(reading.recording + 1)
+                 .arg(ToQString(model_->loaded[reading.recording].name));
+  }
+  for (const CurveReading& curve : reading.curves) {
+    const QString value =
+        curve.gap ? QStringLiteral("-") : QString::number(static_cast<double>(curve.value), 'g', 4);
+    parts << QStringLiteral("%1 %2").arg(CurveName(curve.curve), value);
+  }
+  return parts.join(QStringLiteral("   "));
 }
 
 void CPallvaneDlg::OnModifierDown(int key) {

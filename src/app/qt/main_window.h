@@ -3,6 +3,7 @@
 // handlers do not see.
 #pragma once
 
+#include <QAction>
 #include <QDialog>
 #include <QLabel>
 #include <QPoint>
@@ -24,6 +25,7 @@ namespace pallvane {
 struct MainModel;
 struct WindowContext;
 struct DragInputs;
+struct PointerReading;
 class CDialog2;
 class GraphSurfaceWidget;
 struct ControlSpec;
@@ -109,6 +111,17 @@ class CPallvaneDlg : public QDialog {
   void OnGraphButtonDown(QPoint at);
   void OnGraphMouseMove(QPoint at);
   void OnGraphButtonUp();
+  // The pointer over the graph area with no button held: the reading in the status line and the
+  // highlight of a comparison curve; the wheel scrolls or (with Ctrl) zooms in time.
+  void OnPointerMoved(QPoint at);
+  void OnPointerLeft();
+  void OnWheel(QPoint at, double notches, bool ctrl);
+  QString ReadingText(const PointerReading& reading) const;
+  // The graph area's menu (right button) and the Home key.
+  void CreateGraphMenu(QAction* about);
+  void ShowAll();
+  void ShowStatus(const QString& text, bool reading = false);
+  void PlaceStatus();
   void OnModifierDown(int key);
   void OnKeyUp();
 
@@ -121,6 +134,10 @@ class CPallvaneDlg : public QDialog {
   GraphSurfaceWidget* graph_ = nullptr;
   std::unordered_map<int, QWidget*> controls_;  // by control id
   std::unique_ptr<CDialog2> help_;
+  QLabel* status_ = nullptr;      // the reading under the pointer, or what was written where
+  bool statusIsReading_ = false;  // a reading, cleared when the pointer leaves the graphs
+  QPoint pressAt_;                // a press that does not move is a click on a curve
+  bool pressMoved_ = false;
   QWidget* loadPanel_ = nullptr;
   QProgressBar* loadProgress_ = nullptr;
   QLabel* loadFile_ = nullptr;
