@@ -57,7 +57,8 @@ struct Script {
   std::deque<MessageResult> answers;  // when empty: Cancel, or Ok for a box with only OK
   std::vector<std::string> openFiles;
   int openDialogs = 0;
-  int saveDialogs = 0;  // cancelled
+  int saveDialogs = 0;
+  std::optional<std::string> savePath;  // the save dialogs' answer; cancelled when none
 };
 
 class ScriptedPrompts : public Prompts {
@@ -80,7 +81,7 @@ class ScriptedPrompts : public Prompts {
   }
   std::optional<std::string> ChooseSaveFile(std::u16string_view, std::u16string_view) override {
     ++script_.saveDialogs;
-    return std::nullopt;
+    return script_.savePath;
   }
 
  private:
@@ -915,6 +916,35 @@ TEST_F(MainWindow, TheStatusLineReadsTheShownCurvesUnderThePointer) {
   EXPECT_TRUE(text.contains(QStringLiteral("   STO2 "))) << text.toStdString();
   SendHover(graph, {10 + 100, 20});  // the header: no reading
   EXPECT_TRUE(graph->findChild<QLabel*>(QStringLiteral("status"))->text().isEmpty());
+}
+
+// After an export the status line says where the file went; a cancelled export says nothing.
+TEST_F(MainWindow, AnExportSaysWhatWasWrittenWhere) {
+  WriteRecordings(1);
+  Open();
+  window->Load(script.openFiles);
+  auto* status = window->findChild<QLabel*>(QStringLiteral("status"));
+  Control<QPushButton>(1002)->click();
+  EXPECT_EQ(script.saveDialogs, 1);
+  EXPECT_TRUE(status->text().isEmpty());
+  const QString path = folder.filePath(QStringLiteral("result.csv"));
+  script.savePath = path.toStdString();
+  Control<QPushButton>(1002)->click();
+  ASSERT_TRUE(QFile::exists(path));
+  EXPECT_EQ(status->text(), path + QStringLiteral(" に書き込みました"));
+}
+
+// Every control that takes input explains itself; the graph area names its drags and keys.
+TEST_F(MainWindow, EveryControlHasATooltip) {
+  Open();
+  for (const ControlSpec& spec : MainWindowControls()) {
+    if (spec.kind == ControlKind::Label) continue;
+    EXPECT_FALSE(Control(spec.id)->toolTip().isEmpty()) << spec.id;
+  }
+  const QString graph = Control(1000)->toolTip();
+  for (const char* named : {"Shift+ドラッグ", "Ctrl+ドラッグ", "Ctrl+ホイール", "Home"}) {
+    EXPECT_TRUE(graph.contains(QString::fromUtf8(named))) << named;
+  }
 }
 
 }  // namespace

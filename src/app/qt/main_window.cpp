@@ -5,6 +5,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -212,6 +213,43 @@ class WindowBody final : public QWidget {
   std::function<void()> painted_;
 };
 
+// What a control does, for those whose text and key say too little. The buttons with a key show
+// their text and key (ShowKeyInToolTip).
+QString ControlToolTip(int id) {
+  switch (id) {
+    case kGraphArea:
+      return CPallvaneDlg::tr(
+          "ドラッグ：時間軸に沿って移動（上のグラフは上下にも）\n"
+          "Shift+ドラッグ：表示する時間の長さを変更\n"
+          "Ctrl+ドラッグ：上のグラフを上下に移動\n"
+          "ホイール：時間軸に沿ってスクロール　Ctrl+ホイール：時間の拡大・縮小\n"
+          "Home：全体を表示　曲線名をクリック：表示・非表示\n"
+          "比較：曲線をクリックするとその記録を選択");
+    case kSnirfButton:
+      return CPallvaneDlg::tr("結果をSNIRFファイルに出力します");
+    case kDatasetList:
+      return CPallvaneDlg::tr("読み込んだ記録。選んだ記録が下のグラフに表示されます（Delで削除）");
+    case kTaskStartHours:
+    case kTaskStartMinutes:
+    case kTaskStartSeconds:
+      return CPallvaneDlg::tr("選んだ記録のタスク開始時間（時・分・秒）。Enterで変更します");
+    case kMovingAverageCombo:
+      return CPallvaneDlg::tr("移動平均の幅（前後のサンプル数）");
+    case kZoomCombo:
+      return CPallvaneDlg::tr("上のグラフの縦の拡大率");
+    case kAnalysisModeCombo:
+      return CPallvaneDlg::tr("加算平均：全記録の平均　比較：記録ごとの曲線");
+    case kCurveModeCombo:
+      return CPallvaneDlg::tr("標準：値　微分：変化率");
+    default:
+      break;
+  }
+  if (IsAmong(kLevelEditControlId, id)) {
+    return CPallvaneDlg::tr("選んだ記録のこの曲線のレベル調整。Enterで適用します");
+  }
+  return {};
+}
+
 // A curve as the status line names it: as its header mark, the superficial ones with their row.
 QString CurveName(Curve curve) {
   switch (curve) {
@@ -326,6 +364,10 @@ void CPallvaneDlg::CreateBody() {
   PlaceStatus();
 }
 
+void CPallvaneDlg::ShowWritten(const std::string& path) {
+  if (!path.empty()) ShowStatus(tr("%1 に書き込みました").arg(QFile::decodeName(path.c_str())));
+}
+
 void CPallvaneDlg::PlaceStatus() {
   constexpr int kLeft = 60, kBelowUpperGraph = 9, kHeight = 18;
   const GraphGeometry& g = model_->geometry;
@@ -350,8 +392,10 @@ void CPallvaneDlg::CreateControls() {
     control->setObjectName(QString::number(spec.id));
     control->setFont(ControlFont(spec.kind, widthClass));
     control->installEventFilter(this);
+    control->setToolTip(ControlToolTip(spec.id));
     controls_[spec.id] = control;
   }
+  graph_->setToolTip(ControlToolTip(kGraphArea));
   PlaceControls();
 }
 
@@ -583,6 +627,16 @@ void CPallvaneDlg::ShowAboutBox() {
 }
 
 bool CPallvaneDlg::eventFilter(QObject* watched, QEvent* event) {
+  // The graph area explains itself over its header and margins; over the plots the pointer reads
+  // the curves, undisturbed.
+  if (watched == graph_ && event->type() == QEvent::ToolTip) {
+    const QPoint at = static_cast<QHelpEvent*>(event)->pos();
+    if (ReadAtPointer({model_->loaded, model_->result, model_->view, model_->geometry},
+                      CurrentGraphInputs(model_->window), {at.x(), at.y()})
+            .onData) {
+      return true;
+    }
+  }
   if (event->type() == QEvent::Wheel) {
     // A wheel turned over a combo box without the focus would silently recompute everything.
     const auto* combo = qobject_cast<QComboBox*>(watched);
@@ -655,17 +709,18 @@ void CPallvaneDlg::OnButton(int id) {
       RemoveSelectedDataset(*context_);
       break;
     case kExportButton:
-      ExportCsvCommand(*context_);
+      ShowWritten(ExportCsvCommand(*context_));
       RestoreButtonFonts();
       break;
     case kSnirfButton:
-      ExportSnirfCommand(*context_);
+      ShowWritten(ExportSnirfCommand(*context_));
       RestoreButtonFonts();
       break;
     case kPrintButton: {
       QtPrinter printer(
           this, [this] { ShowState(); }, [this] { RestoreButtonFonts(); });
       PrintResult(*context_, printer);
+      if (printer.Printed()) ShowStatus(tr("%1 に印刷しました").arg(printer.Destination()));
       break;
     }
     case kHelpButton:

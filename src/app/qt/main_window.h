@@ -122,6 +122,8 @@ class CPallvaneDlg : public QDialog {
   void ShowAll();
   void ShowStatus(const QString& text, bool reading = false);
   void PlaceStatus();
+  // After an export: where the file went (nothing when none was written).
+  void ShowWritten(const std::string& path);
   void OnModifierDown(int key);
   void OnKeyUp();
 
