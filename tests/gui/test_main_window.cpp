@@ -4,9 +4,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -945,6 +949,58 @@ TEST_F(MainWindow, EveryControlHasATooltip) {
   for (const char* named : {"Shift+ドラッグ", "Ctrl+ドラッグ", "Ctrl+ホイール", "Home"}) {
     EXPECT_TRUE(graph.contains(QString::fromUtf8(named))) << named;
   }
+}
+
+// The graph area's menu saves the graphs as a PNG (the picture shown) or an SVG, never over an
+// existing file, and copies them to the clipboard.
+TEST_F(MainWindow, TheGraphsAreSavedAsPicturesAndCopied) {
+  WriteRecordings(1);
+  Open();
+  window->Load(script.openFiles);
+  QWidget* graph = Control(1000);
+  const auto action = [graph](const char* name) {
+    return graph->findChild<QAction*>(QString::fromLatin1(name));
+  };
+  ASSERT_NE(action("savePng"), nullptr);
+  ASSERT_NE(action("saveSvg"), nullptr);
+  ASSERT_NE(action("copyPicture"), nullptr);
+  for (const char* name : {"showAll", "savePng", "saveSvg", "copyPicture", "about"}) {
+    EXPECT_TRUE(graph->actions().contains(action(name)) ||
+                graph->actions().contains(window->findChild<QAction*>(QString::fromLatin1(name))))
+        << name;
+  }
+  auto* status = graph->findChild<QLabel*>(QStringLiteral("status"));
+
+  const QString png = folder.filePath(QStringLiteral("graphs.png"));
+  script.savePath = folder.filePath(QStringLiteral("graphs")).toStdString();  // no extension
+  action("savePng")->trigger();
+  EXPECT_EQ(QImage(png).convertToFormat(QImage::Format_RGB32),
+            window->GraphArea().Surface().convertToFormat(QImage::Format_RGB32));
+  EXPECT_EQ(status->text(), png + QStringLiteral(" に書き込みました"));
+
+  const QString svg = folder.filePath(QStringLiteral("graphs.svg"));
+  script.savePath = svg.toStdString();
+  action("saveSvg")->trigger();
+  QFile file(svg);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray document = file.readAll();
+  EXPECT_TRUE(document.startsWith("<?xml"));
+  EXPECT_TRUE(document.contains("<polyline stroke=\"#ff0000\""));  // the OxHb curves
+  EXPECT_TRUE(document.trimmed().endsWith("</svg>"));
+
+  // Saving over an existing file is refused with the exports' message; the file stays.
+  script.savePath = png.toStdString();
+  QFile::resize(png, 10);
+  action("savePng")->trigger();
+  EXPECT_EQ(QFileInfo(png).size(), 10);
+  ASSERT_FALSE(script.messages.empty());
+  EXPECT_EQ(QString::fromStdU16String(script.messages.back()),
+            png + QStringLiteral(" は存在します。ファイル名を変更して下さい。"));
+
+  QGuiApplication::clipboard()->clear();
+  action("copyPicture")->trigger();
+  EXPECT_EQ(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32),
+            window->GraphArea().Surface().convertToFormat(QImage::Format_RGB32));
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include "app/qt/main_window.h"
 
+#include <QBuffer>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDropEvent>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -30,6 +33,9 @@
 #include "app/qt/qt_prompts.h"
 #include "app/snirf_command.h"
 #include "help/qt/help_window.h"
+#include "output/csv_export.h"
+#include "output/safe_file.h"
+#include "output/svg_canvas.h"
 #include "platform/qt/window_placement.h"
 
 namespace pallvane {
@@ -272,6 +278,28 @@ QString CurveName(Curve curve) {
   return {};
 }
 
+void AddSeparator(QWidget& widget) {
+  auto* separator = new QAction(&widget);
+  separator->setSeparator(true);
+  widget.addAction(separator);
+}
+
+// The chosen name, with the picture's extension added when it lacks it.
+std::string PathEndingIn(const std::string& chosen, std::string_view extension) {
+  const QString name = QString::fromStdString(chosen);
+  if (name.endsWith(QLatin1String(extension.data(), static_cast<qsizetype>(extension.size())),
+                    Qt::CaseInsensitive)) {
+    return chosen;
+  }
+  return chosen + std::string(extension);
+}
+std::string PngPathFor(const std::string& chosen) {
+  return PathEndingIn(chosen, ".png");
+}
+std::string SvgPathFor(const std::string& chosen) {
+  return PathEndingIn(chosen, ".svg");
+}
+
 // The local files among dropped URLs, in the file system's own encoding.
 std::vector<std::string> DroppedFiles(const QMimeData& data) {
   std::vector<std::string> paths;
@@ -493,11 +521,56 @@ void CPallvaneDlg::CreateGraphMenu(QAction* about) {
   showAll->setShortcutContext(Qt::WindowShortcut);
   connect(showAll, &QAction::triggered, this, &CPallvaneDlg::ShowAll);
   graph_->addAction(showAll);
-  auto* separator = new QAction(graph_);
-  separator->setSeparator(true);
-  graph_->addAction(separator);
+  AddSeparator(*graph_);
+  const auto addItem = [this](const QString& text, const char* name, auto slot) {
+    auto* action = new QAction(text, graph_);
+    action->setObjectName(QString::fromLatin1(name));
+    connect(action, &QAction::triggered, this, slot);
+    graph_->addAction(action);
+  };
+  addItem(tr("PNG画像として保存..."), "savePng", [this] { SavePicture(PictureFormat::Png); });
+  addItem(tr("SVG画像として保存..."), "saveSvg", [this] { SavePicture(PictureFormat::Svg); });
+  addItem(tr("クリップボードにコピー"), "copyPicture", [this] { CopyPicture(); });
+  AddSeparator(*graph_);
   graph_->addAction(about);
   graph_->setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+// The graphs as shown (PNG, the picture on the screen) or drawn again as vectors (SVG), into a
+// new file chosen in the save dialog: an existing file is refused as the exports refuse it.
+void CPallvaneDlg::SavePicture(PictureFormat format) {
+  const bool png = format == PictureFormat::Png;
+  const std::u16string filter =
+      (png ? tr("PNG画像(*.png)") : tr("SVG画像(*.svg)")).toStdU16String();
+  const auto target = ChooseExportTarget(
+      *prompts_, {filter, png ? u"*.png" : u"*.svg", png ? PngPathFor : SvgPathFor}, 0);
+  if (!target) return;
+  ShowWritten(ReportExportWrite(*prompts_, target->path,
+                                WriteNewFile(target->path, png ? PngBytes() : SvgDocument())));
+}
+
+std::string CPallvaneDlg::PngBytes() const {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  graph_->Surface().save(&buffer, "PNG");
+  return bytes.toStdString();
+}
+
+std::string CPallvaneDlg::SvgDocument() const {
+  const GraphGeometry& g = model_->geometry;
+  SvgCanvas canvas(g.graphWidth, g.graphHeight);
+  RenderState state;
+  GraphInputs inputs = CurrentGraphInputs(model_->window);
+  inputs.highlighted = -1;
+  RenderGraphs(std::max(model_->window.listSelection, 0),
+               {model_->loaded, model_->result, model_->view, g}, inputs, state, canvas);
+  return canvas.Document();
+}
+
+void CPallvaneDlg::CopyPicture() {
+  QGuiApplication::clipboard()->setImage(graph_->Surface());
+  ShowStatus(tr("グラフをクリップボードにコピーしました"));
 }
 
 void CPallvaneDlg::ShowAll() {

@@ -120,6 +120,12 @@ class CPallvaneDlg : public QDialog {
   // The graph area's menu (right button) and the Home key.
   void CreateGraphMenu(QAction* about);
   void ShowAll();
+  // The graph area's pictures: saved as a new file, or copied to the clipboard.
+  enum class PictureFormat { Png, Svg };
+  void SavePicture(PictureFormat format);
+  std::string PngBytes() const;
+  std::string SvgDocument() const;
+  void CopyPicture();
   void ShowStatus(const QString& text, bool reading = false);
   void PlaceStatus();
   // After an export: where the file went (nothing when none was written).
