@@ -314,5 +314,88 @@ TEST_F(HandlersTest, ControlsWithoutDatasetsDoNothingHarmful) {
   EXPECT_EQ(model->loaded.count(), 0);
 }
 
+// The window's body grows from its starting 1280 x 1000 and shrinks back: the graphs follow, the
+// header keeps its layout, and the shown window fills the wider plot.
+TEST_F(HandlersTest, TheGraphAreaFollowsTheWindowsBody) {
+  Load({Recording("a.csv", 3000, 20, "05/12")});
+  const GraphGeometry start = model->geometry;
+  EXPECT_FALSE(ResizeGraphArea(*model, 1280, 1000));  // the starting size changes nothing
+  model->view.verticalOffset = -2 * start.upperHeight;
+
+  ASSERT_TRUE(ResizeGraphArea(*model, 1920, 1140));
+  const GraphGeometry& g = model->geometry;
+  EXPECT_EQ(g.screenWidth, 1280);
+  EXPECT_EQ(g.graphWidth, 1890);
+  EXPECT_EQ(g.graphHeight, 900);
+  EXPECT_EQ(g.lowerHeight, 202);
+  EXPECT_EQ(g.upperHeight, 606);
+  EXPECT_EQ(model->view.viewStart, 0);
+  EXPECT_EQ(model->view.viewEnd, 1870);  // one position per pixel of the wider plot
+  EXPECT_EQ(model->view.verticalOffset, -2 * start.upperHeight);
+
+  ASSERT_TRUE(ResizeGraphArea(*model, 1280, 1000));
+  EXPECT_EQ(model->geometry, start);
+  EXPECT_EQ(model->view.viewEnd, 1870);  // compressed into the narrower plot, not cut
+  // The offset stays inside the smaller graph's limits.
+  ASSERT_TRUE(ResizeGraphArea(*model, 1280, 600));
+  EXPECT_EQ(model->view.verticalOffset, -2 * model->geometry.upperHeight);
+}
+
+TEST_F(HandlersTest, ShowWholeResultFitsEveryPosition) {
+  Load({Recording("a.csv", 3000, 20, "05/12")});
+  model->view.viewStart = 500;
+  model->view.viewEnd = 900;
+  redraws.clear();
+  ShowWholeResult(context);
+  EXPECT_EQ(model->view.viewStart, 0);
+  EXPECT_EQ(model->view.viewEnd, model->result.resultLength - 1);
+  EXPECT_EQ(redraws, std::vector<int32_t>{0});
+}
+
+// In comparison mode the pointer on a recording's curve highlights it (one redraw), a click
+// selects it in the list; off the curves nothing is highlighted.
+TEST_F(HandlersTest, PointingAtAComparisonCurveHighlightsAndClickingSelectsIt) {
+  Load({Recording("a.csv", 600, 20, "05/12"), Recording("b.csv", 600, 20, "05/13")});
+  OnAnalysisModeChanged(context, 1);
+  ASSERT_EQ(window().listSelection, 1);
+  // Where recording 0's curve is drawn at x = 110.
+  const GraphScene scene{model->loaded, model->result, model->view, model->geometry};
+  const PointerReading probe = ReadAtPointer(scene, CurrentGraphInputs(window()), {110, 300});
+  ASSERT_TRUE(probe.onData);
+  const VerticalMap map =
+      UpperCurveMap(probe.curves.at(0).curve, DeviceKind::Brain, false, model->geometry, 0, 1.0f);
+  const int32_t y = map.Y(probe.curves.at(0).value, false);
+
+  redraws.clear();
+  EXPECT_EQ(PointAt(context, {110, y}).recording, probe.recording);
+  EXPECT_EQ(window().pointedRecording, probe.recording);
+  EXPECT_EQ(PointAt(context, {110, y}).recording, probe.recording);
+  EXPECT_EQ(redraws.size(), 1u);  // once, when the highlight changed
+  EXPECT_EQ(CurrentGraphInputs(window()).highlighted, probe.recording);
+  ASSERT_TRUE(SelectPointedRecording(context));
+  EXPECT_EQ(window().listSelection, probe.recording);
+
+  PointerLeft(context);
+  EXPECT_EQ(window().pointedRecording, -1);
+  EXPECT_FALSE(SelectPointedRecording(context));
+  EXPECT_EQ(window().listSelection, probe.recording);
+}
+
+TEST_F(HandlersTest, TheWheelScrollsAndWithCtrlZoomsAroundThePointer) {
+  Load({Recording("a.csv", 6000, 20, "05/12")});
+  ShowWholeResult(context);  // 5999 positions on a 1230-pixel plot
+  redraws.clear();
+  WheelOverGraph(context, {10 + 615, 300}, 1.0, true);  // in, around the middle
+  EXPECT_EQ(model->view.viewEnd - model->view.viewStart, 4799);
+  EXPECT_NEAR(model->view.viewStart + model->view.viewEnd, 5999, 2);
+  const int32_t start = model->view.viewStart;
+  WheelOverGraph(context, {300, 300}, -1.0, false);  // towards the user: later
+  EXPECT_EQ(model->view.viewStart, start + 480);
+  EXPECT_EQ(redraws.size(), 2u);
+  model->drag.dragActive = 1;  // not during a drag
+  WheelOverGraph(context, {300, 300}, -1.0, false);
+  EXPECT_EQ(redraws.size(), 2u);
+}
+
 }  // namespace
 }  // namespace pallvane

@@ -230,25 +230,118 @@ TEST(ViewTimeAxis, StepFromTheTimeThePlotCovers) {
   EXPECT_EQ(TickStep(MakeHorizontalScale({2000, 3000}, 9000, false, g), time, 1000), 120);
   EXPECT_EQ(TickStep(MakeHorizontalScale({2000, 2049}, 9000, false, g), time, 1000), 5);
   EXPECT_EQ(TickStep(MakeHorizontalScale({50, 50}, 9000, false, g), time, 1000), 5);
+  // Beyond ten minutes only where lines would stand closer than an "hh:mm:ss" label needs:
+  // 8999 s on 1000 pixels would put ten-minute lines 67 pixels apart.
+  EXPECT_EQ(TickStep(MakeHorizontalScale({0, 8999}, 9000, false, g), time, 1000), 1200);
+  const std::vector<int32_t> day = SecondsPerPosition(90000, 1);
+  EXPECT_EQ(TickStep(MakeHorizontalScale({0, 36000}, 90000, false, g), day, 1000), 3600);
+  EXPECT_EQ(TickStep(MakeHorizontalScale({0, 89000}, 90000, false, g), day, 1000), 7200);
 }
 
-TEST(ViewTimeAxis, AtMostOneLinePerPositionAndLabelsClearTheRightEdge) {
+// What a time axis drew: its lines' x and its labels' boxes and texts.
+struct DrawnAxis {
+  std::vector<int32_t> lineX;
+  std::vector<TextBox> labels;
+  std::vector<std::string> texts;
+};
+
+DrawnAxis Drawn(const RecordingCanvas& canvas) {
+  DrawnAxis drawn;
+  for (const CanvasOp* line : canvas.OfKind(CanvasOpKind::Line)) {
+    drawn.lineX.push_back(line->points[0].x);
+  }
+  for (const CanvasOp* text : canvas.OfKind(CanvasOpKind::Text)) {
+    drawn.labels.push_back(LabelBox(text->points[0].x, text->points[0].y, text->text.size()));
+    drawn.texts.push_back(text->text);
+  }
+  return drawn;
+}
+
+// Neither lines nor labels crowd: lines a character apart, labels clear of each other.
+void ExpectNoCrowding(const DrawnAxis& drawn) {
+  for (size_t i = 1; i < drawn.lineX.size(); ++i) {
+    EXPECT_GE(drawn.lineX[i] - drawn.lineX[i - 1], 8) << i;
+  }
+  for (size_t i = 1; i < drawn.labels.size(); ++i) {
+    EXPECT_FALSE(drawn.labels[i].Overlaps(drawn.labels[i - 1], 8)) << drawn.texts[i];
+  }
+}
+
+TEST(ViewTimeAxis, LinesNeverPileUpWhereTheTimeRunsAheadOfTheStep) {
   const GraphGeometry g = TestGeometry();
-  // Samples 100 s apart with a 5 s step: each position places one tick and the ticks lag behind.
+  // Samples 100 s apart with a 5 s step: every position reaches a tick, 0.2 pixels apart.
   const std::vector<int32_t> time = SecondsPerPosition(6000, 100);
   const HorizontalScale scale = MakeHorizontalScale({0, 5000}, 6000, false, g);
   RecordingCanvas canvas;
-  DrawTimeAxis(canvas, g, scale, 5, {time, 0, 50, 590, 54});
-  const auto lines = canvas.OfKind(CanvasOpKind::Line);
-  // Position p (p >= 1) places tick 5 p, at x = trunc(p * 0.2 + 10), while 10 < x < 1010.
-  ASSERT_EQ(lines.size(), 4995u);  // positions 5 .. 4999
-  EXPECT_EQ(lines.front()->points[0], (Point{11, 50}));
-  EXPECT_EQ(lines.front()->points[1], (Point{11, 590}));
-  EXPECT_EQ(canvas.Texts("00:25").front()->points[0], (Point{15, 54}));
+  DrawTimeAxis(canvas, g, scale, 5, {time, 0, 50, 590, 54, {}});
+  const DrawnAxis drawn = Drawn(canvas);
+  // One line every 8 pixels from x = 11 (position 5) while x < 1010.
+  ASSERT_EQ(drawn.lineX.size(), 125u);
+  EXPECT_EQ(drawn.lineX.front(), 11);
+  EXPECT_EQ(drawn.lineX.back(), 11 + 124 * 8);
+  ExpectNoCrowding(drawn);
+  // Each label names the time its line stands at: position 5 is 500 s.
+  EXPECT_EQ(drawn.texts.front(), "08:20");
+  EXPECT_EQ(canvas.OfKind(CanvasOpKind::Text).front()->points[0], (Point{15, 54}));
   // "mm:ss" needs x < W - 58 = 962, "hh:mm:ss" x < W - 74 = 946.
-  const auto labels = canvas.OfKind(CanvasOpKind::Text);
-  EXPECT_EQ(labels.back()->points[0].x, 945 + 4);
-  EXPECT_EQ(labels.back()->text, "06:29:55");  // position 4679, tick 23395
+  EXPECT_LT(drawn.labels.back().left, 946 + 4);
+}
+
+// Before the selected recording starts its time reads -1; where it starts the clock jumps to the
+// recording's own. One line marks the jump, labelled with the last step the clock reached.
+TEST(ViewTimeAxis, AJumpInTimeDrawsOneLine) {
+  const GraphGeometry g = TestGeometry();
+  std::vector<int32_t> time(2000, -1);
+  for (int32_t p = 300; p < 2000; ++p) time[p] = 5000 + (p - 300);
+  const HorizontalScale scale = MakeHorizontalScale({0, 1000}, 2000, false, g);
+  RecordingCanvas canvas;
+  DrawTimeAxis(canvas, g, scale, 60, {time, 0, 620, 800, 624, {}});
+  const DrawnAxis drawn = Drawn(canvas);
+  ASSERT_GE(drawn.lineX.size(), 2u);
+  EXPECT_EQ(drawn.lineX[0], 10 + 300);
+  EXPECT_EQ(drawn.texts[0], "01:23:00");                // 4980 s, the step at or below 5000
+  EXPECT_EQ(drawn.lineX[1], 10 + 300 + (5040 - 5000));  // then every 60 s
+  ExpectNoCrowding(drawn);
+}
+
+// The lower graph's scale labels stand at the right edge ("0.200" at x 960, y 622) and at the
+// left edge (StO2 "90.0" at x 14): a time label that would run into them is left out, its line
+// stays.
+TEST(ViewTimeAxis, LabelsKeepClearOfTheScaleLabels) {
+  const GraphGeometry g = TestGeometry();
+  const std::vector<ScaleLabel> scale = LowerScaleLabels(g, DeviceKind::Brain, true);
+  ASSERT_FALSE(scale.empty());
+  std::vector<int32_t> time = SecondsPerPosition(2000, 1);
+  for (int32_t& t : time) t -= 21;  // a tick at positions 21, 81, ..., 921, 981
+  const HorizontalScale window = MakeHorizontalScale({0, 1000}, 2000, false, g);
+  RecordingCanvas canvas;
+  DrawTimeAxis(canvas, g, window, 60, {time, 0, 620, 800, 624, scale});
+  const DrawnAxis drawn = Drawn(canvas);
+  ASSERT_EQ(drawn.lineX.size(), 17u);
+  EXPECT_EQ(drawn.lineX.front(), 31);
+  EXPECT_EQ(drawn.lineX.back(), 991);
+  for (const TextBox& label : drawn.labels) {
+    for (const ScaleLabel& s : scale) EXPECT_FALSE(label.Overlaps(s.box, 2)) << ToUtf8(s.text);
+  }
+  // "00:00" at x 35 would cover "90.0" (14 .. 46), "15:00" at x 935 "0.200" (960 .. 1000).
+  EXPECT_EQ(drawn.texts.front(), "01:00");
+  EXPECT_EQ(drawn.texts.back(), "14:00");
+  EXPECT_EQ(drawn.texts.size(), 14u);
+}
+
+// A low lower graph has its grid lines 10 pixels apart: every other label is left out.
+TEST(ViewScale, ScaleLabelsOfALowGraphDoNotOverlap) {
+  const GraphGeometry g = MakeGraphGeometry(1050, 240 + 300);  // q = 52
+  const std::vector<ScaleLabel> labels = LowerScaleLabels(g, DeviceKind::Brain, true);
+  ASSERT_GE(labels.size(), 4u);
+  for (size_t i = 0; i < labels.size(); ++i) {
+    for (size_t j = i + 1; j < labels.size(); ++j) {
+      EXPECT_FALSE(labels[i].box.Overlaps(labels[j].box, 0))
+          << ToUtf8(labels[i].text) << " " << ToUtf8(labels[j].text);
+    }
+  }
+  // At the default heights every grid line keeps its label, as drawn before.
+  EXPECT_EQ(LowerScaleLabels(TestGeometry(), DeviceKind::Brain, true).size(), 10u);
 }
 
 TEST(ViewTimeAxis, ClockOffsetAndNegativeStart) {
@@ -257,15 +350,16 @@ TEST(ViewTimeAxis, ClockOffsetAndNegativeStart) {
   for (int32_t& t : time) t -= 40;  // the task start at position 40
   const HorizontalScale scale = MakeHorizontalScale({0, 1000}, 2000, false, g);
   RecordingCanvas elapsed;
-  DrawTimeAxis(elapsed, g, scale, 30, {time, 0, 50, 590, 54});
+  DrawTimeAxis(elapsed, g, scale, 30, {time, 0, 50, 590, 54, {}});
   // t0 = -40: the first tick is -30, at or after t0.
   EXPECT_EQ(elapsed.OfKind(CanvasOpKind::Text).front()->text, "-00:30");
   EXPECT_EQ(elapsed.OfKind(CanvasOpKind::Text).front()->points[0], (Point{24, 54}));
   RecordingCanvas clock;
-  DrawTimeAxis(clock, g, scale, 30, {time, 3590, 50, 590, 54});
-  // t0 = 3550: the first tick lies strictly after it.
+  DrawTimeAxis(clock, g, scale, 30, {time, 3590, 50, 590, 54, {}});
+  // t0 = 3550: the first tick lies strictly after it. Lines 30 pixels apart leave every other
+  // label out: "01:00:00" would touch "59:30".
   EXPECT_EQ(clock.OfKind(CanvasOpKind::Text).front()->text, "59:30");
-  EXPECT_EQ(clock.OfKind(CanvasOpKind::Text)[1]->text, "01:00:00");
+  EXPECT_EQ(clock.OfKind(CanvasOpKind::Text)[1]->text, "01:00:30");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "app/handlers.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "text/numbers.h"
 #include "text/translation.h"
 #include "text/utf.h"
+#include "view/navigation.h"
 
 namespace pallvane {
 
@@ -421,6 +423,61 @@ void HandleEnter(WindowContext& context) {
     context.redraw(s);
   }
   window.enterBusy = false;
+}
+
+bool ResizeGraphArea(MainModel& model, int32_t bodyWidth, int32_t bodyHeight) {
+  const GraphGeometry resized = WithBodySize(model.geometry, bodyWidth, bodyHeight);
+  if (resized == model.geometry) return false;
+  model.geometry = resized;
+  FitViewToPlot(model.view, PlotWidthOf(model), model.result.resultLength);
+  model.view.verticalOffset = ClampVerticalOffset(model.view.verticalOffset, resized.upperHeight);
+  return true;
+}
+
+void ShowWholeResult(WindowContext& context) {
+  MainModel& model = context.model;
+  if (model.drag.dragActive != 0) return;
+  ShowAll(model.view, PlotWidthOf(model), model.result.resultLength);
+  context.redraw(model.window.listSelection);
+}
+
+PointerReading PointAt(WindowContext& context, Point point) {
+  MainModel& model = context.model;
+  const GraphScene scene{model.loaded, model.result, model.view, model.geometry};
+  const PointerReading reading = ReadAtPointer(scene, CurrentGraphInputs(model.window), point);
+  const bool busy = model.load || model.drag.dragActive != 0;
+  const int32_t pointed = busy ? -1 : PointedRecording(reading);
+  if (pointed != model.window.pointedRecording) {
+    model.window.pointedRecording = pointed;
+    context.redraw(model.window.listSelection);
+  }
+  return reading;
+}
+
+void PointerLeft(WindowContext& context) {
+  if (context.model.window.pointedRecording < 0) return;
+  context.model.window.pointedRecording = -1;
+  context.redraw(context.model.window.listSelection);
+}
+
+bool SelectPointedRecording(WindowContext& context) {
+  const int32_t pointed = context.model.window.pointedRecording;
+  if (pointed < 0 || pointed >= context.model.loaded.count() || context.model.load) return false;
+  SelectDataset(context, pointed);
+  return true;
+}
+
+void WheelOverGraph(WindowContext& context, Point point, double notches, bool zoom) {
+  MainModel& model = context.model;
+  if (model.drag.dragActive != 0 || model.loaded.count() <= 0) return;
+  // A notch away from the user shows a fifth less time, or scrolls a tenth of it earlier.
+  constexpr double kZoomPerNotch = 0.8, kScrollPerNotch = 0.1;
+  const int32_t length = model.result.resultLength;
+  const bool moved =
+      zoom ? ZoomTimeAround(model.view, point.x - kPlotLeft, std::pow(kZoomPerNotch, notches),
+                            PlotWidthOf(model), length)
+           : ScrollTime(model.view, -notches * kScrollPerNotch, length);
+  if (moved) context.redraw(model.window.listSelection);
 }
 
 std::string ExportCsvCommand(WindowContext& context) {

@@ -8,6 +8,7 @@
 
 #include "app/window_state.h"
 #include "platform/prompts.h"
+#include "view/pointer_reading.h"
 
 namespace pallvane {
 
@@ -63,6 +64,28 @@ void SelectDataset(WindowContext& context, int32_t selection);
 
 // ENTER anywhere in the window (ignored while a previous ENTER is processed).
 void HandleEnter(WindowContext& context);
+
+// The window's body took a new size: the graph area follows it, the shown window fills a wider
+// plot and the upper graph's offset stays inside its new limits. True when the graph area changed;
+// the window then makes a surface of the new size and redraws.
+bool ResizeGraphArea(MainModel& model, int32_t bodyWidth, int32_t bodyHeight);
+
+// Home and "show all": the graphs show the whole result.
+void ShowWholeResult(WindowContext& context);
+
+// The pointer moved over the graph area with no button held: what lies under it. A comparison
+// curve it points at is highlighted (redrawn when that changes); nothing is while a drag or a
+// load runs.
+PointerReading PointAt(WindowContext& context, Point point);
+// The pointer left the graph area: no curve stays highlighted.
+void PointerLeft(WindowContext& context);
+// A click on the graph area: the recording of the comparison curve pointed at is selected in the
+// list, as a click in the list selects it. False when no curve is pointed at.
+bool SelectPointedRecording(WindowContext& context);
+
+// The wheel over the graph area turned by `notches` (positive: away from the user): with `zoom`
+// the shown time shrinks (away) or grows around the pointer, else it scrolls (away: earlier).
+void WheelOverGraph(WindowContext& context, Point point, double notches, bool zoom);
 
 // Button 1002; returns the path written, or "".
 std::string ExportCsvCommand(WindowContext& context);

@@ -56,6 +56,7 @@ GraphInputs CurrentGraphInputs(const WindowState& window) {
   GraphInputs inputs;
   inputs.choices = CurrentChoices(window);
   inputs.listSelection = window.listSelection;
+  inputs.highlighted = window.pointedRecording;
   return inputs;
 }
 

@@ -63,6 +63,7 @@ struct WindowState {
   std::u16string statisticsNotesTold;            // what the user was last told of them
   bool printEnabled = true;                      // 1019, off while printing
   int32_t languageSetting = 0;                   // Settings::language, kept as read
+  int32_t pointedRecording = -1;                 // comparison: the curve under the pointer's
   bool enterBusy = false;
   bool nonClientRedrawPending = false;
 };

@@ -17,9 +17,10 @@ struct GraphFrame {
   int32_t halfWidth = 0;
   HorizontalScale scale;
   int32_t tickStep = 5;
-  Placement placement;    // of the upper graph
-  PixelColumns columns;   // of scale
-  int32_t selected = -1;  // the recording drawn with the selection's pen
+  Placement placement;       // of the upper graph
+  PixelColumns columns;      // of scale
+  int32_t selected = -1;     // the recording drawn with the selection's pen
+  int32_t highlighted = -1;  // and the one the pointer points at
 };
 
 // The curves of an instrument in drawing order (oxygenated haemoglobin last, on top), limited to

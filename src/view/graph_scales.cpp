@@ -173,8 +173,12 @@ LabelFormat LowerStO2Format(double, double) {
   return {"%2.1f"};
 }
 
-void DrawLabels(Canvas& canvas, const GraphGeometry& g, Band band, const GridLayout& grid,
-                const LabelRule& rule, double zoom, const Placement& placement) {
+// Appends the labels of one rule; one that would overlap the previous label of the rule is left
+// out.
+void CollectLabels(std::vector<ScaleLabel>& labels, const GraphGeometry& g, Band band,
+                   const GridLayout& grid, const LabelRule& rule, double zoom,
+                   const Placement& placement) {
+  const size_t firstOfRule = labels.size();
   for (int32_t k = rule.kFirst; k <= rule.kLast; ++k) {
     const int32_t y = grid.LineY(k) - 16;
     if (!(band.top < y && y < band.top + band.height - 16)) continue;
@@ -187,17 +191,13 @@ void DrawLabels(Canvas& canvas, const GraphGeometry& g, Band band, const GridLay
       const double distance = format.rightDistance + (v < 0 ? 8.0 : 0.0);
       x = PlotRight(g) - distance;
     }
-    canvas.DrawText(placement.ScreenX(x), placement.ScreenY(y), FormatAscii(format.printf, v),
-                    kTextGrey);
+    const Point at{placement.ScreenX(x), placement.ScreenY(y)};
+    std::u16string text = FormatAscii(format.printf, v);
+    const TextBox box = LabelBox(at.x, at.y, text.size(), placement);
+    ScaleLabel label{at, std::move(text), box};
+    if (labels.size() > firstOfRule && label.box.Overlaps(labels.back().box, 0)) continue;
+    labels.push_back(std::move(label));
   }
-}
-
-void DrawGridAndLabels(Canvas& canvas, const GraphGeometry& g, Band band, const GridLayout& grid,
-                       std::span<const LabelRule> rules, double zoom,
-                       const Placement& placement = {}) {
-  DrawGridLines(canvas, g, band, grid, placement);
-  canvas.SetFont(FontRole::Bold);
-  for (const LabelRule& rule : rules) DrawLabels(canvas, g, band, grid, rule, zoom, placement);
 }
 
 constexpr LabelRule kBrainHaemoglobinLabels{-12,
@@ -239,6 +239,69 @@ constexpr LabelRule kLowerMuscleLabels{
     -10, 15, MuscleBottomValue, 0.0, kUnbounded, LabelSide::Right, LowerHaemoglobinFormat};
 constexpr LabelRule kLowerMuscleStO2Labels{
     -10, 15, MuscleStO2Value, 0.0, 100, LabelSide::Left, LowerStO2Format};
+
+// The grid and labels of a graph, both from the same choice of layout and rules.
+struct ScaleLayout {
+  Band band;
+  GridLayout grid;
+  std::array<LabelRule, 2> rules;
+  size_t ruleCount = 2;
+  double zoom = 1.0;
+
+  std::vector<ScaleLabel> Labels(const GraphGeometry& g, const Placement& placement) const {
+    std::vector<ScaleLabel> labels;
+    for (const LabelRule& rule : std::span(rules).first(ruleCount)) {
+      CollectLabels(labels, g, band, grid, rule, zoom, placement);
+    }
+    return labels;
+  }
+};
+
+ScaleLayout UpperScaleLayout(const GraphGeometry& geometry, const UpperScaleInputs& inputs) {
+  const Band band = UpperBand(geometry);
+  const double zoom = inputs.zoomFactor;
+  if (inputs.kind == DeviceKind::Brain) {
+    const LabelRule stO2 = inputs.centred ? kBrainCentredStO2Labels : kBrainStO2Labels;
+    return {band,
+            CentredGrid(band, inputs.verticalOffset),
+            {kBrainHaemoglobinLabels, stO2},
+            inputs.hasStO2 ? 2u : 1u,
+            zoom};
+  }
+  if (inputs.centred) {
+    return {band,
+            CentredGrid(band, inputs.verticalOffset),
+            {kMuscleCentredLabels, kMuscleCentredStO2Labels},
+            2,
+            zoom};
+  }
+  return {band,
+          BottomGrid(band, inputs.verticalOffset),
+          {kMuscleBottomLabels, kMuscleStO2Labels},
+          2,
+          zoom};
+}
+
+ScaleLayout LowerScaleLayout(const GraphGeometry& geometry, DeviceKind kind, bool hasStO2) {
+  const Band band = LowerBand(geometry);
+  if (kind == DeviceKind::Brain) {
+    return {band,
+            CentredGrid(band, 0),
+            {kLowerBrainLabels, kLowerBrainStO2Labels},
+            hasStO2 ? 2u : 1u,
+            1.0};
+  }
+  return {band, BottomGrid(band, 0), {kLowerMuscleLabels, kLowerMuscleStO2Labels}, 2, 1.0};
+}
+
+void DrawGridAndLabels(Canvas& canvas, const GraphGeometry& g, const ScaleLayout& layout,
+                       const Placement& placement = {}) {
+  DrawGridLines(canvas, g, layout.band, layout.grid, placement);
+  canvas.SetFont(FontRole::Bold);
+  for (const ScaleLabel& label : layout.Labels(g, placement)) {
+    canvas.DrawText(label.at.x, label.at.y, label.text, kTextGrey);
+  }
+}
 
 }  // namespace
 
@@ -290,38 +353,31 @@ VerticalMap LowerCurveMap(Curve curve, DeviceKind kind, bool derivativeData,
   return CurveMap(curve, kind, derivativeData, LowerBand(geometry), 0, 1.0, {});
 }
 
+TextBox LabelBox(int32_t x, int32_t y, size_t characters, const Placement& placement) {
+  constexpr int32_t kCharacterWidth = 8, kLabelHeight = 16;
+  return {x, y, x + placement.Offset(kCharacterWidth * static_cast<int32_t>(characters)),
+          y + placement.Offset(kLabelHeight)};
+}
+
+std::vector<ScaleLabel> UpperScaleLabels(const GraphGeometry& geometry,
+                                         const UpperScaleInputs& inputs,
+                                         const Placement& placement) {
+  return UpperScaleLayout(geometry, inputs).Labels(geometry, placement);
+}
+
+std::vector<ScaleLabel> LowerScaleLabels(const GraphGeometry& geometry, DeviceKind kind,
+                                         bool hasStO2) {
+  return LowerScaleLayout(geometry, kind, hasStO2).Labels(geometry, {});
+}
+
 void DrawUpperGridAndScales(Canvas& canvas, const GraphGeometry& geometry,
                             const UpperScaleInputs& inputs, const Placement& placement) {
-  const Band band = UpperBand(geometry);
-  const double zoom = inputs.zoomFactor;
-  if (inputs.kind == DeviceKind::Brain) {
-    const GridLayout grid = CentredGrid(band, inputs.verticalOffset);
-    const LabelRule stO2 = inputs.centred ? kBrainCentredStO2Labels : kBrainStO2Labels;
-    const std::array<LabelRule, 2> rules{kBrainHaemoglobinLabels, stO2};
-    DrawGridAndLabels(canvas, geometry, band, grid, std::span(rules).first(inputs.hasStO2 ? 2 : 1),
-                      zoom, placement);
-  } else if (inputs.centred) {
-    const std::array<LabelRule, 2> rules{kMuscleCentredLabels, kMuscleCentredStO2Labels};
-    DrawGridAndLabels(canvas, geometry, band, CentredGrid(band, inputs.verticalOffset), rules, zoom,
-                      placement);
-  } else {
-    const std::array<LabelRule, 2> rules{kMuscleBottomLabels, kMuscleStO2Labels};
-    DrawGridAndLabels(canvas, geometry, band, BottomGrid(band, inputs.verticalOffset), rules, zoom,
-                      placement);
-  }
+  DrawGridAndLabels(canvas, geometry, UpperScaleLayout(geometry, inputs), placement);
 }
 
 void DrawLowerGridAndScales(Canvas& canvas, const GraphGeometry& geometry, DeviceKind kind,
                             bool hasStO2) {
-  const Band band = LowerBand(geometry);
-  if (kind == DeviceKind::Brain) {
-    const std::array<LabelRule, 2> rules{kLowerBrainLabels, kLowerBrainStO2Labels};
-    DrawGridAndLabels(canvas, geometry, band, CentredGrid(band, 0),
-                      std::span(rules).first(hasStO2 ? 2 : 1), 1.0);
-  } else {
-    const std::array<LabelRule, 2> rules{kLowerMuscleLabels, kLowerMuscleStO2Labels};
-    DrawGridAndLabels(canvas, geometry, band, BottomGrid(band, 0), rules, 1.0);
-  }
+  DrawGridAndLabels(canvas, geometry, LowerScaleLayout(geometry, kind, hasStO2));
 }
 
 std::optional<int32_t> ClockOf(std::u16string_view startText) {
@@ -368,11 +424,17 @@ int32_t TickStep(const HorizontalScale& scale, std::span<const int32_t> resultTi
     const int64_t elapsed = int64_t{resultTime[end]} - resultTime[start];
     covered = end < plotWidth ? plotWidth * elapsed / (end - start) : elapsed;
   }
+  // Longest first; the steps above ten minutes only where lines ten minutes apart would crowd.
+  constexpr std::array<int32_t, 16> kSteps{86400, 43200, 21600, 10800, 7200, 3600, 1800, 1200,
+                                           600,   300,   120,   60,    30,   15,   10,   5};
+  constexpr size_t kTenMinutes = 8;
+  // A label with hours ("hh:mm:ss") and one character's room.
+  constexpr int64_t kMinSpacing = 9 * 8;
   const int64_t fifth = covered / 5;
-  for (const int32_t step : {600, 300, 120, 60, 30, 15, 10}) {
-    if (fifth >= step) return step;
-  }
-  return 5;
+  size_t chosen = kTenMinutes;
+  while (chosen + 1 < kSteps.size() && fifth < kSteps[chosen]) ++chosen;
+  while (chosen > 0 && plotWidth * int64_t{kSteps[chosen]} < kMinSpacing * covered) --chosen;
+  return kSteps[chosen];
 }
 
 std::u16string TickLabel(int32_t tickTime) {
@@ -383,6 +445,16 @@ std::u16string TickLabel(int32_t tickTime) {
   return FormatAscii(tickTime < 0 ? "-%02d:%02d" : "%02d:%02d", magnitude / 60, magnitude % 60);
 }
 
+namespace {
+
+// The largest multiple of `step` at or below `t`.
+int32_t FloorMultiple(int32_t t, int32_t step) {
+  const int32_t quotient = t / step - (t % step < 0 ? 1 : 0);
+  return quotient * step;
+}
+
+}  // namespace
+
 void DrawTimeAxis(Canvas& canvas, const GraphGeometry& geometry, const HorizontalScale& scale,
                   int32_t tickStep, const TimeAxis& axis, const Placement& placement) {
   const int32_t first = std::max(scale.viewStart, 0);
@@ -390,20 +462,40 @@ void DrawTimeAxis(Canvas& canvas, const GraphGeometry& geometry, const Horizonta
   if (first >= end) return;
   const int32_t t0 = axis.time[first] + axis.clockOffset;
   int32_t tick = (t0 / tickStep + (t0 >= 0 ? 1 : 0)) * tickStep;
+  // Lines and time labels keep a character's width apart, so that two labels never read as one;
+  // the scale labels stand where they stand and are only kept clear of.
+  const int32_t lineGap = placement.Offset(8), labelGap = placement.Offset(8);
+  const int32_t scaleGap = placement.Offset(2);
+  std::optional<int32_t> lastLineX;
+  std::optional<TextBox> lastLabel;
   SelectPen(canvas, kPenGrid);
   canvas.SetFont(FontRole::Bold);
   for (int32_t p = first; p < end; ++p) {
-    if (axis.time[p] + axis.clockOffset < tick) continue;
+    const int32_t t = axis.time[p] + axis.clockOffset;
+    if (t < tick) continue;
+    const int32_t label = FloorMultiple(t, tickStep);
+    tick = label + tickStep;
     const int32_t x = scale.XOf(p);
-    if (placement.ScreenX(kPlotLeft) < x && x < placement.ScreenX(PlotRight(geometry))) {
-      canvas.MoveTo(x, axis.lineTop);
-      canvas.LineTo(x, axis.lineBottom);
-      const bool withHours = tick >= 3600 || tick <= -3600;
-      if (x < placement.ScreenX(geometry.graphWidth - (withHours ? 74 : 58))) {
-        canvas.DrawText(x + placement.Offset(4), axis.labelY, TickLabel(tick), kTextGrey);
-      }
+    if (!(placement.ScreenX(kPlotLeft) < x && x < placement.ScreenX(PlotRight(geometry)))) {
+      continue;
     }
-    tick += tickStep;
+    if (lastLineX && x - *lastLineX < lineGap) continue;
+    lastLineX = x;
+    canvas.MoveTo(x, axis.lineTop);
+    canvas.LineTo(x, axis.lineBottom);
+    const bool withHours = label >= 3600 || label <= -3600;
+    if (x >= placement.ScreenX(geometry.graphWidth - (withHours ? 74 : 58))) continue;
+    const std::u16string text = TickLabel(label);
+    const int32_t textX = x + placement.Offset(4);
+    const TextBox box = LabelBox(textX, axis.labelY, text.size(), placement);
+    const bool crowded = (lastLabel && box.Overlaps(*lastLabel, labelGap)) ||
+                         std::any_of(axis.scaleLabels.begin(), axis.scaleLabels.end(),
+                                     [&box, scaleGap](const ScaleLabel& s) {
+                                       return box.Overlaps(s.box, scaleGap);
+                                     });
+    if (crowded) continue;
+    lastLabel = box;
+    canvas.DrawText(textX, axis.labelY, text, kTextGrey);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "analysis/analysis_result.h"
 #include "import/recording.h"
@@ -110,6 +111,29 @@ VerticalMap UpperCurveMap(Curve curve, DeviceKind kind, bool centred, const Grap
 VerticalMap LowerCurveMap(Curve curve, DeviceKind kind, bool derivativeData,
                           const GraphGeometry& geometry);
 
+// The cell a text covers on a device: the graphs' label fonts are 8 pixels a character wide and
+// 16 high, scaled with the placement.
+struct TextBox {
+  int32_t left = 0;
+  int32_t top = 0;
+  int32_t right = 0;
+  int32_t bottom = 0;
+
+  // Whether the two cells overlap or come closer than `gap` pixels side by side.
+  bool Overlaps(const TextBox& other, int32_t gap) const {
+    return left < other.right + gap && other.left < right + gap && top < other.bottom &&
+           other.top < bottom;
+  }
+};
+TextBox LabelBox(int32_t x, int32_t y, size_t characters, const Placement& placement = {});
+
+// A scale label as drawn: its top left corner, its text and its cell.
+struct ScaleLabel {
+  Point at;
+  std::u16string text;
+  TextBox box;
+};
+
 // What the grid and scale labels of the upper graph depend on.
 struct UpperScaleInputs {
   DeviceKind kind = DeviceKind::Brain;
@@ -118,6 +142,14 @@ struct UpperScaleInputs {
   float zoomFactor = 1.0f;
   bool hasStO2 = false;  // curveDatasetCount[StO2] > 0
 };
+
+// The scale labels of each graph, top to bottom for each side. A label that would overlap the one
+// before it on its side (a low graph has its grid lines closer than a label is high) is left out.
+std::vector<ScaleLabel> UpperScaleLabels(const GraphGeometry& geometry,
+                                         const UpperScaleInputs& inputs,
+                                         const Placement& placement = {});
+std::vector<ScaleLabel> LowerScaleLabels(const GraphGeometry& geometry, DeviceKind kind,
+                                         bool hasStO2);
 
 void DrawUpperGridAndScales(Canvas& canvas, const GraphGeometry& geometry,
                             const UpperScaleInputs& inputs, const Placement& placement = {});
@@ -136,7 +168,8 @@ struct ClockOffsets {
 ClockOffsets ComputeClockOffsets(const LoadedSet& loaded, const AnalysisResult& result,
                                  int32_t shownDataset);
 
-// Seconds between time lines, from the time the plot width covers.
+// Seconds between time lines, from the time the plot width covers; a longer step where the lines
+// would stand closer than a label with hours needs.
 int32_t TickStep(const HorizontalScale& scale, std::span<const int32_t> resultTime,
                  int32_t plotWidth);
 
@@ -144,12 +177,17 @@ int32_t TickStep(const HorizontalScale& scale, std::span<const int32_t> resultTi
 std::u16string TickLabel(int32_t tickTime);
 
 // The time lines of one graph from lineTop to lineBottom, with labels at labelY (device pixels).
+// A line stands where the time reaches the next multiple of the step, labelled with the last
+// multiple the time has reached, so a jump in time (where a recording starts) draws one line. A
+// line too close to the one before is left out, and so is a label that would overlap the label
+// before it or a scale label.
 struct TimeAxis {
   std::span<const int32_t> time;  // per aligned position
   int32_t clockOffset = 0;
   int32_t lineTop = 0;
   int32_t lineBottom = 0;
   int32_t labelY = 0;
+  std::span<const ScaleLabel> scaleLabels;  // of the same graph, kept clear
 };
 
 void DrawTimeAxis(Canvas& canvas, const GraphGeometry& geometry, const HorizontalScale& scale,

@@ -146,7 +146,7 @@ void DrawComparisonCurve(PolylineSink& sink, const GraphFrame& frame, Curve curv
     const Recording& dataset = loaded.recordings[ds];
     const int32_t first = frame.scene.result.alignIndex - dataset.taskStartIndex;
     const int32_t last = first + dataset.sampleCount() - 1;
-    SelectPen(sink.canvas, CurvePen(curve, ds == frame.selected));
+    SelectPen(sink.canvas, CurvePen(curve, ds == frame.selected || ds == frame.highlighted));
     const SeriesSource source{
         frame.scene.result.comparison[static_cast<size_t>(ds)][CurveIndex(curve)],
         frame.derivative,
@@ -235,19 +235,33 @@ void DrawCurvesInBands(Canvas& canvas, const GraphFrame& frame, bool decimate,
   for (std::future<void>& band : others) band.get();
 }
 
+UpperScaleInputs ScaleInputsOf(const GraphFrame& frame) {
+  const GraphScene& scene = frame.scene;
+  return {frame.kind, frame.derivative || scene.loaded.derivativeData, scene.view.verticalOffset,
+          scene.view.zoomFactor, HasStO2(scene.result)};
+}
+
 void DrawUpperTimeAxis(Canvas& canvas, const GraphFrame& frame, const ClockOffsets& clocks) {
   const GraphGeometry& g = frame.scene.geometry;
   const Placement& at = frame.placement;
-  const TimeAxis upper{frame.scene.result.resultTime, clocks.clockOffset, at.ScreenY(kUpperTop),
-                       at.ScreenY(kUpperTop + g.upperHeight), at.ScreenY(kUpperTop + 4)};
+  const std::vector<ScaleLabel> scaleLabels = UpperScaleLabels(g, ScaleInputsOf(frame), at);
+  const TimeAxis upper{frame.scene.result.resultTime, clocks.clockOffset,
+                       at.ScreenY(kUpperTop),         at.ScreenY(kUpperTop + g.upperHeight),
+                       at.ScreenY(kUpperTop + 4),     scaleLabels};
   DrawTimeAxis(canvas, g, frame.scale, frame.tickStep, upper, at);
 }
 
 void DrawTimeAxes(Canvas& canvas, const GraphFrame& frame, const ClockOffsets& clocks) {
   const GraphGeometry& g = frame.scene.geometry;
   DrawUpperTimeAxis(canvas, frame, clocks);
-  const TimeAxis lower{frame.scene.result.selectedTime, clocks.selectedClockOffset, LowerTop(g),
-                       LowerTop(g) + g.lowerHeight, LowerTop(g) + 4};
+  const std::vector<ScaleLabel> scaleLabels =
+      LowerScaleLabels(g, frame.kind, HasStO2(frame.scene.result));
+  const TimeAxis lower{frame.scene.result.selectedTime,
+                       clocks.selectedClockOffset,
+                       LowerTop(g),
+                       LowerTop(g) + g.lowerHeight,
+                       LowerTop(g) + 4,
+                       scaleLabels};
   DrawTimeAxis(canvas, g, frame.scale, frame.tickStep, lower);
 }
 
@@ -265,7 +279,8 @@ GraphFrame MakeGraphFrame(const GraphScene& scene, const GraphInputs& inputs,
           TickStep(scale, scene.result.resultTime, PlotWidth(scene.geometry)),
           placement,
           PixelColumns(scale),
-          inputs.listSelection};
+          inputs.listSelection,
+          inputs.highlighted};
 }
 
 void DrawData(Canvas& canvas, const GraphScene& scene, const GraphInputs& inputs, int32_t index,

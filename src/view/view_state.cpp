@@ -16,8 +16,13 @@ std::array<int32_t, kCurveCount> InitialCurveVisible() {
 GraphGeometry MakeGraphGeometry(int32_t screenWidth, int32_t screenHeight) {
   GraphGeometry g;
   g.screenWidth = std::clamp(screenWidth, kMinScreenWidth, kMaxScreenWidth);
-  g.graphWidth = g.screenWidth - 30;
-  g.graphHeight = screenHeight - 240;
+  return WithBodySize(g, g.screenWidth, screenHeight);
+}
+
+GraphGeometry WithBodySize(const GraphGeometry& geometry, int32_t bodyWidth, int32_t bodyHeight) {
+  GraphGeometry g = geometry;
+  g.graphWidth = bodyWidth - kGraphSideMargins;
+  g.graphHeight = bodyHeight - kControlBandHeight;
   g.lowerHeight = (g.graphHeight - 90) / 4;
   g.upperHeight = 3 * g.lowerHeight;
   return g;

@@ -4,15 +4,20 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -25,14 +30,15 @@
 #include "app/qt/about_dialog.h"
 #include "app/qt/graph_surface.h"
 #include "app/qt/main_window.h"
+#include "app/qt/main_window_layout.h"
 #include "help/qt/help_window.h"
 #include "make_fixture/fixture_writer.h"
+#include "view/pointer_reading.h"
 
 namespace pallvane {
 namespace {
 
 constexpr int kScreenHeight = 800;
-constexpr int kGraphBottom = 10 + kScreenHeight - 240;
 
 void Settle() {
   for (int i = 0; i < 5; ++i) QApplication::processEvents();
@@ -55,7 +61,8 @@ struct Script {
   std::deque<MessageResult> answers;  // when empty: Cancel, or Ok for a box with only OK
   std::vector<std::string> openFiles;
   int openDialogs = 0;
-  int saveDialogs = 0;  // cancelled
+  int saveDialogs = 0;
+  std::optional<std::string> savePath;  // the save dialogs' answer; cancelled when none
 };
 
 class ScriptedPrompts : public Prompts {
@@ -78,7 +85,7 @@ class ScriptedPrompts : public Prompts {
   }
   std::optional<std::string> ChooseSaveFile(std::u16string_view, std::u16string_view) override {
     ++script_.saveDialogs;
-    return std::nullopt;
+    return script_.savePath;
   }
 
  private:
@@ -87,8 +94,8 @@ class ScriptedPrompts : public Prompts {
 
 class MainWindow : public ::testing::Test {
  protected:
-  void Open(int screenWidth = 1280) {
-    window = std::make_unique<CPallvaneDlg>(ScreenMetrics{screenWidth, kScreenHeight},
+  void Open(int screenWidth = 1280, int screenHeight = kScreenHeight) {
+    window = std::make_unique<CPallvaneDlg>(ScreenMetrics{screenWidth, screenHeight},
                                             folder.path().toStdU16String(),
                                             std::make_unique<ScriptedPrompts>(script));
     window->show();
@@ -149,7 +156,7 @@ struct Place {
 
 struct LayoutCase {
   int screenWidth;
-  int clampedWidth;
+  int clampedWidth;      // the body's; the window is as wide when the screen has room for it
   int buttonFontPixels;  // the command buttons
   std::vector<Place> places;
 };
@@ -176,17 +183,23 @@ TEST_P(MainWindowLayout, WindowGraphAndControlsStandWhereTheWidthClassSays) {
   const LayoutCase& c = GetParam();
   Open(c.screenWidth);
   EXPECT_EQ(window->windowTitle(), QStringLiteral("TAVIK NIRS 解析プログラム"));
-  EXPECT_EQ(window->size(), QSize(c.clampedWidth, kScreenHeight));
+  EXPECT_EQ(window->size(), QSize(std::min(c.screenWidth, c.clampedWidth), kScreenHeight));
   QWidget* graph = Control(1000);
   ASSERT_NE(graph, nullptr);
-  EXPECT_EQ(graph->geometry(), QRect(10, 10, c.clampedWidth - 30, kScreenHeight - 240));
+  QWidget* body = graph->parentWidget();
+  EXPECT_EQ(body->width(), c.clampedWidth);
+  // A screen narrower than the body leaves room for the scroll bar below it.
+  if (c.screenWidth >= c.clampedWidth) {
+    EXPECT_EQ(body->height(), kScreenHeight);
+  }
+  EXPECT_EQ(graph->geometry(), QRect(10, 10, c.clampedWidth - 30, body->height() - 240));
   EXPECT_EQ(window->GraphArea().Surface().size(), graph->size());
 
   for (const Place& place : c.places) {
     SCOPED_TRACE(place.id);
     QWidget* control = Control(place.id);
     ASSERT_NE(control, nullptr);
-    const QRect expected = place.rect.translated(10, kGraphBottom);
+    const QRect expected = place.rect.translated(10, 10 + graph->height());
     if (qobject_cast<QComboBox*>(control)) {
       EXPECT_EQ(control->pos(), expected.topLeft());
       EXPECT_EQ(control->width(), expected.width());
@@ -194,10 +207,10 @@ TEST_P(MainWindowLayout, WindowGraphAndControlsStandWhereTheWidthClassSays) {
       EXPECT_EQ(control->geometry(), expected);
     }
   }
-  // Everything fits in the window, also the places of help and the curve mode.
-  for (QWidget* control : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+  // Everything fits in the body, also the places of help and the curve mode.
+  for (QWidget* control : body->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
     SCOPED_TRACE(control->objectName().toStdString());
-    EXPECT_TRUE(window->rect().contains(control->geometry()));
+    EXPECT_TRUE(body->rect().contains(control->geometry()));
   }
 
   for (const int id : {1055, 1002, 1019, 1038, 1056}) {
@@ -218,6 +231,58 @@ INSTANTIATE_TEST_SUITE_P(WidthClasses, MainWindowLayout,
                                            LayoutCase{1151, 1151, 20, kMiddlePlaces},
                                            LayoutCase{1152, 1152, 20, kWidePlaces},
                                            LayoutCase{2560, 2048, 20, kWidePlaces}));
+
+// The window grows, as a window manager or the maximise button makes it: the graphs take the
+// room, the controls keep their places below them, and shrinking back gives the picture of the
+// starting size again.
+TEST_F(MainWindow, TheGraphsTakeTheRoomOfALargerWindow) {
+  WriteRecordings(1);
+  Open(1280);
+  EXPECT_TRUE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+  window->Load(script.openFiles);
+  Settle();
+  const QImage before = window->GraphArea().Surface().copy();
+  window->resize(1700, 1000);
+  Settle();
+  QWidget* graph = Control(1000);
+  EXPECT_EQ(graph->geometry(), QRect(10, 10, 1670, 760));
+  EXPECT_EQ(window->GraphArea().Surface().size(), graph->size());
+  EXPECT_EQ(window->Model().geometry.graphWidth, 1670);
+  for (const Place& place : kWidePlaces) {
+    SCOPED_TRACE(place.id);
+    EXPECT_EQ(Control(place.id)->pos(), place.rect.topLeft() + QPoint(10, 10 + 760));
+  }
+  // The curves reach the right end of the wider plot: one pixel per position.
+  EXPECT_EQ(window->Model().view.viewEnd - window->Model().view.viewStart, 1650);
+
+  window->resize(1280, kScreenHeight);
+  Settle();
+  EXPECT_EQ(graph->geometry(), QRect(10, 10, 1250, kScreenHeight - 240));
+  window->Model().view.viewEnd = window->Model().view.viewStart + 1230;  // as loaded
+  window->Redraw(0);
+  EXPECT_EQ(window->GraphArea().Surface(), before);
+}
+
+// A screen smaller than the narrow class: the window fits the screen and its body scrolls, so
+// that every control can be brought into view.
+TEST_F(MainWindow, OnASmallScreenEveryControlCanBeScrolledTo) {
+  Open(800, 570);
+  EXPECT_EQ(window->size(), QSize(800, 570));
+  auto* scroll = window->findChild<QScrollArea*>(QStringLiteral("body"));
+  ASSERT_NE(scroll, nullptr);
+  QWidget* body = scroll->widget();
+  EXPECT_GE(body->width(), 960);
+  EXPECT_GE(body->height(), 540);
+  for (const ControlSpec& spec : MainWindowControls()) {
+    QWidget* control = Control(spec.id);
+    if (!control->isVisible()) continue;
+    SCOPED_TRACE(spec.id);
+    scroll->ensureWidgetVisible(control, 0, 0);
+    Settle();
+    const QRect shown(control->mapTo(window.get(), QPoint(0, 0)), control->size());
+    EXPECT_TRUE(scroll->viewport()->geometry().contains(shown));
+  }
+}
 
 QStringList Items(const QComboBox* combo) {
   QStringList items;
@@ -742,6 +807,200 @@ TEST_F(MainWindow, MarksToggleOncePerDoubleClickAndDragsMoveTheView) {
   EXPECT_EQ(model.drag.rangeKeyMode, 1);
   SendModifier(Control(1008), QEvent::KeyRelease, Qt::Key_Shift);
   EXPECT_EQ(model.drag.rangeKeyMode, 0);
+}
+
+void SendHover(QWidget* target, QPoint at) {
+  QMouseEvent event(QEvent::MouseMove, QPointF(at), target->mapToGlobal(QPointF(at)), Qt::NoButton,
+                    Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &event);
+}
+
+void SendGraphWheel(QWidget* target, QPoint at, int delta, Qt::KeyboardModifiers modifiers) {
+  QWheelEvent event(QPointF(at), target->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, delta),
+                    Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(target, &event);
+}
+
+// Home and the graph's menu entry show the whole result; Home in an edit field stays the edit's.
+TEST_F(MainWindow, HomeAndTheGraphMenuShowTheWholeResult) {
+  WriteRecordings(1, 6000);
+  Open();
+  window->Load(script.openFiles);
+  window->activateWindow();
+  MainModel& model = window->Model();
+  auto* showAll = window->findChild<QAction*>(QStringLiteral("showAll"));
+  ASSERT_NE(showAll, nullptr);
+  EXPECT_TRUE(Control(1000)->actions().contains(showAll));
+  EXPECT_EQ(Control(1000)->contextMenuPolicy(), Qt::ActionsContextMenu);
+  EXPECT_EQ(showAll->text(), QStringLiteral("全体を表示"));
+
+  auto* level = Control<QLineEdit>(1025);
+  level->setFocus();
+  level->setCursorPosition(2);
+  QTest::keyClick(level, Qt::Key_Home);
+  EXPECT_EQ(level->cursorPosition(), 0);
+  EXPECT_EQ(model.view.viewEnd, 1230);  // as loaded: one position per pixel
+
+  Control(1003)->setFocus();
+  QTest::keyClick(Control(1003), Qt::Key_Home);
+  EXPECT_EQ(model.view.viewStart, 0);
+  EXPECT_EQ(model.view.viewEnd, model.result.resultLength - 1);
+  model.view.viewEnd = 1230;
+  showAll->trigger();
+  EXPECT_EQ(model.view.viewEnd, model.result.resultLength - 1);
+}
+
+// The wheel over the graphs scrolls in time; with Ctrl it zooms around the pointer.
+TEST_F(MainWindow, TheWheelScrollsAndCtrlWheelZoomsInTime) {
+  WriteRecordings(1, 6000);
+  Open();
+  window->Load(script.openFiles);
+  MainModel& model = window->Model();
+  QWidget* graph = Control(1000);
+  SendGraphWheel(graph, {600, 200}, -120, Qt::NoModifier);  // towards the user: later
+  EXPECT_EQ(model.view.viewStart, 123);
+  SendGraphWheel(graph, {10 + 615, 200}, 120, Qt::ControlModifier);
+  EXPECT_EQ(model.view.viewEnd - model.view.viewStart, 1230);  // not below one pixel a position
+  SendGraphWheel(graph, {10 + 615, 200}, -240, Qt::ControlModifier);
+  EXPECT_EQ(model.view.viewEnd - model.view.viewStart, 1922);  // 1230 / 0.8 / 0.8
+}
+
+// In comparison mode the status line names the curve under the pointer and its recording; the
+// curve is drawn bright, and a click on it selects its recording in the list.
+TEST_F(MainWindow, PointingAtAComparisonCurveNamesHighlightsAndSelectsIt) {
+  WriteRecordings(2);
+  Open();
+  window->Load(script.openFiles);
+  Control<QComboBox>(1021)->setCurrentIndex(1);
+  MainModel& model = window->Model();
+  auto* list = Control<QListWidget>(1003);
+  ASSERT_EQ(list->currentRow(), 1);
+  QWidget* graph = Control(1000);
+  auto* status = graph->findChild<QLabel*>(QStringLiteral("status"));
+  ASSERT_NE(status, nullptr);
+  EXPECT_TRUE(status->text().isEmpty());
+
+  // Where recording 1 (day1.csv, list number 2) is drawn at x = 300.
+  const GraphScene scene{model.loaded, model.result, model.view, model.geometry};
+  const PointerReading probe = ReadAtPointer(scene, CurrentGraphInputs(model.window), {300, 300});
+  ASSERT_TRUE(probe.onData);
+  const VerticalMap map =
+      UpperCurveMap(probe.curves.at(0).curve, DeviceKind::Brain, false, model.geometry, 0, 1.0f);
+  const QPoint onCurve(300, map.Y(probe.curves.at(0).value, false));
+  SendHover(graph, onCurve);
+  const QString name = QStringLiteral("day%1.csv").arg(probe.recording);
+  EXPECT_TRUE(status->text().startsWith(QStringLiteral("時間 "))) << status->text().toStdString();
+  EXPECT_TRUE(status->text().contains(QStringLiteral("[%1] %2").arg(probe.recording + 1).arg(name)))
+      << status->text().toStdString();
+  EXPECT_EQ(model.window.pointedRecording, probe.recording);
+
+  // A click elsewhere selects nothing; on the curve it selects its recording.
+  const int other = 1 - probe.recording;
+  list->setCurrentRow(other);
+  QTest::mouseClick(graph, Qt::LeftButton, Qt::NoModifier, onCurve);
+  EXPECT_EQ(list->currentRow(), probe.recording);
+
+  // Leaving the graph clears the reading and the highlight.
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(graph, &leave);
+  EXPECT_TRUE(status->text().isEmpty());
+  EXPECT_EQ(model.window.pointedRecording, -1);
+}
+
+// In the mean the status line reads every shown curve at the pointer's time.
+TEST_F(MainWindow, TheStatusLineReadsTheShownCurvesUnderThePointer) {
+  WriteRecordings(1);
+  Open();
+  window->Load(script.openFiles);
+  QWidget* graph = Control(1000);
+  SendHover(graph, {10 + 100, 200});
+  const QString text = graph->findChild<QLabel*>(QStringLiteral("status"))->text();
+  // Position 100 is 90 samples of 200 ms after the task start at sample 10.
+  EXPECT_TRUE(text.startsWith(QStringLiteral("時間 00:18   OXHb "))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("   STO2 "))) << text.toStdString();
+  SendHover(graph, {10 + 100, 20});  // the header: no reading
+  EXPECT_TRUE(graph->findChild<QLabel*>(QStringLiteral("status"))->text().isEmpty());
+}
+
+// After an export the status line says where the file went; a cancelled export says nothing.
+TEST_F(MainWindow, AnExportSaysWhatWasWrittenWhere) {
+  WriteRecordings(1);
+  Open();
+  window->Load(script.openFiles);
+  auto* status = window->findChild<QLabel*>(QStringLiteral("status"));
+  Control<QPushButton>(1002)->click();
+  EXPECT_EQ(script.saveDialogs, 1);
+  EXPECT_TRUE(status->text().isEmpty());
+  const QString path = folder.filePath(QStringLiteral("result.csv"));
+  script.savePath = path.toStdString();
+  Control<QPushButton>(1002)->click();
+  ASSERT_TRUE(QFile::exists(path));
+  EXPECT_EQ(status->text(), path + QStringLiteral(" に書き込みました"));
+}
+
+// Every control that takes input explains itself; the graph area names its drags and keys.
+TEST_F(MainWindow, EveryControlHasATooltip) {
+  Open();
+  for (const ControlSpec& spec : MainWindowControls()) {
+    if (spec.kind == ControlKind::Label) continue;
+    EXPECT_FALSE(Control(spec.id)->toolTip().isEmpty()) << spec.id;
+  }
+  const QString graph = Control(1000)->toolTip();
+  for (const char* named : {"Shift+ドラッグ", "Ctrl+ドラッグ", "Ctrl+ホイール", "Home"}) {
+    EXPECT_TRUE(graph.contains(QString::fromUtf8(named))) << named;
+  }
+}
+
+// The graph area's menu saves the graphs as a PNG (the picture shown) or an SVG, never over an
+// existing file, and copies them to the clipboard.
+TEST_F(MainWindow, TheGraphsAreSavedAsPicturesAndCopied) {
+  WriteRecordings(1);
+  Open();
+  window->Load(script.openFiles);
+  QWidget* graph = Control(1000);
+  const auto action = [graph](const char* name) {
+    return graph->findChild<QAction*>(QString::fromLatin1(name));
+  };
+  ASSERT_NE(action("savePng"), nullptr);
+  ASSERT_NE(action("saveSvg"), nullptr);
+  ASSERT_NE(action("copyPicture"), nullptr);
+  for (const char* name : {"showAll", "savePng", "saveSvg", "copyPicture", "about"}) {
+    EXPECT_TRUE(graph->actions().contains(action(name)) ||
+                graph->actions().contains(window->findChild<QAction*>(QString::fromLatin1(name))))
+        << name;
+  }
+  auto* status = graph->findChild<QLabel*>(QStringLiteral("status"));
+
+  const QString png = folder.filePath(QStringLiteral("graphs.png"));
+  script.savePath = folder.filePath(QStringLiteral("graphs")).toStdString();  // no extension
+  action("savePng")->trigger();
+  EXPECT_EQ(QImage(png).convertToFormat(QImage::Format_RGB32),
+            window->GraphArea().Surface().convertToFormat(QImage::Format_RGB32));
+  EXPECT_EQ(status->text(), png + QStringLiteral(" に書き込みました"));
+
+  const QString svg = folder.filePath(QStringLiteral("graphs.svg"));
+  script.savePath = svg.toStdString();
+  action("saveSvg")->trigger();
+  QFile file(svg);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray document = file.readAll();
+  EXPECT_TRUE(document.startsWith("<?xml"));
+  EXPECT_TRUE(document.contains("<polyline stroke=\"#ff0000\""));  // the OxHb curves
+  EXPECT_TRUE(document.trimmed().endsWith("</svg>"));
+
+  // Saving over an existing file is refused with the exports' message; the file stays.
+  script.savePath = png.toStdString();
+  QFile::resize(png, 10);
+  action("savePng")->trigger();
+  EXPECT_EQ(QFileInfo(png).size(), 10);
+  ASSERT_FALSE(script.messages.empty());
+  EXPECT_EQ(QString::fromStdU16String(script.messages.back()),
+            png + QStringLiteral(" は存在します。ファイル名を変更して下さい。"));
+
+  QGuiApplication::clipboard()->clear();
+  action("copyPicture")->trigger();
+  EXPECT_EQ(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32),
+            window->GraphArea().Surface().convertToFormat(QImage::Format_RGB32));
 }
 
 }  // namespace

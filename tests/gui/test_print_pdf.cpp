@@ -82,6 +82,9 @@ class PrintPdfTest : public ::testing::Test {
     printer.setPageOrientation(QPageLayout::Portrait);
     QtPrinter target(printer);
     PrintResult(context, target);
+    // What the window's status line reports.
+    EXPECT_TRUE(target.Printed());
+    EXPECT_EQ(target.Destination(), path);
     return path;
   }
 

@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 #include "app/qt/qt_canvas.h"
 
@@ -12,6 +13,12 @@ GraphSurfaceWidget::GraphSurfaceWidget(QWidget* parent, int width, int height)
     : QWidget(parent), surface_(QtCanvas::MakeGraphSurface(width, height)) {
   setObjectName(QStringLiteral("1000"));
   setAttribute(Qt::WA_OpaquePaintEvent);
+  setFixedSize(width, height);
+  setMouseTracking(true);  // the status line reads what lies under the pointer
+}
+
+void GraphSurfaceWidget::Resize(int width, int height) {
+  surface_ = QtCanvas::MakeGraphSurface(width, height);
   setFixedSize(width, height);
 }
 
@@ -25,7 +32,27 @@ void GraphSurfaceWidget::mousePressEvent(QMouseEvent* event) {
 }
 
 void GraphSurfaceWidget::mouseMoveEvent(QMouseEvent* event) {
-  Q_EMIT MouseMoved(event->position().toPoint());
+  const QPoint at = event->position().toPoint();
+  if (event->buttons() == Qt::NoButton) {
+    Q_EMIT PointerMoved(at);
+    return;
+  }
+  Q_EMIT MouseMoved(at);
+}
+
+void GraphSurfaceWidget::leaveEvent(QEvent* event) {
+  QWidget::leaveEvent(event);
+  Q_EMIT PointerLeft();
+}
+
+void GraphSurfaceWidget::wheelEvent(QWheelEvent* event) {
+  constexpr double kEighthsPerNotch = 120.0;
+  const QPoint delta = event->angleDelta();
+  // A sideways wheel scrolls as well; to the right is later, as the wheel towards the user.
+  const double notches = (delta.y() != 0 ? delta.y() : -delta.x()) / kEighthsPerNotch;
+  Q_EMIT WheelTurned(event->position().toPoint(), notches,
+                     event->modifiers().testFlag(Qt::ControlModifier));
+  event->accept();
 }
 
 void GraphSurfaceWidget::mouseReleaseEvent(QMouseEvent* event) {

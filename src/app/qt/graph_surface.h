@@ -15,6 +15,8 @@ class GraphSurfaceWidget : public QWidget {
 
   // The picture the graphs are drawn into; shown as it is at the next paint.
   QImage& Surface() { return surface_; }
+  // A new, empty surface of the new size; the graphs are drawn into it next.
+  void Resize(int width, int height);
 
  Q_SIGNALS:
   // Points in pixels of this widget. The widget keeps the mouse from a press to its release, so
@@ -22,6 +24,11 @@ class GraphSurfaceWidget : public QWidget {
   void LeftButtonDown(QPoint at);
   void MouseMoved(QPoint at);
   void LeftButtonUp();  // the drag ends where the last move left it
+  // The pointer moved with no button held, or left the widget.
+  void PointerMoved(QPoint at);
+  void PointerLeft();
+  // The wheel turned by `notches` (positive: away from the user); `ctrl` when Ctrl was held.
+  void WheelTurned(QPoint at, double notches, bool ctrl);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -29,6 +36,8 @@ class GraphSurfaceWidget : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
   QImage surface_;

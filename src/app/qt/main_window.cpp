@@ -1,11 +1,15 @@
 #include "app/qt/main_window.h"
 
+#include <QBuffer>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,8 +17,10 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QResizeEvent>
 #include <QShortcut>
 #include <QSignalBlocker>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <array>
 
@@ -29,6 +35,9 @@
 #include "app/qt/statistics_dialog.h"
 #include "app/snirf_command.h"
 #include "help/qt/help_window.h"
+#include "output/csv_export.h"
+#include "output/safe_file.h"
+#include "output/svg_canvas.h"
 #include "platform/qt/window_placement.h"
 #include "text/translation.h"
 
@@ -202,6 +211,109 @@ void ShowKeyInToolTip(QWidget* button, const QKeySequence& key) {
                                                    key.toString(QKeySequence::PortableText)));
 }
 
+// The window's body: it reports its new sizes, and every time it is painted (shown, uncovered)
+// the graphs are drawn again.
+class WindowBody final : public QWidget {
+ public:
+  WindowBody(std::function<void(QSize)> resized, std::function<void()> painted)
+      : resized_(std::move(resized)), painted_(std::move(painted)) {}
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    resized_(event->size());
+  }
+  void paintEvent(QPaintEvent* event) override {
+    QWidget::paintEvent(event);
+    painted_();
+  }
+
+ private:
+  std::function<void(QSize)> resized_;
+  std::function<void()> painted_;
+};
+
+// What a control does, for those whose text and key say too little. The buttons with a key show
+// their text and key (ShowKeyInToolTip).
+QString ControlToolTip(int id) {
+  switch (id) {
+    case kGraphArea:
+      return CPallvaneDlg::tr(
+          "ドラッグ：時間軸に沿って移動（上のグラフは上下にも）\n"
+          "Shift+ドラッグ：表示する時間の長さを変更\n"
+          "Ctrl+ドラッグ：上のグラフを上下に移動\n"
+          "ホイール：時間軸に沿ってスクロール　Ctrl+ホイール：時間の拡大・縮小\n"
+          "Home：全体を表示　曲線名をクリック：表示・非表示\n"
+          "比較：曲線をクリックするとその記録を選択");
+    case kSnirfButton:
+      return CPallvaneDlg::tr("結果をSNIRFファイルに出力します");
+    case kDatasetList:
+      return CPallvaneDlg::tr("読み込んだ記録。選んだ記録が下のグラフに表示されます（Delで削除）");
+    case kTaskStartHours:
+    case kTaskStartMinutes:
+    case kTaskStartSeconds:
+      return CPallvaneDlg::tr("選んだ記録のタスク開始時間（時・分・秒）。Enterで変更します");
+    case kMovingAverageCombo:
+      return CPallvaneDlg::tr("移動平均の幅（前後のサンプル数）");
+    case kZoomCombo:
+      return CPallvaneDlg::tr("上のグラフの縦の拡大率");
+    case kAnalysisModeCombo:
+      return CPallvaneDlg::tr("加算平均：全記録の平均　比較：記録ごとの曲線");
+    case kCurveModeCombo:
+      return CPallvaneDlg::tr("標準：値　微分：変化率");
+    default:
+      break;
+  }
+  if (IsAmong(kLevelEditControlId, id)) {
+    return CPallvaneDlg::tr("選んだ記録のこの曲線のレベル調整。Enterで適用します");
+  }
+  return {};
+}
+
+// A curve as the status line names it: as its header mark, the superficial ones with their row.
+QString CurveName(Curve curve) {
+  switch (curve) {
+    case Curve::OxHb35:
+    case Curve::OxHb:
+      return QStringLiteral("OXHb");
+    case Curve::DxHb35:
+    case Curve::DxHb:
+      return QStringLiteral("DXHb");
+    case Curve::ToHb35:
+    case Curve::ToHb:
+      return QStringLiteral("TOHb");
+    case Curve::StO2:
+      return QStringLiteral("STO2");
+    case Curve::OxHb4:
+      return CPallvaneDlg::tr("表層筋OXHb");
+    case Curve::DxHb4:
+      return CPallvaneDlg::tr("表層筋DXHb");
+  }
+  return {};
+}
+
+void AddSeparator(QWidget& widget) {
+  auto* separator = new QAction(&widget);
+  separator->setSeparator(true);
+  widget.addAction(separator);
+}
+
+// The chosen name, with the picture's extension added when it lacks it.
+std::string PathEndingIn(const std::string& chosen, std::string_view extension) {
+  const QString name = QString::fromStdString(chosen);
+  if (name.endsWith(QLatin1String(extension.data(), static_cast<qsizetype>(extension.size())),
+                    Qt::CaseInsensitive)) {
+    return chosen;
+  }
+  return chosen + std::string(extension);
+}
+std::string PngPathFor(const std::string& chosen) {
+  return PathEndingIn(chosen, ".png");
+}
+std::string SvgPathFor(const std::string& chosen) {
+  return PathEndingIn(chosen, ".svg");
+}
+
 // The local files among dropped URLs, in the file system's own encoding.
 std::vector<std::string> DroppedFiles(const QMimeData& data) {
   std::vector<std::string> paths;
@@ -216,7 +328,7 @@ std::vector<std::string> DroppedFiles(const QMimeData& data) {
 CPallvaneDlg::CPallvaneDlg(ScreenMetrics screen, const std::filesystem::path& dataFolder,
                            std::unique_ptr<Prompts> prompts)
     : QDialog(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+                           Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
       screen_(screen),
       model_(std::make_unique<MainModel>()),
       prompts_(std::make_unique<StateShowingPrompts>(
@@ -227,19 +339,23 @@ CPallvaneDlg::CPallvaneDlg(ScreenMetrics screen, const std::filesystem::path& da
   setWindowTitle(ToQString(kWindowCaption));
   setWindowIcon(PallvaneIcon());
   InitMainModel(*model_, screen.width, screen.height);
-  setFixedSize(model_->geometry.screenWidth, screen.height);
-
-  graph_ = new GraphSurfaceWidget(this, model_->geometry.graphWidth, model_->geometry.graphHeight);
-  graph_->move(kGraphLeft, kGraphTop);
+  CreateBody();
   // A click on the graph gives it the focus, so that Delete then removes the selected recording.
   graph_->setFocusPolicy(Qt::ClickFocus);
   graph_->installEventFilter(this);
   connect(graph_, &GraphSurfaceWidget::LeftButtonDown, this, &CPallvaneDlg::OnGraphButtonDown);
   connect(graph_, &GraphSurfaceWidget::MouseMoved, this, &CPallvaneDlg::OnGraphMouseMove);
   connect(graph_, &GraphSurfaceWidget::LeftButtonUp, this, &CPallvaneDlg::OnGraphButtonUp);
+  connect(graph_, &GraphSurfaceWidget::PointerMoved, this, &CPallvaneDlg::OnPointerMoved);
+  connect(graph_, &GraphSurfaceWidget::PointerLeft, this, &CPallvaneDlg::OnPointerLeft);
+  connect(graph_, &GraphSurfaceWidget::WheelTurned, this, &CPallvaneDlg::OnWheel);
   CreateControls();
   CreateShortcuts();
   CreateLoadPanel();
+  // The body is as large as the window was before it could be resized; a screen narrower than
+  // that shows part of it and scrolls.
+  scroll_->setWidget(body_);
+  resize(std::min(model_->geometry.screenWidth, screen.width), screen.height);
   AddAboutItem();
   new StatisticsControls(*this, *graph_, *context_);
   installEventFilter(this);
@@ -265,20 +381,78 @@ void CPallvaneDlg::RestoreButtonFonts() {
   }
 }
 
+void CPallvaneDlg::CreateBody() {
+  const GraphGeometry& g = model_->geometry;
+  scroll_ = new QScrollArea(this);
+  scroll_->setObjectName(QStringLiteral("body"));
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setWidgetResizable(true);
+  scroll_->viewport()->setBackgroundRole(QPalette::Window);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(scroll_);
+  body_ =
+      new WindowBody([this](QSize size) { OnBodyResized(size); }, [this] { RedrawSelection(); });
+  body_->setMinimumSize(MinimumBodyWidth(WidthClassOf(g.screenWidth)),
+                        kMinGraphHeight + kControlBandHeight);
+  body_->resize(g.screenWidth, g.graphHeight + kControlBandHeight);
+  graph_ = new GraphSurfaceWidget(body_, g.graphWidth, g.graphHeight);
+  graph_->move(kGraphLeft, kGraphTop);
+  // The status line stands over the gap between the two graphs, right of the recording's number;
+  // a widget of its own, so the graphs' picture stays as drawn.
+  status_ = new QLabel(graph_);
+  status_->setObjectName(QStringLiteral("status"));
+  status_->setFont(QtCanvas::GraphFont(FontRole::Bold));
+  status_->setStyleSheet(QStringLiteral("color: rgb(64, 64, 64)"));
+  PlaceStatus();
+}
+
+void CPallvaneDlg::ShowWritten(const std::string& path) {
+  if (!path.empty()) ShowStatus(tr("%1 に書き込みました").arg(QFile::decodeName(path.c_str())));
+}
+
+void CPallvaneDlg::PlaceStatus() {
+  constexpr int kLeft = 60, kBelowUpperGraph = 9, kHeight = 18;
+  const GraphGeometry& g = model_->geometry;
+  status_->setGeometry(kLeft, kUpperTop + g.upperHeight + kBelowUpperGraph,
+                       g.graphWidth - kLeft - kPlotLeft, kHeight);
+}
+
+void CPallvaneDlg::OnBodyResized(QSize size) {
+  if (!ResizeGraphArea(*model_, size.width(), size.height())) return;
+  const GraphGeometry& g = model_->geometry;
+  graph_->Resize(g.graphWidth, g.graphHeight);
+  PlaceControls();
+  PlaceLoadPanel();
+  PlaceStatus();
+  RedrawSelection();
+}
+
 void CPallvaneDlg::CreateControls() {
   const WidthClass widthClass = WidthClassOf(model_->geometry.screenWidth);
-  const int bottom = kGraphTop + model_->geometry.graphHeight;
   for (const ControlSpec& spec : MainWindowControls()) {
     QWidget* control = CreateControl(spec);
     control->setObjectName(QString::number(spec.id));
     control->setFont(ControlFont(spec.kind, widthClass));
+    control->installEventFilter(this);
+    control->setToolTip(ControlToolTip(spec.id));
+    controls_[spec.id] = control;
+  }
+  graph_->setToolTip(ControlToolTip(kGraphArea));
+  PlaceControls();
+}
+
+// Below the graph area, where the width class puts them.
+void CPallvaneDlg::PlaceControls() {
+  const WidthClass widthClass = WidthClassOf(model_->geometry.screenWidth);
+  const int bottom = kGraphTop + model_->geometry.graphHeight;
+  for (const ControlSpec& spec : MainWindowControls()) {
+    QWidget* control = controls_.at(spec.id);
     const ControlRect place = *ControlPlacement(spec.id, widthClass);
     // A drop-down combo box is as tall as its font needs; the height of its place is the list's.
     const int height =
         spec.kind == ControlKind::Combo ? control->sizeHint().height() : place.height;
     control->setGeometry(kGraphLeft + place.x, bottom + place.y, place.width, height);
-    control->installEventFilter(this);
-    controls_[spec.id] = control;
   }
 }
 
@@ -305,18 +479,18 @@ QWidget* CPallvaneDlg::CreateControl(const ControlSpec& spec) {
   switch (spec.kind) {
     case ControlKind::CommandButton:
     case ControlKind::Button: {
-      auto* button = new QPushButton(ToQString(Tr(spec.text)), this);
+      auto* button = new QPushButton(ToQString(Tr(spec.text)), body_);
       button->setAutoDefault(false);
       connect(button, &QPushButton::clicked, this, [this, id] { OnButton(id); });
       return button;
     }
     case ControlKind::List: {
-      auto* list = new QListWidget(this);
+      auto* list = new QListWidget(body_);
       connect(list, &QListWidget::currentRowChanged, this, &CPallvaneDlg::OnListSelection);
       return list;
     }
     case ControlKind::Combo: {
-      auto* combo = new QComboBox(this);
+      auto* combo = new QComboBox(body_);
       combo->addItems(ComboOf(id).items());
       combo->setMaxVisibleItems(combo->count());
       // The wheel changes a combo only once it has the focus; scrolling past it gives none.
@@ -326,10 +500,10 @@ QWidget* CPallvaneDlg::CreateControl(const ControlSpec& spec) {
       return combo;
     }
     case ControlKind::Label:
-      return new QLabel(ToQString(Tr(spec.text)), this);
+      return new QLabel(ToQString(Tr(spec.text)), body_);
     case ControlKind::Edit:
     case ControlKind::DigitEdit: {
-      auto* edit = new QLineEdit(this);
+      auto* edit = new QLineEdit(body_);
       edit->setTextMargins(0, 0, 0, 0);
       if (spec.kind == ControlKind::DigitEdit) {
         edit->setValidator(
@@ -350,6 +524,77 @@ void CPallvaneDlg::AddAboutItem() {
   connect(about, &QAction::triggered, this, &CPallvaneDlg::ShowAboutBox);
   addAction(about);
   setContextMenuPolicy(Qt::ActionsContextMenu);
+  CreateGraphMenu(about);
+}
+
+// The graph area's own menu, the about item last.
+void CPallvaneDlg::CreateGraphMenu(QAction* about) {
+  auto* showAll = new QAction(tr("全体を表示"), graph_);
+  showAll->setObjectName(QStringLiteral("showAll"));
+  showAll->setShortcut(QKeySequence(Qt::Key_Home));
+  // The window's Home key, also where the graph has no focus; an edit field keeps its own Home.
+  showAll->setShortcutContext(Qt::WindowShortcut);
+  connect(showAll, &QAction::triggered, this, &CPallvaneDlg::ShowAll);
+  graph_->addAction(showAll);
+  AddSeparator(*graph_);
+  const auto addItem = [this](const QString& text, const char* name, auto slot) {
+    auto* action = new QAction(text, graph_);
+    action->setObjectName(QString::fromLatin1(name));
+    connect(action, &QAction::triggered, this, slot);
+    graph_->addAction(action);
+  };
+  addItem(tr("PNG画像として保存..."), "savePng", [this] { SavePicture(PictureFormat::Png); });
+  addItem(tr("SVG画像として保存..."), "saveSvg", [this] { SavePicture(PictureFormat::Svg); });
+  addItem(tr("クリップボードにコピー"), "copyPicture", [this] { CopyPicture(); });
+  AddSeparator(*graph_);
+  graph_->addAction(about);
+  graph_->setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+// The graphs as shown (PNG, the picture on the screen) or drawn again as vectors (SVG), into a
+// new file chosen in the save dialog: an existing file is refused as the exports refuse it.
+void CPallvaneDlg::SavePicture(PictureFormat format) {
+  const bool png = format == PictureFormat::Png;
+  const std::u16string filter =
+      (png ? tr("PNG画像(*.png)") : tr("SVG画像(*.svg)")).toStdU16String();
+  const auto target = ChooseExportTarget(
+      *prompts_, {filter, png ? u"*.png" : u"*.svg", png ? PngPathFor : SvgPathFor}, 0);
+  if (!target) return;
+  ShowWritten(ReportExportWrite(*prompts_, target->path,
+                                WriteNewFile(target->path, png ? PngBytes() : SvgDocument())));
+}
+
+std::string CPallvaneDlg::PngBytes() const {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  graph_->Surface().save(&buffer, "PNG");
+  return bytes.toStdString();
+}
+
+std::string CPallvaneDlg::SvgDocument() const {
+  const GraphGeometry& g = model_->geometry;
+  SvgCanvas canvas(g.graphWidth, g.graphHeight);
+  RenderState state;
+  GraphInputs inputs = CurrentGraphInputs(model_->window);
+  inputs.highlighted = -1;
+  RenderGraphs(std::max(model_->window.listSelection, 0),
+               {model_->loaded, model_->result, model_->view, g}, inputs, state, canvas);
+  return canvas.Document();
+}
+
+void CPallvaneDlg::CopyPicture() {
+  QGuiApplication::clipboard()->setImage(graph_->Surface());
+  ShowStatus(tr("グラフをクリップボードにコピーしました"));
+}
+
+void CPallvaneDlg::ShowAll() {
+  ShowWholeResult(*context_);
+}
+
+void CPallvaneDlg::ShowStatus(const QString& text, bool reading) {
+  status_->setText(text);
+  statusIsReading_ = reading;
 }
 
 template <typename Widget>
@@ -382,7 +627,7 @@ void CPallvaneDlg::ShowState() {
 
 // A panel over the upper graph while a batch loads: how far, which file, Cancel.
 void CPallvaneDlg::CreateLoadPanel() {
-  loadPanel_ = new QWidget(this);
+  loadPanel_ = new QWidget(body_);
   loadPanel_->setObjectName(QStringLiteral("loadPanel"));
   loadPanel_->setAutoFillBackground(true);
   auto* layout = new QHBoxLayout(loadPanel_);
@@ -401,14 +646,18 @@ void CPallvaneDlg::CreateLoadPanel() {
   layout->addWidget(loadProgress_);
   layout->addWidget(loadFile_, 1);
   layout->addWidget(cancel);
-  // In the middle of the upper graph, clear of the header and the scales.
+  PlaceLoadPanel();
+  loadPanel_->hide();
+}
+
+// In the middle of the upper graph, clear of the header and the scales.
+void CPallvaneDlg::PlaceLoadPanel() {
   const GraphGeometry& g = model_->geometry;
   constexpr int kPanelWidth = 520;
   const int height = loadPanel_->sizeHint().height();
   loadPanel_->setGeometry(kGraphLeft + (g.graphWidth - kPanelWidth) / 2,
                           kGraphTop + kUpperTop + (g.upperHeight - height) / 2, kPanelWidth,
                           height);
-  loadPanel_->hide();
 }
 
 void CPallvaneDlg::ShowLoadPanel() {
@@ -467,6 +716,16 @@ void CPallvaneDlg::ShowAboutBox() {
 }
 
 bool CPallvaneDlg::eventFilter(QObject* watched, QEvent* event) {
+  // The graph area explains itself over its header and margins; over the plots the pointer reads
+  // the curves, undisturbed.
+  if (watched == graph_ && event->type() == QEvent::ToolTip) {
+    const QPoint at = static_cast<QHelpEvent*>(event)->pos();
+    if (ReadAtPointer({model_->loaded, model_->result, model_->view, model_->geometry},
+                      CurrentGraphInputs(model_->window), {at.x(), at.y()})
+            .onData) {
+      return true;
+    }
+  }
   if (event->type() == QEvent::Wheel) {
     // A wheel turned over a combo box without the focus would silently recompute everything.
     const auto* combo = qobject_cast<QComboBox*>(watched);
@@ -500,12 +759,8 @@ bool CPallvaneDlg::eventFilter(QObject* watched, QEvent* event) {
 
 void CPallvaneDlg::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  PlaceFrameAtScreenTopLeft(*this);
-}
-
-void CPallvaneDlg::paintEvent(QPaintEvent* event) {
-  QDialog::paintEvent(event);
-  RedrawSelection();
+  PlaceFrameAtScreenTopLeft(*this,
+                            screen_.measured ? FrameFit::ShrinkToScreen : FrameFit::KeepSize);
 }
 
 void CPallvaneDlg::changeEvent(QEvent* event) {
@@ -543,17 +798,18 @@ void CPallvaneDlg::OnButton(int id) {
       RemoveSelectedDataset(*context_);
       break;
     case kExportButton:
-      ExportCsvCommand(*context_);
+      ShowWritten(ExportCsvCommand(*context_));
       RestoreButtonFonts();
       break;
     case kSnirfButton:
-      ExportSnirfCommand(*context_);
+      ShowWritten(ExportSnirfCommand(*context_));
       RestoreButtonFonts();
       break;
     case kPrintButton: {
       QtPrinter printer(
           this, [this] { ShowState(); }, [this] { RestoreButtonFonts(); });
       PrintResult(*context_, printer);
+      if (printer.Printed()) ShowStatus(tr("%1 に印刷しました").arg(printer.Destination()));
       break;
     }
     case kHelpButton:
@@ -592,6 +848,8 @@ DragInputs CPallvaneDlg::CurrentDragInputs() const {
 }
 
 void CPallvaneDlg::OnGraphButtonDown(QPoint at) {
+  pressAt_ = at;
+  pressMoved_ = false;
   MainModel& m = *model_;
   if (DragButtonDown(m.drag, m.view, CurrentDragInputs(), {at.x(), at.y()})) {
     RedrawSelection();
@@ -599,6 +857,8 @@ void CPallvaneDlg::OnGraphButtonDown(QPoint at) {
 }
 
 void CPallvaneDlg::OnGraphMouseMove(QPoint at) {
+  constexpr int kClickSlack = 2;  // pixels a hand may move during a click
+  if ((at - pressAt_).manhattanLength() > kClickSlack) pressMoved_ = true;
   MainModel& m = *model_;
   if (DragMouseMove(m.drag, m.view, CurrentDragInputs(), {at.x(), at.y()})) {
     RedrawSelection();
@@ -608,6 +868,41 @@ void CPallvaneDlg::OnGraphMouseMove(QPoint at) {
 void CPallvaneDlg::OnGraphButtonUp() {
   MainModel& m = *model_;
   if (DragButtonUp(m.drag, m.view, CurrentDragInputs())) RedrawSelection();
+  if (!pressMoved_ && SelectPointedRecording(*context_)) ShowState();
+}
+
+void CPallvaneDlg::OnPointerMoved(QPoint at) {
+  const PointerReading reading = PointAt(*context_, {at.x(), at.y()});
+  if (reading.onData) {
+    ShowStatus(ReadingText(reading), true);
+  } else if (statusIsReading_) {
+    ShowStatus(QString());
+  }
+}
+
+void CPallvaneDlg::OnPointerLeft() {
+  PointerLeft(*context_);
+  if (statusIsReading_) ShowStatus(QString());
+}
+
+void CPallvaneDlg::OnWheel(QPoint at, double notches, bool ctrl) {
+  WheelOverGraph(*context_, {at.x(), at.y()}, notches, ctrl);
+  OnPointerMoved(at);
+}
+
+QString CPallvaneDlg::ReadingText(const PointerReading& reading) const {
+  QStringList parts{tr("時間 %1").arg(ToQString(TickLabel(reading.time)))};
+  if (reading.recording >= 0) {
+    parts << QStringLiteral("[%1] %2")
+                 .arg(reading.recording + 1)
+                 .arg(ToQString(model_->loaded[reading.recording].name));
+  }
+  for (const CurveReading& curve : reading.curves) {
+    const QString value =
+        curve.gap ? QStringLiteral("-") : QString::number(static_cast<double>(curve.value), 'g', 4);
+    parts << QStringLiteral("%1 %2").arg(CurveName(curve.curve), value);
+  }
+  return parts.join(QStringLiteral("   "));
 }
 
 void CPallvaneDlg::OnModifierDown(int key) {

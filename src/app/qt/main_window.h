@@ -3,10 +3,12 @@
 // handlers do not see.
 #pragma once
 
+#include <QAction>
 #include <QDialog>
 #include <QLabel>
 #include <QPoint>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -23,6 +25,7 @@ namespace pallvane {
 struct MainModel;
 struct WindowContext;
 struct DragInputs;
+struct PointerReading;
 class CDialog2;
 class GraphSurfaceWidget;
 struct ControlSpec;
@@ -32,6 +35,9 @@ struct ControlSpec;
 struct ScreenMetrics {
   int width = 0;
   int height = 0;
+  // Measured on the screen the window opens on (not given for a picture or a test): a window
+  // manager's frame larger than a caption then makes the window smaller, so that it fits.
+  bool measured = false;
 };
 
 class CPallvaneDlg : public QDialog {
@@ -65,7 +71,6 @@ class CPallvaneDlg : public QDialog {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   // Recording files dropped on the window load as the load button loads them.
@@ -73,6 +78,13 @@ class CPallvaneDlg : public QDialog {
   void dropEvent(QDropEvent* event) override;
 
  private:
+  // The body: the graph area and the controls below it, inside a scroll area so that a screen
+  // smaller than the body's least size reaches every control. The graphs take what the body
+  // gains beyond its starting size.
+  void CreateBody();
+  void OnBodyResized(QSize size);
+  void PlaceControls();
+  void PlaceLoadPanel();
   void CreateControls();
   QWidget* CreateControl(const ControlSpec& spec);
   void AddAboutItem();
@@ -99,6 +111,25 @@ class CPallvaneDlg : public QDialog {
   void OnGraphButtonDown(QPoint at);
   void OnGraphMouseMove(QPoint at);
   void OnGraphButtonUp();
+  // The pointer over the graph area with no button held: the reading in the status line and the
+  // highlight of a comparison curve; the wheel scrolls or (with Ctrl) zooms in time.
+  void OnPointerMoved(QPoint at);
+  void OnPointerLeft();
+  void OnWheel(QPoint at, double notches, bool ctrl);
+  QString ReadingText(const PointerReading& reading) const;
+  // The graph area's menu (right button) and the Home key.
+  void CreateGraphMenu(QAction* about);
+  void ShowAll();
+  // The graph area's pictures: saved as a new file, or copied to the clipboard.
+  enum class PictureFormat { Png, Svg };
+  void SavePicture(PictureFormat format);
+  std::string PngBytes() const;
+  std::string SvgDocument() const;
+  void CopyPicture();
+  void ShowStatus(const QString& text, bool reading = false);
+  void PlaceStatus();
+  // After an export: where the file went (nothing when none was written).
+  void ShowWritten(const std::string& path);
   void OnModifierDown(int key);
   void OnKeyUp();
 
@@ -106,9 +137,15 @@ class CPallvaneDlg : public QDialog {
   std::unique_ptr<MainModel> model_;
   std::unique_ptr<Prompts> prompts_;
   std::unique_ptr<WindowContext> context_;
+  QScrollArea* scroll_ = nullptr;
+  QWidget* body_ = nullptr;
   GraphSurfaceWidget* graph_ = nullptr;
   std::unordered_map<int, QWidget*> controls_;  // by control id
   std::unique_ptr<CDialog2> help_;
+  QLabel* status_ = nullptr;      // the reading under the pointer, or what was written where
+  bool statusIsReading_ = false;  // a reading, cleared when the pointer leaves the graphs
+  QPoint pressAt_;                // a press that does not move is a click on a curve
+  bool pressMoved_ = false;
   QWidget* loadPanel_ = nullptr;
   QProgressBar* loadProgress_ = nullptr;
   QLabel* loadFile_ = nullptr;

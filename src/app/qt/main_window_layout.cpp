@@ -101,6 +101,18 @@ WidthClass WidthClassOf(int32_t screenWidth) {
   return WidthClass::Wide;
 }
 
+int32_t MinimumBodyWidth(WidthClass widthClass) {
+  switch (widthClass) {
+    case WidthClass::Narrow:
+      return 960;
+    case WidthClass::Middle:
+      return 1024;
+    case WidthClass::Wide:
+      return 1152;
+  }
+  return 960;
+}
+
 std::span<const ControlSpec> MainWindowControls() {
   return kControls;
 }

@@ -14,6 +14,10 @@ enum class WidthClass { Narrow, Middle, Wide };
 // Narrow below 1024, middle 1024 .. 1151, wide from 1152 (of the clamped screen width).
 WidthClass WidthClassOf(int32_t screenWidth);
 
+// The least width of the window's body in a width class: that of the smallest screen of the
+// class, for which its controls and the graphs' header are laid out.
+int32_t MinimumBodyWidth(WidthClass widthClass);
+
 enum class ControlKind {
   CommandButton,  // 1055, 1002, 1019, 1038: the title font in the middle and wide classes
   Button,

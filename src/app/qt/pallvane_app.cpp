@@ -69,7 +69,7 @@ int CPallvaneApp::Run() {
 ScreenMetrics MeasureScreen(const QScreen& screen) {
   const QRect available = screen.availableGeometry();
   const int caption = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
-  return {available.width(), available.height() - caption};
+  return {available.width(), available.height() - caption, true};
 }
 
 }  // namespace pallvane

@@ -51,6 +51,11 @@ Canvas& QtPrinter::BeginPage(const FontTable& fonts) {
 // Ending the painter ends the page and the document.
 void QtPrinter::EndDocument() {
   canvas_.reset();
+  printed_ = true;
+}
+
+QString QtPrinter::Destination() const {
+  return printer_.outputFileName().isEmpty() ? printer_.printerName() : printer_.outputFileName();
 }
 
 void QtPrinter::Finish() {

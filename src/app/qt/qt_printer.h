@@ -32,6 +32,10 @@ class QtPrinter : public PrintTarget {
   void EndDocument() override;
   void Finish() override;
 
+  // Whether a page went to the printer, and where: the file printed to, or the printer's name.
+  bool Printed() const { return printed_; }
+  QString Destination() const;
+
  private:
   std::unique_ptr<QPrinter> own_;
   QPrinter& printer_;
@@ -40,6 +44,7 @@ class QtPrinter : public PrintTarget {
   std::function<void()> showState_;
   std::function<void()> restoreButtonFonts_;
   std::unique_ptr<QtCanvas> canvas_;
+  bool printed_ = false;
 };
 
 }  // namespace pallvane

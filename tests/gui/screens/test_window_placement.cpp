@@ -70,5 +70,20 @@ TEST(WindowPlacement, TheMainWindowOpensWithItsFrameAtTheScreensTopLeft) {
   ExpectFrameAtTopLeftOf(window, *RightScreen());
 }
 
+// Measured on a screen whose frame is larger than the caption it was sized for: the window is made
+// smaller, so that its frame, its scroll bars and its controls all stay on the screen.
+TEST(WindowPlacement, AMeasuredMainWindowKeepsItsFrameOnTheScreen) {
+  ASSERT_NE(RightScreen(), nullptr);
+  QTemporaryDir folder;
+  const QRect available = RightScreen()->availableGeometry();
+  CPallvaneDlg window(ScreenMetrics{available.width(), available.height(), true},
+                      folder.path().toStdU16String());
+  window.move(RightScreen()->geometry().center());
+  window.show();
+  Settle();
+  ExpectFrameAtTopLeftOf(window, *RightScreen());
+  EXPECT_TRUE(available.contains(window.frameGeometry()));
+}
+
 }  // namespace
 }  // namespace pallvane
