@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "analysis/series_summary.h"
 #include "import/recording.h"
 
 namespace pallvane {
@@ -45,6 +46,12 @@ struct AnalysisResult {
   std::array<int32_t, kMaxMarks> selectedResetPos{};
   std::array<int32_t, kCurveCount> curveDatasetCount{};
   MeanSums meanSums;  // with the coverage counts above, while a batch appends
+  // The block extremes of the drawn series, rebuilt with the series of each instrument curve (the
+  // differences for the moving average's half width, which the derivative shares); the graphs
+  // read long stretches from them.
+  CurveSummaries meanSummary;                     // of smoothMean
+  std::vector<CurveSummaries> comparisonSummary;  // of comparison, per recording
+  CurveSummaries selectedSummary;                 // of selectedSmooth
 };
 
 // The series length for the loaded recordings: the next multiple of kResultCapacityStep strictly

@@ -18,7 +18,6 @@ namespace pallvane {
 struct GraphInputs {
   AnalysisChoices choices;
   int32_t listSelection = -1;  // list 1003; -1 when nothing is selected
-  bool decimate = true;        // off only to measure what the column thinning saves
 };
 
 // What a redraw reads. During a drag the view holds the preview window and offset.
