@@ -15,6 +15,7 @@
 
 #include "analysis/comparison.h"
 #include "analysis/recompute.h"
+#include "analysis/series_summary.h"
 #include "bench_datasets.h"
 #include "import/recording.h"
 #include "view/graph_view.h"
@@ -189,6 +190,37 @@ void BM_FullRecompute(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FullRecompute)->Repetitions(7)->Apply(LowestOfRepetitions);
+
+// What the recompute above spends on the summaries: every drawn series of 30 recordings of 36,000
+// samples summarised again. The counter gives their memory beside that of the series.
+void BM_BuildSummaries(benchmark::State& state) {
+  BenchScene& scene = SceneOf(bench::kSamples);
+  AnalysisResult& result = scene.result;
+  const auto curves = InstrumentCurves(scene.loaded.deviceKind);
+  for (auto _ : state) {
+    SummariseCurves(result.smoothMean, curves, kHalfWidth, result.meanSummary);
+    SummariseCurves(result.selectedSmooth, curves, -1, result.selectedSummary);
+    for (size_t d = 0; d < result.comparison.size(); ++d) {
+      SummariseCurves(result.comparison[d], curves, kHalfWidth, result.comparisonSummary[d]);
+    }
+    benchmark::DoNotOptimize(result.comparisonSummary.data());
+  }
+  size_t seriesBytes = 0, summaryBytes = 0;
+  const auto add = [&](const CurveSeries& series, const CurveSummaries& summaries) {
+    for (const Curve curve : curves) {
+      seriesBytes += series[CurveIndex(curve)].size() * sizeof(float);
+      summaryBytes += summaries[CurveIndex(curve)].Bytes();
+    }
+  };
+  add(result.smoothMean, result.meanSummary);
+  add(result.selectedSmooth, result.selectedSummary);
+  for (size_t d = 0; d < result.comparison.size(); ++d) {
+    add(result.comparison[d], result.comparisonSummary[d]);
+  }
+  state.counters["summary_to_series"] =
+      static_cast<double>(summaryBytes) / static_cast<double>(seriesBytes);
+}
+BENCHMARK(BM_BuildSummaries)->Repetitions(7)->Apply(LowestOfRepetitions);
 
 }  // namespace
 }  // namespace pallvane

@@ -492,7 +492,8 @@ std::vector<std::vector<Point>> DrawnPolylines(const HorizontalScale& scale, con
 
 // The column extremes found in vector lanes (derivatives divided once per column inside the
 // series) and the columns checked for gaps as a whole give exactly the polylines of computing
-// every sample separately: at the series' edges where the derivative window is cut, in wide and
+// every sample separately, with the SSE2 mapping of the kept points and with the scalar one: at
+// the series' edges where the derivative window is cut, in wide and
 // narrow columns, with StO2 gaps inside columns, at column edges and within a derivative window of
 // a column, with equal values in a column, and with NaN and infinite values.
 TEST(ViewDecimation, ColumnPathsGiveThePolylinesOfPerSampleComputing) {
@@ -528,9 +529,13 @@ TEST(ViewDecimation, ColumnPathsGiveThePolylinesOfPerSampleComputing) {
           const SeriesSource source{series, derivative, halfWidth, first, last, gaps};
           const int32_t from = derivative ? first : 0, to = derivative ? last : 4000;
           const auto expected = PerSamplePolylines(scale, map, source, from, to);
-          EXPECT_EQ(DrawnPolylines(scale, map, source, from, to), expected)
-              << pixelsPerPosition << " gaps " << gaps << " half width " << halfWidth
-              << " derivative " << derivative;
+          for (const bool scalar : {false, true}) {
+            UseScalarColumnWork(scalar);
+            EXPECT_EQ(DrawnPolylines(scale, map, source, from, to), expected)
+                << pixelsPerPosition << " gaps " << gaps << " half width " << halfWidth
+                << " derivative " << derivative << " scalar " << scalar;
+          }
+          UseScalarColumnWork(false);
           // Seven runs between the gaps; a derivative window reaching a gap splits a run further.
           EXPECT_GE(expected.size(), gaps ? 7u : 1u);
           EXPECT_TRUE(gaps || expected.size() == 1u || series.data() == odd.data());
@@ -576,9 +581,14 @@ TEST(ViewDecimation, SummarisedColumnsGiveThePolylinesOfPerSampleComputing) {
             SeriesSummary summary;
             Summarise(series, summarisedWidth, summary);
             source.summary = &summary;
-            EXPECT_EQ(DrawnPolylines(scale, map, source, from, to), expected)
-                << pixelsPerPosition << " gaps " << gaps << " half width " << halfWidth
-                << " summarised for " << summarisedWidth << " derivative " << derivative;
+            for (const bool scalar : {false, true}) {
+              UseScalarColumnWork(scalar);
+              EXPECT_EQ(DrawnPolylines(scale, map, source, from, to), expected)
+                  << pixelsPerPosition << " gaps " << gaps << " half width " << halfWidth
+                  << " summarised for " << summarisedWidth << " derivative " << derivative
+                  << " scalar " << scalar;
+            }
+            UseScalarColumnWork(false);
           }
           EXPECT_GE(expected.size(), gaps ? 10u : 1u);
         }

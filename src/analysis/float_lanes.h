@@ -7,10 +7,6 @@
 #include <cstdint>
 #include <cstring>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 namespace pallvane {
 
 inline constexpr int32_t kLanes = 4;
@@ -23,21 +19,13 @@ inline FloatLanes LoadLanes(const float* values) {
 }
 
 // Lane by lane `v < kept ? v : kept` and `v > kept ? v : kept`: a NaN in v leaves the lane as it
-// was.
+// was. (On x86-64 the compilers make these minps and maxps, which have exactly this rule.)
 inline FloatLanes LowerOf(FloatLanes v, FloatLanes kept) {
-#ifdef __SSE2__
-  return _mm_min_ps(v, kept);
-#else
   return v < kept ? v : kept;
-#endif
 }
 
 inline FloatLanes HigherOf(FloatLanes v, FloatLanes kept) {
-#ifdef __SSE2__
-  return _mm_max_ps(v, kept);
-#else
   return v > kept ? v : kept;
-#endif
 }
 
 inline float LowerOf(float v, float kept) {

@@ -14,6 +14,8 @@
 namespace pallvane {
 namespace {
 
+bool scalarColumnWork = false;
+
 // The derivative at [begin, end) into out. At the inner positions the span is the whole window,
 // so one expression serves them; it gives exactly what DerivativeAt gives.
 void DeriveInto(const SeriesSource& source, int32_t begin, int32_t end, float* out) {
@@ -63,9 +65,9 @@ ValueRange RangeOfValues(const SeriesSource& source, int32_t begin, int32_t end)
 }
 
 // The y of a column's first, lowest, highest and last value as VerticalMap::Y gives them (the keys
-// hold floats). With SSE2 two at a time: clamping before the truncation gives the same integers,
-// as the bounds are integers, and a NaN lands on the upper bound as there. The map's numbers are
-// set out in lanes once per series.
+// hold floats). With SSE2 (unless the scalar work is chosen) two at a time: clamping before the
+// truncation gives the same integers, as the bounds are integers, and a NaN lands on the upper
+// bound as there. The map's numbers are set out in lanes once per series.
 struct ColumnMap {
   const VerticalMap& map;
 #ifdef __SSE2__
@@ -80,21 +82,24 @@ struct ColumnMap {
   }
 #endif
 
+  bool scalar = scalarColumnWork;
+
   ColumnYs operator()(const ColumnExtremes& column, bool startsRun) const {
 #ifdef __SSE2__
-    const __m128i firstLow = Two(column.first, column.low, startsRun ? runTop : innerTop);
-    const __m128i highLast = Two(column.high, column.last, innerTop);
-    ColumnYs y;
-    std::memcpy(y.data(), &firstLow, 2 * sizeof(int32_t));
-    std::memcpy(y.data() + 2, &highLast, 2 * sizeof(int32_t));
-    return y;
-#else
+    if (!scalar) {
+      const __m128i firstLow = Two(column.first, column.low, startsRun ? runTop : innerTop);
+      const __m128i highLast = Two(column.high, column.last, innerTop);
+      ColumnYs y;
+      std::memcpy(y.data(), &firstLow, 2 * sizeof(int32_t));
+      std::memcpy(y.data() + 2, &highLast, 2 * sizeof(int32_t));
+      return y;
+    }
+#endif
     const auto mapped = [&](double key, bool first) {
       return map.Y(static_cast<float>(key), first);
     };
     return {mapped(column.first, startsRun), mapped(column.low, false), mapped(column.high, false),
             mapped(column.last, false)};
-#endif
   }
 };
 
@@ -291,6 +296,10 @@ int32_t ColumnEnd(const HorizontalScale& scale, int32_t j, int32_t x, int32_t to
 }
 
 }  // namespace
+
+void UseScalarColumnWork(bool scalar) {
+  scalarColumnWork = scalar;
+}
 
 void ColumnExtremes::Start(int32_t columnX, double key) {
   x = columnX;
