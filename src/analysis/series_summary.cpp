@@ -17,11 +17,20 @@ void FinestBlocks(int32_t positions, int32_t validBegin, int32_t validEnd, Lanes
   out.size = kFinestBlock;
   out.lows.resize(static_cast<size_t>(count));
   out.highs.resize(static_cast<size_t>(count));
+  const FloatLanes infinity = FloatLanes{} + kInfinity;
   for (int32_t b = 0; b < count; ++b) {
     const int32_t begin = std::max(b * kFinestBlock, validBegin);
     const int32_t end = std::min((b + 1) * kFinestBlock, validEnd);
     ValueRange range{kInfinity, -kInfinity};
-    if (begin < end) {
+    if (end - begin == kFinestBlock) {  // the common whole block: straight through its lanes
+      FloatLanes low = infinity, high = -infinity;
+      for (int32_t j = begin; j < end; j += kLanes) {
+        const FloatLanes v = lanes(j);
+        low = LowerOf(v, low);
+        high = HigherOf(v, high);
+      }
+      range = {LowestLane(low), HighestLane(high)};
+    } else if (begin < end) {
       WidenOver(
           range, end - begin, [&](int32_t j) { return lanes(begin + j); },
           [&](int32_t j) { return one(begin + j); });

@@ -270,10 +270,12 @@ inline void Prefetch(const float* p) {
 #endif
 }
 
-// The values around position j.
+// The values a column edge at j reads: those of the finest block around it (the partial blocks of
+// the columns on either side, and their last and first values).
 void FetchAround(const SeriesSource& source, int32_t j) {
   const auto last = static_cast<int32_t>(source.values.size()) - 1;
-  for (int32_t at = j - kFinestBlock; at <= j + kFinestBlock / 2; at += kFinestBlock / 2) {
+  const int32_t block = j - j % kFinestBlock;
+  for (const int32_t at : {block, block + kFinestBlock / 2, block + kFinestBlock - 1}) {
     Prefetch(source.values.data() + (at < 0 ? 0 : at > last ? last : at));
   }
 }
