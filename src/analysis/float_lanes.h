@@ -82,11 +82,26 @@ template <typename LowLanes, typename HighLanes, typename LowOne, typename HighO
   range.high = HighestLane(high);
 }
 
-// The same where one set of values gives both.
+// The same where one set of values gives both, each chunk read once.
 template <typename Lanes, typename One>
 [[gnu::always_inline]] inline void WidenOver(ValueRange& range, int32_t count, Lanes lanes,
                                              One one) {
-  WidenOver(range, count, lanes, lanes, one, one);
+  if (count < kLanes) {
+    for (int32_t j = 0; j < count; ++j) {
+      range.low = LowerOf(one(j), range.low);
+      range.high = HigherOf(one(j), range.high);
+    }
+    return;
+  }
+  FloatLanes low = FloatLanes{} + range.low, high = FloatLanes{} + range.high;
+  const int32_t chunks = (count + kLanes - 1) / kLanes, lastChunk = count - kLanes;
+  for (int32_t k = 0; k < chunks; ++k) {
+    const FloatLanes v = lanes(std::min(k * kLanes, lastChunk));
+    low = LowerOf(v, low);
+    high = HigherOf(v, high);
+  }
+  range.low = LowestLane(low);
+  range.high = HighestLane(high);
 }
 
 }  // namespace pallvane

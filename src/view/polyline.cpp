@@ -49,7 +49,8 @@ void DeriveInto(const SeriesSource& source, int32_t begin, int32_t end, float* o
 
 // The lowest and the highest of the series' values at [begin, end), begin < end, from the blocks
 // of its summary where a stretch holds whole ones.
-ValueRange RangeOfValues(const SeriesSource& source, int32_t begin, int32_t end) {
+[[gnu::always_inline]] inline ValueRange RangeOfValues(const SeriesSource& source, int32_t begin,
+                                                       int32_t end) {
   const float* v = source.values.data();
   if (source.summary == nullptr || end - begin < 2 * kFinestBlock) {
     return RangeOf(v + begin, end - begin);
@@ -139,7 +140,8 @@ struct SeriesRun {
     ++sink.count;
   }
 
-  void Emit(const ColumnExtremes& extremes, bool startsRun) {
+  // Inline: every column of a picture passes here.
+  [[gnu::always_inline]] void Emit(const ColumnExtremes& extremes, bool startsRun) {
     const ColumnYs y = columnMap(extremes, startsRun);
     sink.count += static_cast<size_t>(KeptPoints(extremes.x, y, extremes.single, sink.Room(4)));
   }
