@@ -1,19 +1,25 @@
 // Redraw time of the graph view on a 1920 x 1050 screen (a 1890 x 810 surface) with 30 brain
-// recordings of 36,000 samples, the window over the whole result: the mean, and comparison mode
-// with every curve shown, standard and derivative; each with and without the column thinning.
+// recordings of 36,000 and of 360,000 samples, the window over the whole result: the mean, and
+// comparison mode with every curve shown, standard and derivative. Beside them a floor that clears
+// the image and writes one pixel per pixel column of every series a comparison frame draws, and
+// the time the analysis takes to build the series and their summaries.
 //
 // With Qt (PALLVANE_BENCH_QT, set by CMake) the frames are painted into a QImage by QtCanvas; every
 // case also runs on a canvas that only takes the points, which measures the geometry work alone.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <vector>
 
+#include "analysis/comparison.h"
 #include "analysis/recompute.h"
+#include "analysis/series_summary.h"
 #include "bench_datasets.h"
 #include "import/recording.h"
 #include "view/graph_view.h"
+#include "view/polyline.h"
 
 #ifdef PALLVANE_BENCH_QT
 #include <QGuiApplication>
@@ -25,6 +31,9 @@
 namespace pallvane {
 namespace {
 
+constexpr int32_t kHalfWidth = 5;
+constexpr int32_t kLongSamples = 10 * bench::kSamples;
+
 struct BenchScene {
   LoadedSet loaded;
   AnalysisResult result;
@@ -33,13 +42,18 @@ struct BenchScene {
   RenderState state;
 };
 
-std::unique_ptr<BenchScene> MakeScene() {
-  auto scene = std::make_unique<BenchScene>();
-  bench::FillBrainSet(scene->loaded);
-  RecomputeAnalysis(scene->loaded, scene->result, 0, true, 5);
-  scene->view.viewEnd = scene->result.resultLength;
-  scene->view.curveVisible.fill(1);
-  return scene;
+// One scene per recording length, made when first asked for (the long one takes ~1 GB).
+BenchScene& SceneOf(int32_t samples) {
+  static std::map<int32_t, std::unique_ptr<BenchScene>> scenes;
+  std::unique_ptr<BenchScene>& scene = scenes[samples];
+  if (!scene) {
+    scene = std::make_unique<BenchScene>();
+    bench::FillBrainSet(scene->loaded, 2026, samples);
+    RecomputeAnalysis(scene->loaded, scene->result, 0, true, ChoicesFromCombos(kHalfWidth, 1, 0));
+    scene->view.viewEnd = scene->result.resultLength;
+    scene->view.curveVisible.fill(1);
+  }
+  return *scene;
 }
 
 // Takes the points without drawing them.
@@ -60,12 +74,18 @@ class PointSinkCanvas : public Canvas {
 
 enum class Target { Points, Image };
 
+#ifdef PALLVANE_BENCH_QT
+QImage& Surface(const GraphGeometry& geometry) {
+  static QImage surface = QtCanvas::MakeGraphSurface(geometry.graphWidth, geometry.graphHeight);
+  return surface;
+}
+#endif
+
 void RenderFrame(BenchScene& scene, const GraphInputs& inputs, Target target) {
   const GraphScene graph{scene.loaded, scene.result, scene.view, scene.geometry};
 #ifdef PALLVANE_BENCH_QT
   if (target == Target::Image) {
-    static QImage surface =
-        QtCanvas::MakeGraphSurface(scene.geometry.graphWidth, scene.geometry.graphHeight);
+    QImage& surface = Surface(scene.geometry);
     QtCanvas canvas(surface);
     RenderGraphs(0, graph, inputs, scene.state, canvas);
     benchmark::DoNotOptimize(surface.constBits());
@@ -77,15 +97,14 @@ void RenderFrame(BenchScene& scene, const GraphInputs& inputs, Target target) {
   benchmark::DoNotOptimize(canvas.checksum);
 }
 
-// Arguments: analysis mode, curve mode, thinning on (1) or off (0), target (0 points, 1 image).
+// Arguments: samples per recording, analysis mode, curve mode, target (0 points, 1 image).
 void BM_RenderGraphs(benchmark::State& state) {
-  static const std::unique_ptr<BenchScene> scene = MakeScene();
+  BenchScene& scene = SceneOf(static_cast<int32_t>(state.range(0)));
   GraphInputs inputs;
-  inputs.choices = ChoicesFromCombos(5, static_cast<int32_t>(state.range(0)),
-                                     static_cast<int32_t>(state.range(1)));
-  inputs.decimate = state.range(2) != 0;
+  inputs.choices = ChoicesFromCombos(kHalfWidth, static_cast<int32_t>(state.range(1)),
+                                     static_cast<int32_t>(state.range(2)));
   const auto target = static_cast<Target>(state.range(3));
-  for (auto _ : state) RenderFrame(*scene, inputs, target);
+  for (auto _ : state) RenderFrame(scene, inputs, target);
 }
 
 #ifdef PALLVANE_BENCH_QT
@@ -94,24 +113,114 @@ constexpr int kImage = 1;
 constexpr int kImage = 0;
 #endif
 
-void Cases(benchmark::internal::Benchmark* bench, int thinned) {
-  bench->ArgNames({"comparison", "derivative", "thinned", "image"});
-  for (int image = kImage; image >= 0; --image) {
-    bench->Args({0, 0, thinned, image})->Args({1, 0, thinned, image})->Args({1, 1, thinned, image});
-  }
-  // The curves of a frame are drawn on several threads: the time that counts is the wall clock's.
-  // On a shared machine the lowest of the repetitions shows best what the code costs.
-  bench->Unit(benchmark::kMillisecond)->UseRealTime()->ReportAggregatesOnly(true);
+// The lowest of the repetitions shows best what the code costs on a shared machine.
+void LowestOfRepetitions(benchmark::internal::Benchmark* bench) {
+  bench->Unit(benchmark::kMillisecond)->ReportAggregatesOnly(true);
   bench->ComputeStatistics("min", [](const std::vector<double>& times) {
     return *std::min_element(times.begin(), times.end());
   });
 }
 
-BENCHMARK(BM_RenderGraphs)->Apply([](auto* bench) { Cases(bench, 1); }) -> Repetitions(7);
+void Cases(benchmark::internal::Benchmark* bench) {
+  bench->ArgNames({"samples", "comparison", "derivative", "image"});
+  for (const int64_t samples : {int64_t{bench::kSamples}, int64_t{kLongSamples}}) {
+    for (int image = kImage; image >= 0; --image) {
+      bench->Args({samples, 0, 0, image})
+          ->Args({samples, 1, 0, image})
+          ->Args({samples, 1, 1, image});
+    }
+  }
+  // The curves of a frame are drawn on several threads: the time that counts is the wall clock's.
+  LowestOfRepetitions(bench->UseRealTime());
+}
 
-// Without thinning every sample is stroked: one frame is slow, so few are timed.
-BENCHMARK(BM_RenderGraphs)
-    ->Apply([](auto* bench) { Cases(bench, 0); }) -> Iterations(1) -> Repetitions(3);
+BENCHMARK(BM_RenderGraphs)->Apply(Cases)->Repetitions(7);
+
+#ifdef PALLVANE_BENCH_QT
+// The least a comparison frame can do: clear the image and, for every series it draws (30
+// recordings' curves above, the selected recording's below), read one value per pixel column and
+// write one pixel there.
+void BM_FloorOnePixelPerColumn(benchmark::State& state) {
+  BenchScene& scene = SceneOf(static_cast<int32_t>(state.range(0)));
+  const AnalysisResult& result = scene.result;
+  const GraphGeometry& g = scene.geometry;
+  QImage& surface = Surface(g);
+  const PixelColumns columns(MakeHorizontalScale(scene.view, result.resultLength, false, g));
+  std::vector<std::span<const float>> series;
+  for (const CurveSeries& recording : result.comparison) {
+    for (const Curve curve : InstrumentCurves(DeviceKind::Brain)) {
+      series.emplace_back(recording[CurveIndex(curve)]);
+    }
+  }
+  for (const Curve curve : InstrumentCurves(DeviceKind::Brain)) {
+    series.emplace_back(result.selectedSmooth[CurveIndex(curve)]);
+  }
+  const VerticalMap map = UpperCurveMap(Curve::OxHb35, DeviceKind::Brain, false, g, 0, 1.0f);
+  for (auto _ : state) {
+    surface.fill(Qt::white);
+    auto* bits = reinterpret_cast<QRgb*>(surface.bits());
+    const auto stride = static_cast<size_t>(surface.bytesPerLine() / 4);
+    for (const std::span<const float> values : series) {
+      for (size_t k = 0; k < columns.xs.size(); ++k) {
+        const auto at = static_cast<size_t>(columns.starts[k]);
+        const float value = at < values.size() ? values[at] : 0.0f;
+        bits[static_cast<size_t>(map.Y(value, false)) * stride +
+             static_cast<size_t>(columns.xs[k])] = qRgb(255, 0, 0);
+      }
+    }
+    benchmark::DoNotOptimize(surface.constBits());
+  }
+}
+BENCHMARK(BM_FloorOnePixelPerColumn)
+    ->ArgName("samples")
+    ->Arg(bench::kSamples)
+    ->Arg(kLongSamples)
+    ->Repetitions(7)
+    ->Apply(LowestOfRepetitions);
+#endif
+
+// A full recompute in comparison mode (which builds the series the frames draw and their
+// summaries) of 30 recordings of 36,000 samples.
+void BM_FullRecompute(benchmark::State& state) {
+  BenchScene& scene = SceneOf(bench::kSamples);
+  const AnalysisChoices choices = ChoicesFromCombos(kHalfWidth, 1, 0);
+  for (auto _ : state) {
+    RecomputeAnalysis(scene.loaded, scene.result, 0, true, choices);
+    benchmark::DoNotOptimize(scene.result.comparison.data());
+  }
+}
+BENCHMARK(BM_FullRecompute)->Repetitions(7)->Apply(LowestOfRepetitions);
+
+// What the recompute above spends on the summaries: every drawn series of 30 recordings of 36,000
+// samples summarised again. The counter gives their memory beside that of the series.
+void BM_BuildSummaries(benchmark::State& state) {
+  BenchScene& scene = SceneOf(bench::kSamples);
+  AnalysisResult& result = scene.result;
+  const auto curves = InstrumentCurves(scene.loaded.deviceKind);
+  for (auto _ : state) {
+    SummariseCurves(result.smoothMean, curves, kHalfWidth, result.meanSummary);
+    SummariseCurves(result.selectedSmooth, curves, -1, result.selectedSummary);
+    for (size_t d = 0; d < result.comparison.size(); ++d) {
+      SummariseCurves(result.comparison[d], curves, kHalfWidth, result.comparisonSummary[d]);
+    }
+    benchmark::DoNotOptimize(result.comparisonSummary.data());
+  }
+  size_t seriesBytes = 0, summaryBytes = 0;
+  const auto add = [&](const CurveSeries& series, const CurveSummaries& summaries) {
+    for (const Curve curve : curves) {
+      seriesBytes += series[CurveIndex(curve)].size() * sizeof(float);
+      summaryBytes += summaries[CurveIndex(curve)].Bytes();
+    }
+  };
+  add(result.smoothMean, result.meanSummary);
+  add(result.selectedSmooth, result.selectedSummary);
+  for (size_t d = 0; d < result.comparison.size(); ++d) {
+    add(result.comparison[d], result.comparisonSummary[d]);
+  }
+  state.counters["summary_to_series"] =
+      static_cast<double>(summaryBytes) / static_cast<double>(seriesBytes);
+}
+BENCHMARK(BM_BuildSummaries)->Repetitions(7)->Apply(LowestOfRepetitions);
 
 }  // namespace
 }  // namespace pallvane

@@ -9,6 +9,7 @@ set(PALLVANE_CORE_SOURCES
   src/analysis/levels.cpp
   src/analysis/preprocess.cpp
   src/analysis/recompute.cpp
+  src/analysis/series_summary.cpp
   src/analysis/smoothing.cpp
   src/analysis/spread.cpp
   src/analysis/task_start.cpp
@@ -39,6 +40,8 @@ set(PALLVANE_CORE_SOURCES
   src/output/snirf_export.cpp
   src/output/stats_export.cpp
   src/output/svg_canvas.cpp
+  src/platform/worker_pool.cpp
+  src/raster/pixel_stroker.cpp
   src/text/numbers.cpp
   src/text/translation.cpp
   src/text/utf.cpp
@@ -60,11 +63,13 @@ set(PALLVANE_HEADERS
   src/analysis/analysis_result.h
   src/analysis/band_pass.h
   src/analysis/comparison.h
+  src/analysis/float_lanes.h
   src/analysis/levels.h
   src/analysis/messages.h
   src/analysis/preprocess.h
   src/analysis/recompute.h
   src/analysis/series_read.h
+  src/analysis/series_summary.h
   src/analysis/smoothing.h
   src/analysis/spread.h
   src/analysis/task_start.h
@@ -117,6 +122,8 @@ set(PALLVANE_HEADERS
   src/platform/canvas.h
   src/platform/prompts.h
   src/platform/qt/window_placement.h
+  src/platform/worker_pool.h
+  src/raster/pixel_stroker.h
   src/text/numbers.h
   src/text/translation.h
   src/text/utf.h
@@ -197,6 +204,7 @@ set(PALLVANE_TEST_SOURCES
   tests/test_recording.cpp
   tests/test_result_readers.cpp
   tests/test_safe_file.cpp
+  tests/test_series_summary.cpp
   tests/test_settings.cpp
   tests/test_snirf_export.cpp
   tests/test_snirf_reader.cpp
@@ -210,6 +218,7 @@ set(PALLVANE_TEST_SOURCES
   tests/test_view_pointer.cpp
   tests/test_view_render.cpp
   tests/test_view_scales.cpp
+  tests/test_view_threads.cpp
 )
 
 # The tests of the Qt adapters and windows.

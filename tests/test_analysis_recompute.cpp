@@ -245,6 +245,9 @@ TEST(RecomputeAfterAppend, EqualsAFullRecomputeToTheBit) {
       EXPECT_EQ(appended.resultTime, full.resultTime) << round;
       EXPECT_EQ(appended.selectedSmooth, full.selectedSmooth) << round;
       EXPECT_EQ(appended.comparison, full.comparison) << round;
+      EXPECT_TRUE(appended.meanSummary == full.meanSummary) << round;
+      EXPECT_TRUE(appended.comparisonSummary == full.comparisonSummary) << round;
+      EXPECT_TRUE(appended.selectedSummary == full.selectedSummary) << round;
       // What the export divides again from the counts must be the same, too.
       ComputeMeanCurves(loaded, appended);
       ComputeMeanCurves(loaded, full);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "analysis/recompute.h"
+#include "analysis/series_summary.h"
 #include "analysis/smoothing.h"
 #include "test_analysis_support.h"
 #include "view/drawing_tools.h"
@@ -125,10 +126,6 @@ TEST_F(RenderGraphsTest, WideWindowIsThinnedToFourPointsPerColumn) {
   std::vector<int> perColumn(1020, 0);
   for (const Point& p : points) ++perColumn[p.x];
   EXPECT_LE(*std::max_element(perColumn.begin(), perColumn.end()), 4);
-  inputs.decimate = false;
-  canvas.ops.clear();
-  Render();
-  EXPECT_EQ(Curves(kRed, true)[0]->points.size(), 5000u);
 }
 
 struct SubjectCase {
@@ -495,7 +492,8 @@ std::vector<std::vector<Point>> DrawnPolylines(const HorizontalScale& scale, con
 
 // The column extremes found in vector lanes (derivatives divided once per column inside the
 // series) and the columns checked for gaps as a whole give exactly the polylines of computing
-// every sample separately: at the series' edges where the derivative window is cut, in wide and
+// every sample separately, with the SSE2 mapping of the kept points and with the scalar one: at
+// the series' edges where the derivative window is cut, in wide and
 // narrow columns, with StO2 gaps inside columns, at column edges and within a derivative window of
 // a column, with equal values in a column, and with NaN and infinite values.
 TEST(ViewDecimation, ColumnPathsGiveThePolylinesOfPerSampleComputing) {
@@ -531,12 +529,68 @@ TEST(ViewDecimation, ColumnPathsGiveThePolylinesOfPerSampleComputing) {
           const SeriesSource source{series, derivative, halfWidth, first, last, gaps};
           const int32_t from = derivative ? first : 0, to = derivative ? last : 4000;
           const auto expected = PerSamplePolylines(scale, map, source, from, to);
-          EXPECT_EQ(DrawnPolylines(scale, map, source, from, to), expected)
-              << pixelsPerPosition << " gaps " << gaps << " half width " << halfWidth
-              << " derivative " << derivative;
+          for (const bool scalar : {false, true}) {
+            UseScalarColumnWork(scalar);
+            EXPECT_EQ(DrawnPolylines(scale, map, source, from, to), expected)
+                << pixelsPerPosition << " gaps " << gaps << " half width " << halfWidth
+                << " derivative " << derivative << " scalar " << scalar;
+          }
+          UseScalarColumnWork(false);
           // Seven runs between the gaps; a derivative window reaching a gap splits a run further.
           EXPECT_GE(expected.size(), gaps ? 7u : 1u);
           EXPECT_TRUE(gaps || expected.size() == 1u || series.data() == odd.data());
+        }
+      }
+    }
+  }
+}
+
+// Columns read from the block extremes of a summary give the polylines of computing every sample:
+// columns of thousands of positions (coarser blocks), of a few blocks and of about one block, whose
+// boundaries fall inside blocks; gaps, NaN and infinities inside blocks and across them; standard
+// and derivative curves; a summary of another half width is not used for the derivative.
+TEST(ViewDecimation, SummarisedColumnsGiveThePolylinesOfPerSampleComputing) {
+  std::mt19937 rng(6);
+  std::uniform_real_distribution<float> level(0.5f, 1.5f), chance(0.0f, 1.0f);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  std::vector<float> values(60000);
+  for (float& v : values) v = level(rng);
+  std::vector<float> odd = values;
+  for (size_t j = 0; j < odd.size(); ++j) {
+    const float c = chance(rng);
+    if (c < 0.002f) odd[j] = 0.0f;  // a gap
+    if (c > 0.999f) odd[j] = j % 3 == 0 ? nan : j % 3 == 1 ? inf : -inf;
+  }
+  std::fill(odd.begin() + 20000, odd.begin() + 21500, nan);
+  std::fill(odd.begin() + 30001, odd.begin() + 30700, -1.0f);
+  odd[45678] = 40.0f;  // one spike inside a coarse block
+  const VerticalMap map{0.0, 1.0, 150.0, 50, 60, 500};
+  const int32_t first = 3, last = 59996;
+  for (const float pixelsPerPosition : {0.0007f, 0.011f, 0.031f}) {
+    const HorizontalScale scale{0, 60000, pixelsPerPosition, 52.0};
+    for (const auto& [series, gaps] :
+         {std::pair<std::span<const float>, bool>{values, false}, {odd, true}, {odd, false}}) {
+      for (const int32_t halfWidth : {0, 5, 30}) {
+        for (const bool derivative : {false, true}) {
+          if (!derivative && halfWidth > 0) continue;
+          SeriesSource source{series, derivative, halfWidth, first, last, gaps};
+          const int32_t from = derivative ? first : 0, to = derivative ? last : 60000;
+          const auto expected = PerSamplePolylines(scale, map, source, from, to);
+          for (const int32_t summarisedWidth : {halfWidth, halfWidth + 1}) {
+            SeriesSummary summary;
+            Summarise(series, summarisedWidth, summary);
+            source.summary = &summary;
+            for (const bool scalar : {false, true}) {
+              UseScalarColumnWork(scalar);
+              EXPECT_EQ(DrawnPolylines(scale, map, source, from, to), expected)
+                  << pixelsPerPosition << " gaps " << gaps << " half width " << halfWidth
+                  << " summarised for " << summarisedWidth << " derivative " << derivative
+                  << " scalar " << scalar;
+            }
+            UseScalarColumnWork(false);
+          }
+          EXPECT_GE(expected.size(), gaps ? 10u : 1u);
         }
       }
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis/preprocess.h"
+#include "analysis/series_summary.h"
 #include "import/recording.h"
 
 namespace pallvane {
@@ -48,6 +49,12 @@ struct AnalysisResult {
   MeanSums meanSums;            // with the coverage counts above, while a batch appends
   CurveSeries spreadSd;         // the recordings' standard deviation; empty unless a band is chosen
   PreparedRecordings prepared;  // the recordings the analysis read, when preprocessed
+  // The block extremes of the drawn series, rebuilt with the series of each instrument curve (the
+  // differences for the moving average's half width, which the derivative shares); the graphs
+  // read long stretches from them.
+  CurveSummaries meanSummary;                     // of smoothMean
+  std::vector<CurveSummaries> comparisonSummary;  // of comparison, per recording
+  CurveSummaries selectedSummary;                 // of selectedSmooth
 };
 
 // The series length for the loaded recordings: the next multiple of kResultCapacityStep strictly

@@ -37,6 +37,7 @@ std::span<const Curve> InstrumentCurves(DeviceKind kind) {
 
 void BuildComparisonSeries(const LoadedSet& loaded, int32_t halfWidth, AnalysisResult& result) {
   result.comparison.resize(loaded.recordings.size());
+  result.comparisonSummary.resize(loaded.recordings.size());
   for (int32_t d = 0; d < loaded.count(); ++d) {
     const Recording& recording = loaded[d];
     CurveSeries& series = result.comparison[static_cast<size_t>(d)];
@@ -46,6 +47,8 @@ void BuildComparisonSeries(const LoadedSet& loaded, int32_t halfWidth, AnalysisR
       const bool positiveOnly = curve == Curve::StO2 && StO2PositiveOnly(loaded);
       BuildCurve(recording, offset, curve, halfWidth, positiveOnly, series);
     }
+    SummariseCurves(series, InstrumentCurves(loaded.deviceKind), halfWidth,
+                    result.comparisonSummary[static_cast<size_t>(d)]);
   }
 }
 

@@ -208,6 +208,8 @@ void PrepareMean(const LoadedSet& loaded, AnalysisResult& result) {
 void FinishMean(const LoadedSet& loaded, int32_t halfWidth, AnalysisResult& result) {
   result.resultLength = ResultLength(loaded, result.alignIndex);
   SmoothMeans(loaded, halfWidth, result);
+  SummariseCurves(result.smoothMean, InstrumentCurves(loaded.deviceKind), halfWidth,
+                  result.meanSummary);
 }
 
 // The spread is kept only while a band is chosen.
@@ -259,6 +261,9 @@ void BuildSelectedSeries(const LoadedSet& loaded, int32_t s, int32_t halfWidth,
     MovingAverage(Samples(selected, static_cast<Curve>(k)), halfWidth, positiveOnly,
                   {result.selectedSmooth[k].data() + offset, n});
   }
+  // The lower graph draws it in standard form only.
+  SummariseCurves(result.selectedSmooth, InstrumentCurves(loaded.deviceKind), -1,
+                  result.selectedSummary);
 }
 
 // Before the task start the axis follows the dataset with the largest task-start index; from
@@ -342,6 +347,7 @@ void BuildTheRest(const LoadedSet& loaded, int32_t selectedIndex, const Analysis
     BuildComparisonSeries(loaded, choices.halfWidth, result);
   } else {
     result.comparison.clear();
+    result.comparisonSummary.clear();
   }
   FinishBookkeeping(loaded, selectedIndex, result);
 }

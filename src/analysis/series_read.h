@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 
+#include "analysis/series_summary.h"
 #include "analysis/smoothing.h"
 #include "import/recording.h"
 
@@ -19,7 +20,8 @@ struct SeriesSource {
   int32_t halfWidth = 0;
   int32_t first = 0;
   int32_t last = 0;
-  bool gaps = false;  // values <= 0 mean no measurement
+  bool gaps = false;                       // values <= 0 mean no measurement
+  const SeriesSummary* summary = nullptr;  // of `values`, where one was built
 };
 
 // Whether the set's values of `curve` of 0 or below mean no measurement: the brain instrument's

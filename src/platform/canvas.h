@@ -77,8 +77,8 @@ class Canvas : public PolylineTarget {
 
   // Targets for polylines of pens `penWidth` wide in the vertical bands [bounds[k], bounds[k + 1])
   // of the picture, which may all draw at once, each on its own thread; what a target draws is
-  // clipped to its band. Until the last target is gone nothing else is drawn on this canvas.
-  // Empty when the canvas cannot do this.
+  // clipped to its band. Until the last target is gone nothing else is drawn on this canvas (a
+  // target may keep what it painted). Empty when the canvas cannot do this.
   virtual std::vector<std::unique_ptr<PolylineTarget>> Bands(std::span<const int32_t> bounds,
                                                              int32_t penWidth) {
     static_cast<void>(bounds);

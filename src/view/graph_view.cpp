@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <future>
 #include <memory>
-#include <system_error>
-#include <thread>
 
 #include "analysis/smoothing.h"
 #include "text/translation.h"
+#include "platform/worker_pool.h"
 #include "view/curve_marks.h"
 #include "view/drawing_tools.h"
 #include "view/graph_frame.h"
@@ -147,13 +145,20 @@ void DrawComparisonCurve(PolylineSink& sink, const GraphFrame& frame, Curve curv
     const int32_t first = frame.scene.result.alignIndex - dataset.taskStartIndex;
     const int32_t last = first + dataset.sampleCount() - 1;
     SelectPen(sink.canvas, CurvePen(curve, ds == frame.selected || ds == frame.highlighted));
+    const AnalysisResult& result = frame.scene.result;
+    const std::vector<float>& values =
+        result.comparison[static_cast<size_t>(ds)][CurveIndex(curve)];
+    const bool summarised = static_cast<size_t>(ds) < result.comparisonSummary.size();
     const SeriesSource source{
-        frame.scene.result.comparison[static_cast<size_t>(ds)][CurveIndex(curve)],
+        values,
         frame.derivative,
         frame.halfWidth,
         first,
         last,
-        HasGaps(loaded, curve)};
+        HasGaps(loaded, curve),
+        summarised ? SummaryOf(result.comparisonSummary[static_cast<size_t>(ds)][CurveIndex(curve)],
+                               values)
+                   : nullptr};
     const int32_t end = frame.derivative ? std::min(ranges[ds].end, last) : ranges[ds].end;
     DrawSeries(sink, frame.columns, map, source, ranges[ds].first, end, band);
   }
@@ -163,12 +168,14 @@ void DrawMeanCurve(PolylineSink& sink, const GraphFrame& frame, Curve curve, con
                    PositionBand band) {
   const AnalysisResult& result = frame.scene.result;
   SelectPen(sink.canvas, CurvePen(curve, true));
-  const SeriesSource source{result.smoothMean[CurveIndex(curve)],
+  const std::vector<float>& values = result.smoothMean[CurveIndex(curve)];
+  const SeriesSource source{values,
                             frame.derivative,
                             frame.halfWidth,
                             0,
                             result.resultLength - 1,
-                            HasGaps(frame.scene.loaded, curve)};
+                            HasGaps(frame.scene.loaded, curve),
+                            SummaryOf(result.meanSummary[CurveIndex(curve)], values)};
   DrawSeries(sink, frame.columns, map, source, frame.scale.viewStart, frame.scale.end, band);
 }
 
@@ -195,44 +202,26 @@ void DrawUpperCurves(PolylineSink& sink, const GraphFrame& frame, PositionBand b
 // Below this many columns a band is not worth a thread.
 constexpr int32_t kMinBandColumns = 128;
 
-// Asked once: the C library may read a system file to count the processors.
-int32_t ThreadsToUse() {
-  constexpr unsigned kMaxThreads = 8;
-  static const auto threads =
-      static_cast<int32_t>(std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads));
-  return threads;
-}
-
-// Curves band by band on as many threads as the machine and the canvas offer: every band draws
-// all curves in order over its own columns, so the picture is that of drawing them in one go.
-// drawCurves(sink, band) draws the curves of one band.
+// Curves band by band on the drawing pool's threads, as far as the canvas offers bands: every band
+// draws all curves in order over its own columns, so the picture is that of drawing them in one
+// go. drawCurves(sink, band) draws the curves of one band.
 template <typename DrawCurves>
-void DrawCurvesInBands(Canvas& canvas, const GraphFrame& frame, bool decimate,
-                       std::vector<Point>& pointBuffer, const DrawCurves& drawCurves) {
-  const ColumnBands bands = SplitColumns(frame.columns, ThreadsToUse(), kMinBandColumns);
-  std::vector<std::unique_ptr<PolylineTarget>> targets;
-  if (bands.positions.size() > 1) targets = canvas.Bands(bands.pixelBounds, kCurvePenWidth);
+void DrawCurvesInBands(Canvas& canvas, const GraphFrame& frame, std::vector<Point>& pointBuffer,
+                       const DrawCurves& drawCurves) {
+  WorkerPool& pool = DrawingPool();
+  const ColumnBands bands = SplitColumns(frame.columns, pool.Parallelism(), kMinBandColumns);
+  const std::vector<std::unique_ptr<PolylineTarget>> targets =
+      canvas.Bands(bands.pixelBounds, kCurvePenWidth);
   if (targets.size() != bands.positions.size()) {
-    PolylineSink sink{canvas, pointBuffer, decimate};
+    PolylineSink sink{canvas, pointBuffer};
     return drawCurves(sink, PositionBand{});
   }
-  const auto drawBand = [&](size_t k, std::vector<Point>& buffer) {
-    PolylineSink sink{*targets[k], buffer, decimate};
-    drawCurves(sink, bands.positions[k]);
-  };
-  std::vector<std::future<void>> others;
-  for (size_t k = 1; k < targets.size(); ++k) {
-    try {
-      others.push_back(std::async(std::launch::async, [&drawBand, k] {
-        std::vector<Point> buffer;
-        drawBand(k, buffer);
-      }));
-    } catch (const std::system_error&) {  // no thread to be had: this one draws the band
-      drawBand(k, pointBuffer);
-    }
-  }
-  drawBand(0, pointBuffer);
-  for (std::future<void>& band : others) band.get();
+  std::vector<std::vector<Point>> buffers(targets.size() - 1);
+  pool.Run(static_cast<int32_t>(targets.size()), [&](int32_t k) {
+    const auto band = static_cast<size_t>(k);
+    PolylineSink sink{*targets[band], band == 0 ? pointBuffer : buffers[band - 1]};
+    drawCurves(sink, bands.positions[band]);
+  });
 }
 
 UpperScaleInputs ScaleInputsOf(const GraphFrame& frame) {
@@ -290,11 +279,10 @@ void DrawData(Canvas& canvas, const GraphScene& scene, const GraphInputs& inputs
   DrawSelectedEventLines(canvas, frame, index);
   DrawTaskStart(canvas, frame);
   // The curves of both graphs share the columns, so the bands draw the lower graph's too.
-  DrawCurvesInBands(canvas, frame, inputs.decimate, pointBuffer,
-                    [&frame](PolylineSink& sink, PositionBand band) {
-                      DrawUpperCurves(sink, frame, band);
-                      DrawSelectedCurves(sink, frame, band);
-                    });
+  DrawCurvesInBands(canvas, frame, pointBuffer, [&frame](PolylineSink& sink, PositionBand band) {
+    DrawUpperCurves(sink, frame, band);
+    DrawSelectedCurves(sink, frame, band);
+  });
 }
 
 void DrawUnitLabels(Canvas& canvas, const GraphGeometry& g, bool hasStO2,
@@ -358,9 +346,9 @@ void DrawUpperGraph(Canvas& canvas, const GraphScene& scene, const GraphInputs& 
       ComputeClockOffsets(scene.loaded, scene.result, ShownDataset(scene.loaded, inputs));
   DrawUpperTimeAxis(canvas, frame, clocks);
   if (TaskStartShown(frame)) DrawUpperTaskStart(canvas, frame, taskStartPen);
-  DrawCurvesInBands(
-      canvas, frame, inputs.decimate, pointBuffer,
-      [&frame](PolylineSink& sink, PositionBand band) { DrawUpperCurves(sink, frame, band); });
+  DrawCurvesInBands(canvas, frame, pointBuffer, [&frame](PolylineSink& sink, PositionBand band) {
+    DrawUpperCurves(sink, frame, band);
+  });
 }
 
 int32_t HeaderTextWidth(std::u16string_view text) {

@@ -19,7 +19,6 @@ struct GraphInputs {
   AnalysisChoices choices;
   int32_t listSelection = -1;  // list 1003; -1 when nothing is selected
   int32_t highlighted = -1;    // comparison: the recording the pointer points at, drawn bright
-  bool decimate = true;        // off only to measure what the column thinning saves
 };
 
 // What a redraw reads. During a drag the view holds the preview window and offset.

@@ -7,21 +7,14 @@
 #include <emmintrin.h>
 #endif
 
+#include "analysis/float_lanes.h"
+#include "analysis/series_summary.h"
 #include "analysis/smoothing.h"
 
 namespace pallvane {
 namespace {
 
-// Derivatives and column extremes work on groups of four lanes in vector registers (GCC and Clang
-// vector extensions; each lane rounds exactly as the scalar code).
-constexpr int32_t kLanes = 4;
-using FloatLanes = float __attribute__((vector_size(4 * kLanes)));
-
-FloatLanes LoadLanes(const float* values) {
-  FloatLanes lanes;
-  std::memcpy(&lanes, values, sizeof lanes);
-  return lanes;
-}
+bool scalarColumnWork = false;
 
 // The derivative at [begin, end) into out. At the inner positions the span is the whole window,
 // so one expression serves them; it gives exactly what DerivativeAt gives.
@@ -45,74 +38,6 @@ void DeriveInto(const SeriesSource& source, int32_t begin, int32_t end, float* o
   for (j = innerEnd; j < end; ++j) edge(j);
 }
 
-// Lane by lane `v < kept ? v : kept` and `v > kept ? v : kept`: a NaN in v leaves the lane as it
-// was, as ColumnExtremes::Add passes it over.
-FloatLanes LowerOf(FloatLanes v, FloatLanes kept) {
-#ifdef __SSE2__
-  return _mm_min_ps(v, kept);
-#else
-  return v < kept ? v : kept;
-#endif
-}
-
-FloatLanes HigherOf(FloatLanes v, FloatLanes kept) {
-#ifdef __SSE2__
-  return _mm_max_ps(v, kept);
-#else
-  return v > kept ? v : kept;
-#endif
-}
-
-// Every lane holds a number, or every lane NaN.
-float LowestLane(FloatLanes lanes) {
-  lanes = LowerOf(lanes, __builtin_shufflevector(lanes, lanes, 2, 3, 0, 1));
-  return LowerOf(lanes, __builtin_shufflevector(lanes, lanes, 1, 0, 3, 2))[0];
-}
-float HighestLane(FloatLanes lanes) {
-  lanes = HigherOf(lanes, __builtin_shufflevector(lanes, lanes, 2, 3, 0, 1));
-  return HigherOf(lanes, __builtin_shufflevector(lanes, lanes, 1, 0, 3, 2))[0];
-}
-
-float LowerOf(float v, float kept) {
-  return v < kept ? v : kept;
-}
-float HigherOf(float v, float kept) {
-  return v > kept ? v : kept;
-}
-
-struct ValueRange {
-  float low = 0.0f;
-  float high = 0.0f;
-};
-
-// Widens `range` by the values at [0, count) to what feeding them to ColumnExtremes::Add one by
-// one gives; lanes(j) gives the four values from j, one(j) the value at j. Every lane starts from
-// the range so far, so a NaN is passed over unless the range is NaN already (then every lane stays
-// NaN, as the scalar code does). A column of n values takes ceil(n / 4) chunks, the last ending at
-// the last value and overlapping the one before, which min and max do not mind: the loop ends
-// after a count that neighbouring columns share, not on the data.
-template <typename Lanes, typename One>
-[[gnu::always_inline]] inline void WidenOver(ValueRange& range, int32_t count, Lanes lanes,
-                                             One one) {
-  if (count < kLanes) {
-    for (int32_t j = 0; j < count; ++j) {
-      range.low = LowerOf(one(j), range.low);
-      range.high = HigherOf(one(j), range.high);
-    }
-    return;
-  }
-  FloatLanes low = FloatLanes{} + range.low, high = FloatLanes{} + range.high;
-  const int32_t chunks = (count + kLanes - 1) / kLanes, lastChunk = count - kLanes;
-  for (int32_t k = 0; k < chunks; ++k) {
-    const FloatLanes v = lanes(std::min(k * kLanes, lastChunk));
-    low = LowerOf(v, low);
-    high = HigherOf(v, high);
-  }
-  // The lanes began at the range so far, so they hold the whole answer.
-  range.low = LowestLane(low);
-  range.high = HighestLane(high);
-}
-
 // The lowest and the highest of values[0, count), count >= 1.
 [[gnu::always_inline]] inline ValueRange RangeOf(const float* values, int32_t count) {
   ValueRange range{values[0], values[0]};
@@ -122,10 +47,28 @@ template <typename Lanes, typename One>
   return range;
 }
 
+// The lowest and the highest of the series' values at [begin, end), begin < end, from the blocks
+// of its summary where a stretch holds whole ones.
+[[gnu::always_inline]] inline ValueRange RangeOfValues(const SeriesSource& source, int32_t begin,
+                                                       int32_t end) {
+  const float* v = source.values.data();
+  if (source.summary == nullptr || end - begin < 2 * kFinestBlock) {
+    return RangeOf(v + begin, end - begin);
+  }
+  ValueRange range{v[begin], v[begin]};
+  WidenByBlocks(range, source.summary->values, begin, end,
+                [v](ValueRange& widened, int32_t from, int32_t to) {
+                  WidenOver(
+                      widened, to - from, [v, from](int32_t j) { return LoadLanes(v + from + j); },
+                      [v, from](int32_t j) { return v[from + j]; });
+                });
+  return range;
+}
+
 // The y of a column's first, lowest, highest and last value as VerticalMap::Y gives them (the keys
-// hold floats). With SSE2 two at a time: clamping before the truncation gives the same integers,
-// as the bounds are integers, and a NaN lands on the upper bound as there. The map's numbers are
-// set out in lanes once per series.
+// hold floats). With SSE2 (unless the scalar work is chosen) two at a time: clamping before the
+// truncation gives the same integers, as the bounds are integers, and a NaN lands on the upper
+// bound as there. The map's numbers are set out in lanes once per series.
 struct ColumnMap {
   const VerticalMap& map;
 #ifdef __SSE2__
@@ -140,21 +83,24 @@ struct ColumnMap {
   }
 #endif
 
+  bool scalar = scalarColumnWork;
+
   ColumnYs operator()(const ColumnExtremes& column, bool startsRun) const {
 #ifdef __SSE2__
-    const __m128i firstLow = Two(column.first, column.low, startsRun ? runTop : innerTop);
-    const __m128i highLast = Two(column.high, column.last, innerTop);
-    ColumnYs y;
-    std::memcpy(y.data(), &firstLow, 2 * sizeof(int32_t));
-    std::memcpy(y.data() + 2, &highLast, 2 * sizeof(int32_t));
-    return y;
-#else
+    if (!scalar) {
+      const __m128i firstLow = Two(column.first, column.low, startsRun ? runTop : innerTop);
+      const __m128i highLast = Two(column.high, column.last, innerTop);
+      ColumnYs y;
+      std::memcpy(y.data(), &firstLow, 2 * sizeof(int32_t));
+      std::memcpy(y.data() + 2, &highLast, 2 * sizeof(int32_t));
+      return y;
+    }
+#endif
     const auto mapped = [&](double key, bool first) {
       return map.Y(static_cast<float>(key), first);
     };
     return {mapped(column.first, startsRun), mapped(column.low, false), mapped(column.high, false),
             mapped(column.last, false)};
-#endif
   }
 };
 
@@ -168,7 +114,7 @@ bool MayHaveGap(const SeriesSource& source, int32_t begin, int32_t end) {
     lo = DerivativeSpanAt(begin, source.halfWidth, source.first, source.last).lo;
     hi = DerivativeSpanAt(end - 1, source.halfWidth, source.first, source.last).hi;
   }
-  return !(RangeOf(source.values.data() + lo, hi - lo + 1).low > 0.0f);
+  return !(RangeOfValues(source, lo, hi + 1).low > 0.0f);
 }
 
 // The extremes of values[0, count) in pixel column x.
@@ -194,7 +140,8 @@ struct SeriesRun {
     ++sink.count;
   }
 
-  void Emit(const ColumnExtremes& extremes, bool startsRun) {
+  // Inline: every column of a picture passes here.
+  [[gnu::always_inline]] void Emit(const ColumnExtremes& extremes, bool startsRun) {
     const ColumnYs y = columnMap(extremes, startsRun);
     sink.count += static_cast<size_t>(KeptPoints(extremes.x, y, extremes.single, sink.Room(4)));
   }
@@ -218,7 +165,11 @@ struct SeriesRun {
 
   // The extremes of the values at [begin, end) in pixel column x.
   ColumnExtremes ExtremesOf(int32_t x, int32_t begin, int32_t end) const {
-    if (!source.derivative) return ExtremesOfValues(x, source.values.data() + begin, end - begin);
+    if (!source.derivative) {
+      const float* v = source.values.data();
+      const ValueRange range = RangeOfValues(source, begin, end);
+      return {x, end - begin == 1, v[begin], range.low, range.high, v[end - 1]};
+    }
     const int32_t n = source.halfWidth;
     if (begin >= source.first + n && end <= source.last - n) {
       return InnerDerivativeExtremes(x, begin, end);
@@ -238,9 +189,20 @@ struct SeriesRun {
     const float* behind = source.values.data() + begin - n;
     const float firstDifference = ahead[0] - behind[0];
     ValueRange range{firstDifference, firstDifference};
-    WidenOver(
-        range, end - begin, [&](int32_t j) { return LoadLanes(ahead + j) - LoadLanes(behind + j); },
-        [&](int32_t j) { return ahead[j] - behind[j]; });
+    const auto scan = [ahead, behind, begin](ValueRange& widened, int32_t from, int32_t to) {
+      const float* a = ahead + (from - begin);
+      const float* b = behind + (from - begin);
+      WidenOver(
+          widened, to - from, [a, b](int32_t j) { return LoadLanes(a + j) - LoadLanes(b + j); },
+          [a, b](int32_t j) { return a[j] - b[j]; });
+    };
+    const SeriesSummary* summary = source.summary;
+    if (summary != nullptr && summary->differenceHalfWidth == n &&
+        end - begin >= 2 * kFinestBlock) {
+      WidenByBlocks(range, summary->differences, begin, end, scan);
+    } else {
+      scan(range, begin, end);
+    }
     const auto divisor = static_cast<float>(2 * n + 1);
     const int32_t last = end - begin - 1;
     ColumnExtremes found;
@@ -295,6 +257,37 @@ struct SeriesRun {
   }
 };
 
+// Where columns span blocks of the summary, a column reads the values only near its edges, which
+// lie far apart in memory: those of the column kFarColumns ahead are asked for before they are
+// needed.
+constexpr size_t kFarColumns = 8;
+
+// Asks for the cache line of *p. GCC 12 drops __builtin_prefetch in this loop; the instruction
+// itself stays.
+inline void Prefetch(const float* p) {
+#if defined(__x86_64__) || defined(__i386__)
+  asm volatile("prefetcht0 %0" : : "m"(*p));
+#else
+  __builtin_prefetch(p);
+#endif
+}
+
+// The values a column edge at j reads: those of the finest block around it (the partial blocks of
+// the columns on either side, and their last and first values).
+void FetchAround(const SeriesSource& source, int32_t j) {
+  const auto last = static_cast<int32_t>(source.values.size()) - 1;
+  const int32_t block = j - j % kFinestBlock;
+  for (const int32_t at : {block, block + kFinestBlock / 2, block + kFinestBlock - 1}) {
+    Prefetch(source.values.data() + (at < 0 ? 0 : at > last ? last : at));
+  }
+}
+
+void FetchColumnEdge(const SeriesSource& source, int32_t start) {
+  if (!source.derivative) return FetchAround(source, start);
+  FetchAround(source, start - source.halfWidth);
+  FetchAround(source, start + source.halfWidth + 1);
+}
+
 // The end of the pixel column that position j starts: the first later position with another x.
 // Estimated from the scale, then settled by XOf itself.
 int32_t ColumnEnd(const HorizontalScale& scale, int32_t j, int32_t x, int32_t to) {
@@ -307,6 +300,10 @@ int32_t ColumnEnd(const HorizontalScale& scale, int32_t j, int32_t x, int32_t to
 }
 
 }  // namespace
+
+void UseScalarColumnWork(bool scalar) {
+  scalarColumnWork = scalar;
+}
 
 void ColumnExtremes::Start(int32_t columnX, double key) {
   x = columnX;
@@ -377,7 +374,12 @@ void DrawSeries(PolylineSink& sink, const PixelColumns& columns, const VerticalM
     const auto lastStart = columns.starts.end() - 1;
     auto k = static_cast<size_t>(std::upper_bound(columns.starts.begin(), lastStart, from) -
                                  columns.starts.begin() - 1);
+    const bool wide =
+        source.summary != nullptr && columns.scale.pixelsPerPosition * 2 * kFinestBlock < 1.0f;
     for (int32_t j = from; j < to; ++k) {
+      if (wide && k + kFarColumns < columns.xs.size()) {
+        FetchColumnEdge(source, columns.starts[k + kFarColumns]);
+      }
       const int32_t end = std::min(columns.starts[k + 1], to);
       run.AddColumn(columns.xs[k], j, end);
       j = end;

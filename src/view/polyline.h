@@ -48,6 +48,10 @@ inline int KeptPoints(int32_t x, const ColumnYs& y, bool single, Point* out) {
   return count;
 }
 
+// Whether the column work leaves out the SSE2 instructions, as it does where they are missing: the
+// tests turn this on to check that path on every machine. Set while nothing is drawn.
+void UseScalarColumnWork(bool scalar);
+
 // Thins the points column by column in place; returns the number kept.
 size_t DecimatePolyline(std::span<Point> points);
 

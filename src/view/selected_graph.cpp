@@ -116,8 +116,14 @@ void DrawSelectedCurves(PolylineSink& sink, const GraphFrame& frame, PositionBan
   for (const Curve curve : CurveDrawingOrder(frame.kind, result)) {
     if (!frame.scene.view.curveVisible[CurveIndex(curve)]) continue;
     SelectPen(sink.canvas, CurvePen(curve, true));
-    const SeriesSource source{
-        result.selectedSmooth[CurveIndex(curve)], false, 0, 0, 0, HasGaps(loaded, curve)};
+    const std::vector<float>& values = result.selectedSmooth[CurveIndex(curve)];
+    const SeriesSource source{values,
+                              false,
+                              0,
+                              0,
+                              0,
+                              HasGaps(loaded, curve),
+                              SummaryOf(result.selectedSummary[CurveIndex(curve)], values)};
     const VerticalMap map =
         LowerCurveMap(curve, frame.kind, loaded.derivativeData, frame.scene.geometry);
     DrawSeries(sink, frame.columns, map, source, first, end, band);

@@ -132,7 +132,7 @@ TEST(CurveBands, RedrawOnThreadsEqualsTheRedrawOnOneCanvas) {
   view.curveVisible.fill(1);
   const GraphGeometry geometry = MakeGraphGeometry(1920, 1050);
   for (const int32_t curveMode : {0, 1}) {
-    const GraphInputs inputs{testing::ExportAs(1, curveMode, 3), 0, true};
+    const GraphInputs inputs{testing::ExportAs(1, curveMode, 3), 0};
     const auto redraw = [&](auto& canvas) {
       RenderState state;
       RenderGraphs(0, {loaded, result, view, geometry}, inputs, state, canvas);

@@ -327,8 +327,9 @@ TEST(QtCanvasRaster, SteppedEdgesGiveThePixelsOfTheExactOutlineTest) {
   EXPECT_GT(painted, 20000);
 }
 
-// Columns that already hold the pen's colour are skipped; a change of pen colour and anything
-// QPainter draws make the stroker forget them, so the picture is that of painting everything.
+// Columns that already hold the pen's colour are skipped while one stroker (a band's) strokes run
+// after run; a change of pen colour makes it forget them, and what QPainter fills between bands
+// is never taken for painted, so the picture is that of painting everything.
 TEST(QtCanvasRaster, SkippedColumnsLeaveThePictureOfPaintingEverything) {
   std::mt19937 rng(31);
   std::uniform_int_distribution<int32_t> pick(0, 9), left(0, 30), top(0, 200);
@@ -340,17 +341,22 @@ TEST(QtCanvasRaster, SkippedColumnsLeaveThePictureOfPaintingEverything) {
   int differingSteps = 0;
   {
     QtCanvas canvas(own);
+    const std::array<int32_t, 2> wholeImage{INT32_MIN, INT32_MAX};
+    std::vector<std::unique_ptr<PolylineTarget>> band;
     for (int i = 0; i < 600; ++i) {
       const int choice = pick(rng);
-      if (choice == 0) {  // a fill over the columns of the strokes
+      if (choice == 0) {  // the band ends; a fill over the columns of its strokes
+        band.clear();
         const int32_t x = left(rng), y = top(rng);
         canvas.FillRect(x, y, x + 30, y + 30, kWhite);
         reference::Fill(expected, x, y, x + 29, y + 29, qRgb(255, 255, 255));
       } else {  // runs of strokes in one colour, mostly thinned curves
+        if (band.empty()) band = canvas.Bands(wholeImage, 2);
+        ASSERT_EQ(band.size(), 1u);
         const Rgb pen = pens[(i / 50) % 2];
         const std::vector<Point> points = RandomPolyline(rng, choice != 9);
-        canvas.SetPen(pen, 2);
-        canvas.Polyline(points);
+        band[0]->SetPen(pen, 2);
+        band[0]->Polyline(points);
         reference::Stroke(expected, points, ToQRgb(pen));
       }
       differingSteps += painted == expected ? 0 : 1;

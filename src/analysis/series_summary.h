@@ -1,0 +1,80 @@
+// Block extremes of a curve series: the lowest and the highest value of every block of a few sizes,
+// so that a drawing finds the extremes of a long stretch from a handful of blocks and the partial
+// blocks at its ends instead of reading every position.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "analysis/float_lanes.h"
+#include "import/recording.h"
+
+namespace pallvane {
+
+// Positions in a block of the finest size, and blocks of one size in a block of the next.
+inline constexpr int32_t kFinestBlock = 32;
+inline constexpr int32_t kBlocksPerBlock = 16;
+
+// The lowest and the highest value of each whole block of `size` positions from position 0, NaN
+// passed over (a block without a number holds +inf and -inf, which change no range).
+struct BlockExtremes {
+  int32_t size = 0;
+  std::vector<float> lows;
+  std::vector<float> highs;
+  friend bool operator==(const BlockExtremes&, const BlockExtremes&) = default;
+};
+
+// Finest first; a coarser size only where the series holds one of its blocks.
+using BlockLevels = std::vector<BlockExtremes>;
+
+struct SeriesSummary {
+  size_t positions = 0;  // the length of the series summarised
+  BlockLevels values;
+  // The differences d[j] = v[j + n + 1] - v[j - n] (n = differenceHalfWidth) of which a derivative
+  // is a multiple; a block holds only the positions where both samples exist.
+  int32_t differenceHalfWidth = -1;
+  BlockLevels differences;
+
+  // Whether this summarises `series` (not one since changed in length).
+  bool Summarises(std::span<const float> series) const { return positions == series.size(); }
+  size_t Bytes() const;
+  friend bool operator==(const SeriesSummary&, const SeriesSummary&) = default;
+};
+
+// `summary` where it summarises `series`, else none.
+inline const SeriesSummary* SummaryOf(const SeriesSummary& summary, std::span<const float> series) {
+  return summary.Summarises(series) ? &summary : nullptr;
+}
+
+using CurveSummaries = std::array<SeriesSummary, kCurveCount>;
+
+// Summarises the values of `series` and its differences for the half width `halfWidth` (none
+// where it is negative), reusing the memory of `summary`.
+void Summarise(std::span<const float> series, int32_t halfWidth, SeriesSummary& summary);
+
+// Summarises the series of `curves`; the others' summaries are emptied.
+void SummariseCurves(const std::array<std::vector<float>, kCurveCount>& series,
+                     std::span<const Curve> curves, int32_t halfWidth, CurveSummaries& summaries);
+
+// Widens `range` by the blocks [first, last) of levels[level].
+void WidenByLevel(ValueRange& range, const BlockLevels& levels, size_t level, int32_t first,
+                  int32_t last);
+
+// Widens `range` by the values at positions [begin, end) of a series, with scan(range, from, to)
+// reading the positions [from, to) themselves, and the blocks of `levels` where whole ones lie
+// inside: each level's blocks between the blocks of the next level, at both ends.
+template <typename Scan>
+void WidenByBlocks(ValueRange& range, const BlockLevels& levels, int32_t begin, int32_t end,
+                   Scan scan) {
+  // Whole blocks [first, last) of the finest size.
+  const int32_t first = (begin + kFinestBlock - 1) / kFinestBlock, last = end / kFinestBlock;
+  if (levels.empty() || first >= last) return scan(range, begin, end);
+  scan(range, begin, first * kFinestBlock);
+  WidenByLevel(range, levels, 0, first, last);
+  scan(range, last * kFinestBlock, end);
+}
+
+}  // namespace pallvane

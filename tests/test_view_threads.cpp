@@ -1,0 +1,135 @@
+// Drawing on several threads without Qt (so that the thread sanitizer sees it): the worker pool,
+// and frames whose bands the pool draws through strokers on plain pixels.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <random>
+#include <stdexcept>
+#include <vector>
+
+#include "analysis/comparison.h"
+#include "analysis/recompute.h"
+#include "platform/worker_pool.h"
+#include "raster/pixel_stroker.h"
+#include "test_analysis_support.h"
+#include "view/graph_view.h"
+
+namespace pallvane {
+namespace {
+
+TEST(WorkerPool, RunsEveryPartOnceAndHandsOnAFailure) {
+  WorkerPool pool(3);
+  EXPECT_EQ(pool.Parallelism(), 4);
+  for (const int32_t parts : {0, 1, 2, 7, 64}) {
+    std::vector<std::atomic<int>> runs(static_cast<size_t>(parts));
+    pool.Run(parts, [&runs](int32_t k) { ++runs[static_cast<size_t>(k)]; });
+    for (int32_t k = 0; k < parts; ++k) EXPECT_EQ(runs[static_cast<size_t>(k)], 1) << k;
+  }
+  std::atomic<int> ended{0};
+  EXPECT_THROW(pool.Run(8,
+                        [&ended](int32_t k) {
+                          if (k == 5) throw std::runtime_error("part 5");
+                          ++ended;
+                        }),
+               std::runtime_error);
+  EXPECT_EQ(ended, 7);  // the other parts still ran to their end
+}
+
+// Curves stroked into plain pixels: each band through a stroker of its own when bands are offered,
+// else one stroker per polyline. Lines and texts are left out.
+class PixelCanvas : public Canvas {
+ public:
+  PixelCanvas(int32_t width, int32_t height, bool offerBands)
+      : pixels_(static_cast<size_t>(width) * static_cast<size_t>(height), 0),
+        buffer_{pixels_.data(), width, height, width},
+        offerBands_(offerBands) {}
+
+  void FillRect(int32_t left, int32_t top, int32_t right, int32_t bottom, Rgb colour) override {
+    for (int32_t y = std::max(top, 0); y < std::min(bottom, buffer_.height); ++y) {
+      for (int32_t x = std::max(left, 0); x < std::min(right, buffer_.width); ++x) {
+        pixels_[static_cast<size_t>(y * buffer_.stride + x)] = Pixel(colour);
+      }
+    }
+  }
+  void SetPen(Rgb colour, int32_t) override { colour_ = Pixel(colour); }
+  void SetFont(FontRole) override {}
+  void MoveTo(int32_t, int32_t) override {}
+  void LineTo(int32_t, int32_t) override {}
+  void Polyline(std::span<const Point> points) override {
+    PixelStroker(buffer_).Stroke(points, colour_);
+  }
+  void DrawText(int32_t, int32_t, std::u16string_view, Rgb) override {}
+  void Present() override {}
+  std::vector<std::unique_ptr<PolylineTarget>> Bands(std::span<const int32_t> bounds,
+                                                     int32_t) override {
+    std::vector<std::unique_ptr<PolylineTarget>> bands;
+    if (!offerBands_) return bands;
+    for (size_t k = 0; k + 1 < bounds.size(); ++k) {
+      bands.push_back(std::make_unique<Band>(buffer_, bounds[k], bounds[k + 1]));
+    }
+    return bands;
+  }
+
+  const std::vector<uint32_t>& pixels() const { return pixels_; }
+
+ private:
+  static uint32_t Pixel(Rgb colour) {
+    return 0xff000000u | uint32_t{colour.red} << 16 | uint32_t{colour.green} << 8 | colour.blue;
+  }
+  class Band : public PolylineTarget {
+   public:
+    Band(const PixelBuffer& buffer, int32_t left, int32_t end) : stroker_(buffer, left, end) {}
+    void SetPen(Rgb colour, int32_t) override { colour_ = Pixel(colour); }
+    void Polyline(std::span<const Point> points) override { stroker_.Stroke(points, colour_); }
+
+   private:
+    PixelStroker stroker_;
+    uint32_t colour_ = 0;
+  };
+
+  std::vector<uint32_t> pixels_;
+  PixelBuffer buffer_;
+  bool offerBands_;
+  uint32_t colour_ = 0;
+};
+
+// A comparison frame of long recordings (their columns read from block summaries) drawn band by
+// band on the pool's threads equals the frame drawn on one canvas polyline by polyline.
+TEST(ThreadedFrame, BandsOnThePoolGiveThePixelsOfOneCanvas) {
+  std::mt19937 rng(8);
+  std::normal_distribution<float> hb(0.0f, 0.05f);
+  std::uniform_real_distribution<float> saturation(55.0f, 75.0f);
+  LoadedSet loaded;
+  for (int32_t d = 0; d < 5; ++d) {
+    Recording& slot = testing::AddDataset(loaded, testing::Seconds(40000), 500 + 37 * d);
+    for (const Curve curve : InstrumentCurves(DeviceKind::Brain)) {
+      std::vector<float> values(40000);
+      for (float& v : values) v = curve == Curve::StO2 ? saturation(rng) : hb(rng);
+      for (size_t j = 0; j < values.size(); j += 4999) values[j] = 0.0f;
+      testing::SetCurve(slot, curve, values);
+    }
+  }
+  ViewState view;
+  view.curveVisible.fill(1);
+  const GraphGeometry geometry = MakeGraphGeometry(1920, 1050);
+  for (const int32_t curveMode : {0, 1}) {
+    const GraphInputs inputs{testing::ExportAs(1, curveMode, 3), 0};
+    AnalysisResult result;
+    RecomputeAnalysis(loaded, result, 0, true, inputs.choices);
+    view.viewEnd = result.resultLength;
+    const auto draw = [&](bool bands) {
+      PixelCanvas canvas(geometry.graphWidth, geometry.graphHeight, bands);
+      RenderState state;
+      RenderGraphs(0, {loaded, result, view, geometry}, inputs, state, canvas);
+      return canvas.pixels();
+    };
+    const std::vector<uint32_t> single = draw(false);
+    EXPECT_TRUE(draw(true) == single) << "curve mode " << curveMode;
+    const auto white = static_cast<size_t>(std::count(single.begin(), single.end(), 0xffffffffu));
+    EXPECT_GT(single.size() - white, 100000u);
+  }
+}
+
+}  // namespace
+}  // namespace pallvane
