@@ -105,12 +105,6 @@ TEST(ExportDump, MessagesAreJapaneseUnlessEnglishIsAskedFor) {
   EXPECT_EQ(RunExport(dir, "dump --lang fr" + files).status, 2);
 }
 
-std::string ReadText(const std::string& path) {
-  std::stringstream text;
-  text << std::ifstream(path, std::ios::binary).rdbuf();
-  return text.str();
-}
-
 class ExportVerb : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -137,7 +131,7 @@ TEST_F(ExportVerb, EditsGoThroughTheWindowHandlers) {
                                     dir.Path("out") + " " + files);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "MSG: タスク開始時間を変更しますか？\n");
-  const std::string text = ReadText(dir.Path("out.csv"));
+  const std::string text = testing::ReadWholeFile(dir.Path("out.csv"));
   EXPECT_NE(text.find("\r\n1,a.csv,00:00:06,,0.00000,"), std::string::npos);
   EXPECT_NE(text.find("\r\n2,b.csv,00:00:02,,0.50000,0.00000,"), std::string::npos);
   // --smooth outside 0..30 selects nothing: no question, no smoothing.
@@ -151,7 +145,7 @@ TEST_F(ExportVerb, ExistingFilesAreNeverOverwritten) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "MSG: 移動平均を出力データに反映しますか？\nMSG: " + out +
                        " は存在します。ファイル名を変更して下さい。\n");
-  EXPECT_EQ(ReadText(out), "keep");
+  EXPECT_EQ(testing::ReadWholeFile(out), "keep");
 }
 
 TEST_F(ExportVerb, UsageErrors) {
@@ -194,7 +188,7 @@ TEST_F(ExportVerb, FilesThatCannotBeOpenedAreNamed) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "pallvane-export: cannot open 2=0:0:2\npallvane-export: cannot open " + missing +
                        "\nMSG: タスク開始時間を変更しますか？\n");
-  EXPECT_NE(ReadText(dir.Path("out.csv")).find("\r\n2,b.csv,"), std::string::npos);
+  EXPECT_NE(testing::ReadWholeFile(dir.Path("out.csv")).find("\r\n2,b.csv,"), std::string::npos);
 }
 
 // A FIFO given as a file blocked the check that names unopenable files; it is not regular, so

@@ -20,18 +20,6 @@ using testing::AddDataset;
 using testing::Seconds;
 using testing::SetCurve;
 
-std::string Lines(const std::vector<std::string>& lines) {
-  std::string text = "\xEF\xBB\xBF";
-  for (const auto& line : lines) text += line + "\r\n";
-  return text;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::stringstream text;
-  text << std::ifstream(path, std::ios::binary).rdbuf();
-  return text.str();
-}
-
 TEST(NumberFormat, ScientificFixedAndClock) {
   const std::pair<double, std::string> scientific[] = {
       {0.0123456, "1.23456e-002"},   {-35.0, "-3.50000e+001"},
@@ -105,30 +93,32 @@ class CsvExportTest : public ::testing::Test {
 TEST_F(CsvExportTest, MeanStandardWithoutSmoothing) {
   EXPECT_EQ(
       FormatResultCsv(loaded, result, testing::ExportAs(0, 0, 0)),
-      Lines({",加算ファイル,タスク開始時間,,被験者,測定開始日時",
-             "1,a.csv,00:00:01,,S1,2026/05/12 10:30", "2,b.csv,00:00:05,,,", "測定間隔,1000,[ms]",
-             "移動平均(半値幅),なし,データ,標準", "START/END,時間,No,oxhb,dxhb,tohb,[mM],StO2,[%]",
-             ",00:00:00,1,1.00000e+000,5.00000e-001,1.50000e+000,,6.00000e+001",
-             "START,00:00:01,2,3.00000e+000,7.50000e-001,3.75000e+000,,8.00000e+001",
-             "END,00:00:02,3,4.50000e+000,7.50000e-001,5.25000e+000,,8.00000e+001"}));
+      testing::Utf8CsvLines(
+          {",加算ファイル,タスク開始時間,,被験者,測定開始日時",
+           "1,a.csv,00:00:01,,S1,2026/05/12 10:30", "2,b.csv,00:00:05,,,", "測定間隔,1000,[ms]",
+           "移動平均(半値幅),なし,データ,標準", "START/END,時間,No,oxhb,dxhb,tohb,[mM],StO2,[%]",
+           ",00:00:00,1,1.00000e+000,5.00000e-001,1.50000e+000,,6.00000e+001",
+           "START,00:00:01,2,3.00000e+000,7.50000e-001,3.75000e+000,,8.00000e+001",
+           "END,00:00:02,3,4.50000e+000,7.50000e-001,5.25000e+000,,8.00000e+001"}));
 }
 
 TEST_F(CsvExportTest, ComparisonCellsAreEmptyOutsideEachDataset) {
   const std::string text = FormatResultCsv(loaded, result, testing::ExportAs(1, 0, 0));
   EXPECT_EQ(
       text,
-      Lines({",比較ファイル,タスク開始時間,レベル調整,oxhb,dxhb,tohb,StO2,タスク終了時間,,被験者,"
-             "測定開始日時",
-             "1,a.csv,00:00:01,,0.00000,0.00000,0.00000,0.00000,00:00:00,,S1,2026/05/12 10:30",
-             "2,b.csv,00:00:05,,0.25000,0.00000,0.00000,0.00000,00:00:06,,,", "測定間隔,1000,[ms]",
-             "移動平均(半値幅),なし,データ,標準",
-             "START/END,時間,No,oxhb,,dxhb,,tohb,,[mM],StO2,,[%],",
-             // The muscle StO2 sample -1 is written as it is.
-             ",00:00:00,1,1.00000e+000,,5.00000e-001,,1.50000e+000,,,6.00000e+001,,",
-             "START,00:00:01,2,2.00000e+000,4.25000e+000,5.00000e-001,1.00000e+000,"
-             "2.50000e+000,5.00000e+000,,-1.00000e+000,8.00000e+001,",
-             ",00:00:02,3,3.00000e+000,6.25000e+000,5.00000e-001,1.00000e+000,"
-             "3.50000e+000,7.00000e+000,,7.00000e+001,9.00000e+001,"}));
+      testing::Utf8CsvLines(
+          {",比較ファイル,タスク開始時間,レベル調整,oxhb,dxhb,tohb,StO2,タスク終了時間,,被験者,"
+           "測定開始日時",
+           "1,a.csv,00:00:01,,0.00000,0.00000,0.00000,0.00000,00:00:00,,S1,2026/05/12 10:30",
+           "2,b.csv,00:00:05,,0.25000,0.00000,0.00000,0.00000,00:00:06,,,", "測定間隔,1000,[ms]",
+           "移動平均(半値幅),なし,データ,標準",
+           "START/END,時間,No,oxhb,,dxhb,,tohb,,[mM],StO2,,[%],",
+           // The muscle StO2 sample -1 is written as it is.
+           ",00:00:00,1,1.00000e+000,,5.00000e-001,,1.50000e+000,,,6.00000e+001,,",
+           "START,00:00:01,2,2.00000e+000,4.25000e+000,5.00000e-001,1.00000e+000,"
+           "2.50000e+000,5.00000e+000,,-1.00000e+000,8.00000e+001,",
+           ",00:00:02,3,3.00000e+000,6.25000e+000,5.00000e-001,1.00000e+000,"
+           "3.50000e+000,7.00000e+000,,7.00000e+001,9.00000e+001,"}));
 }
 
 TEST_F(CsvExportTest, DerivativeWritesOneRowFewer) {
@@ -174,15 +164,15 @@ TEST_F(CsvExportTest, ExportCommandWritesANewFileOnly) {
   prompts.chosen = dir.Path("out");
   EXPECT_EQ(ExportCsv(prompts, loaded, result, ChoicesFromCombos(3, 0, 0)), dir.Path("out.csv"));
   EXPECT_EQ(prompts.messages, std::vector<std::string>{"移動平均を出力データに反映しますか？"});
-  EXPECT_NE(ReadFile(dir.Path("out.csv")).find("移動平均(半値幅),3,データ,標準"),
+  EXPECT_NE(testing::ReadWholeFile(dir.Path("out.csv")).find("移動平均(半値幅),3,データ,標準"),
             std::string::npos);
   // The same name again: refused after the question, the file left as it was.
-  const std::string before = ReadFile(dir.Path("out.csv"));
+  const std::string before = testing::ReadWholeFile(dir.Path("out.csv"));
   prompts.answerYesNo = MessageResult::No;
   EXPECT_EQ(ExportCsv(prompts, loaded, result, ChoicesFromCombos(3, 0, 0)), "");
   EXPECT_EQ(prompts.messages.back(),
             dir.Path("out.csv") + " は存在します。ファイル名を変更して下さい。");
-  EXPECT_EQ(ReadFile(dir.Path("out.csv")), before);
+  EXPECT_EQ(testing::ReadWholeFile(dir.Path("out.csv")), before);
   // Cancelled dialog: nothing at all.
   prompts.chosen.reset();
   prompts.messages.clear();
@@ -213,11 +203,11 @@ TEST(CsvExport, ExtremeTimesInAResultFile) {
   testing::TempDir dir;
   const std::string source = dir.Write(
       "extreme.csv",
-      Lines({",加算ファイル,タスク開始時間,,被験者,測定開始日時", "1,a.csv,-999999:00:00,,S,2026",
-             "測定間隔,500,[ms]", "移動平均(半値幅),なし,データ,標準",
-             "START/END,時間,No,oxhb-35,dxhb-35,tohb-35,[mM],StO2,[%]",
-             ",-999999:00:00,1,1,2,3,,4,", "START,00:00:00,2,1,2,3,,4,",
-             "END,999999:00:00,3,1,2,3,,4,"}));
+      testing::Utf8CsvLines(
+          {",加算ファイル,タスク開始時間,,被験者,測定開始日時", "1,a.csv,-999999:00:00,,S,2026",
+           "測定間隔,500,[ms]", "移動平均(半値幅),なし,データ,標準",
+           "START/END,時間,No,oxhb-35,dxhb-35,tohb-35,[mM],StO2,[%]", ",-999999:00:00,1,1,2,3,,4,",
+           "START,00:00:00,2,1,2,3,,4,", "END,999999:00:00,3,1,2,3,,4,"}));
   testing::RecordingPrompts prompts;
   auto loaded = std::make_unique<LoadedSet>();
   ModeHints hints;
@@ -258,8 +248,10 @@ TEST_F(CsvExportTest, ResultFilesReadBackAndExportAlike) {
     }
   }
   for (int mode = 0; mode < 2; ++mode) {
-    const std::string second = ReadFile(dir.Path("r1" + std::to_string(mode) + ".csv"));
-    const std::string third = ReadFile(dir.Path("r2" + std::to_string(mode) + ".csv"));
+    const std::string second =
+        testing::ReadWholeFile(dir.Path("r1" + std::to_string(mode) + ".csv"));
+    const std::string third =
+        testing::ReadWholeFile(dir.Path("r2" + std::to_string(mode) + ".csv"));
     // The display names carry the file name they were read from.
     const auto normalise = [](std::string text, const std::string& name) {
       for (size_t at; (at = text.find(name)) != std::string::npos;)

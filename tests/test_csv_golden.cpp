@@ -64,12 +64,6 @@ struct GoldenCase {
   int32_t halfWidth;  // of the recompute, and written
 };
 
-std::string ReadFile(const std::string& path) {
-  std::stringstream text;
-  text << std::ifstream(path, std::ios::binary).rdbuf();
-  return text.str();
-}
-
 TEST(CsvGolden, EveryLayoutFamily) {
   const GoldenCase cases[] = {
       {"mean_brain.csv", "brain", 0, 0, 0},
@@ -97,7 +91,7 @@ TEST(CsvGolden, EveryLayoutFamily) {
     const std::string text = FormatResultCsv(loaded, result, choices);
     const std::string path = std::string(PALLVANE_TEST_DATA) + "/golden/" + c.file;
     if (update) std::ofstream(path, std::ios::binary) << text;
-    EXPECT_EQ(text, ReadFile(path)) << c.file;
+    EXPECT_EQ(text, testing::ReadWholeFile(path)) << c.file;
     // The export streams the file in pieces: small ones give the same bytes.
     std::string streamed;
     size_t pieces = 0;

@@ -177,12 +177,6 @@ std::string CsvName(const ReadChannel& channel, bool brain) {
   return brain ? base + (channel.detector == 2 ? "-4" : "-35") : base;
 }
 
-std::string ReadText(const std::string& path) {
-  std::stringstream text;
-  text << std::ifstream(path, std::ios::binary).rdbuf();
-  return text.str();
-}
-
 std::string AsCsvValue(double value) {
   std::string text;
   AppendScientific(text, value);
@@ -737,7 +731,7 @@ TEST(SnirfBatch, SnirfVerbWritesTheFilesLikeExport) {
             0);
   // One file per recording, named after it.
   const H5File file(runs + "/rec0.snirf");
-  const CsvTable csv = DataRows(ReadText(dir.Path("c.csv")));
+  const CsvTable csv = DataRows(testing::ReadWholeFile(dir.Path("c.csv")));
   // Entry 1's HbO is its column of the result file (the cells that are not empty, in order)
   // without the typed level offset, which is kept as a tag.
   std::vector<std::string> cells, values;
@@ -828,7 +822,7 @@ TEST(SnirfBatch, MneReadsEveryKindOfMeanFile) {
     std::getline(lines, types), std::getline(lines, shorts), std::getline(lines, events);
     EXPECT_EQ(types, c.columns.size() == 4 ? "hbo,hbr,hbo,hbr" : "hbo,hbr");
     EXPECT_EQ(shorts, c.shortFlags);
-    const CsvTable csv = DataRows(ReadText(dir.Path("m.csv")));
+    const CsvTable csv = DataRows(testing::ReadWholeFile(dir.Path("m.csv")));
     size_t start = 0;
     while (start < csv.rows.size() && csv.rows[start].at(0) != "START") ++start;
     // The task on the task start's sample, and the numbered marks of both recordings, all

@@ -21,18 +21,6 @@ namespace {
 using testing::AddDataset;
 using testing::SetCurve;
 
-std::string Lines(const std::vector<std::string>& lines) {
-  std::string text = "\xEF\xBB\xBF";
-  for (const auto& line : lines) text += line + "\r\n";
-  return text;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::stringstream text;
-  text << std::ifstream(path, std::ios::binary).rdbuf();
-  return text.str();
-}
-
 class SaveAsPrompts : public testing::RecordingPrompts {
  public:
   std::optional<std::string> ChooseSaveFile(std::u16string_view, std::u16string_view) override {
@@ -109,19 +97,20 @@ TEST_F(StatisticsExportTest, StatisticsFileHoldsCountMeanSdAndSePerPosition) {
             dir.Path("out.csv"));
   EXPECT_TRUE(messages.empty());
   const std::string options = "解析オプション,バンド:SD,ベースライン:なし,バンドパス:なし";
-  EXPECT_NE(ReadFile(dir.Path("out.csv")).find("\r\n" + options + "\r\nSTART/END,"),
+  EXPECT_NE(testing::ReadWholeFile(dir.Path("out.csv")).find("\r\n" + options + "\r\nSTART/END,"),
             std::string::npos);
   EXPECT_EQ(
-      ReadFile(dir.Path("out_stats.csv")),
-      Lines({options,
-             "START/END,時間,No,oxhb 件数,oxhb 平均,oxhb SD,oxhb SE,dxhb 件数,dxhb 平均,dxhb SD,"
-             "dxhb SE,tohb 件数,tohb 平均,tohb SD,tohb SE,StO2 件数,StO2 平均,StO2 SD,StO2 SE",
-             ",00:00:00,1,1,1.00000e+000,,,1,5.00000e-001,,,1,1.50000e+000,,,1,6.00000e+001,,",
-             "START,00:00:01,2,2,3.00000e+000,1.41421e+000,1.00000e+000,2,7.50000e-001,"
-             "3.53553e-001,2.50000e-001,2,3.75000e+000,1.76777e+000,1.25000e+000,1,8.00000e+001,,",
-             "END,00:00:02,3,2,4.50000e+000,2.12132e+000,1.50000e+000,2,7.50000e-001,"
-             "3.53553e-001,2.50000e-001,2,5.25000e+000,2.47487e+000,1.75000e+000,2,8.00000e+001,"
-             "1.41421e+001,1.00000e+001"}));
+      testing::ReadWholeFile(dir.Path("out_stats.csv")),
+      testing::Utf8CsvLines(
+          {options,
+           "START/END,時間,No,oxhb 件数,oxhb 平均,oxhb SD,oxhb SE,dxhb 件数,dxhb 平均,dxhb SD,"
+           "dxhb SE,tohb 件数,tohb 平均,tohb SD,tohb SE,StO2 件数,StO2 平均,StO2 SD,StO2 SE",
+           ",00:00:00,1,1,1.00000e+000,,,1,5.00000e-001,,,1,1.50000e+000,,,1,6.00000e+001,,",
+           "START,00:00:01,2,2,3.00000e+000,1.41421e+000,1.00000e+000,2,7.50000e-001,"
+           "3.53553e-001,2.50000e-001,2,3.75000e+000,1.76777e+000,1.25000e+000,1,8.00000e+001,,",
+           "END,00:00:02,3,2,4.50000e+000,2.12132e+000,1.50000e+000,2,7.50000e-001,"
+           "3.53553e-001,2.50000e-001,2,5.25000e+000,2.47487e+000,1.75000e+000,2,8.00000e+001,"
+           "1.41421e+001,1.00000e+001"}));
 }
 
 TEST_F(StatisticsExportTest, AnExistingStatisticsFileStopsTheExportBeforeAnythingIsWritten) {
@@ -131,7 +120,7 @@ TEST_F(StatisticsExportTest, AnExistingStatisticsFileStopsTheExportBeforeAnythin
   EXPECT_EQ(messages,
             std::vector<std::string>{taken + " は存在します。ファイル名を変更して下さい。"});
   EXPECT_FALSE(std::filesystem::exists(dir.Path("out.csv")));
-  EXPECT_EQ(ReadFile(taken), "keep");
+  EXPECT_EQ(testing::ReadWholeFile(taken), "keep");
 }
 
 TEST(StatsPathFor, BesideTheResultFile) {
@@ -240,8 +229,11 @@ TEST_F(StatisticsBatchTool, WritesTheStatisticsFileAndTellsWhatItLeftAsItWas) {
   EXPECT_EQ(run.out, "");
   const std::string options =
       "解析オプション,バンド:SD,ベースライン:-3～0 s,バンドパス:0.01～0.2 Hz 次数 2 移動平均の前";
-  EXPECT_NE(ReadFile(dir.Path("out.csv")).find("\r\n" + options + "\r\n"), std::string::npos);
-  EXPECT_EQ(ReadFile(dir.Path("out_stats.csv")).find("\xEF\xBB\xBF" + options + "\r\n"), 0u);
+  EXPECT_NE(testing::ReadWholeFile(dir.Path("out.csv")).find("\r\n" + options + "\r\n"),
+            std::string::npos);
+  EXPECT_EQ(
+      testing::ReadWholeFile(dir.Path("out_stats.csv")).find("\xEF\xBB\xBF" + options + "\r\n"),
+      0u);
   // At 1 s a second the upper edge must lie below 0.5 Hz: both recordings stay unfiltered.
   const auto high = Run("--bandpass 0.01:0.6", "high.csv");
   EXPECT_EQ(high.status, 0);

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,19 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// The whole content of a file, or "" when it cannot be read.
+inline std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Lines as the CSV writer ends them, after its UTF-8 mark.
+inline std::string Utf8CsvLines(const std::vector<std::string>& lines) {
+  std::string text = "\xEF\xBB\xBF";
+  for (const auto& line : lines) text += line + "\r\n";
+  return text;
+}
 
 // UTF-8 text as UTF-16LE bytes with the FF FE mark.
 inline std::string Utf16LeWithBom(const std::string& utf8) {
