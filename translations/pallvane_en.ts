@@ -43,6 +43,100 @@
         <source>キャンセル</source>
         <translation>Cancel</translation>
     </message>
+    <message>
+        <source>ドラッグ：時間軸に沿って移動（上のグラフは上下にも）
+Shift+ドラッグ：表示する時間の長さを変更
+Ctrl+ドラッグ：上のグラフを上下に移動
+ホイール：時間軸に沿ってスクロール&#x3000;Ctrl+ホイール：時間の拡大・縮小
+Home：全体を表示&#x3000;曲線名をクリック：表示・非表示
+比較：曲線をクリックするとその記録を選択</source>
+        <translation>Drag: move along the time axis (the upper graph also up and down)
+Shift+drag: change the length of time shown
+Ctrl+drag: move the upper graph up and down
+Wheel: scroll in time   Ctrl+wheel: zoom in time
+Home: show all   Click a curve name: show or hide it
+Comparison: click a curve to select its recording</translation>
+    </message>
+    <message>
+        <source>結果をSNIRFファイルに出力します</source>
+        <translation>Writes the result to a SNIRF file</translation>
+    </message>
+    <message>
+        <source>読み込んだ記録。選んだ記録が下のグラフに表示されます（Delで削除）</source>
+        <translation>The loaded recordings. The selected one is shown in the lower graph (Del removes it)</translation>
+    </message>
+    <message>
+        <source>選んだ記録のタスク開始時間（時・分・秒）。Enterで変更します</source>
+        <translation>The selected recording&apos;s task start (hours, minutes, seconds). Enter changes it</translation>
+    </message>
+    <message>
+        <source>移動平均の幅（前後のサンプル数）</source>
+        <translation>Width of the moving average (samples on each side)</translation>
+    </message>
+    <message>
+        <source>上のグラフの縦の拡大率</source>
+        <translation>Vertical zoom of the upper graph</translation>
+    </message>
+    <message>
+        <source>加算平均：全記録の平均&#x3000;比較：記録ごとの曲線</source>
+        <translation>Mean: the mean of all recordings   Comparison: one curve per recording</translation>
+    </message>
+    <message>
+        <source>標準：値&#x3000;微分：変化率</source>
+        <translation>Standard: values   Derivative: rate of change</translation>
+    </message>
+    <message>
+        <source>選んだ記録のこの曲線のレベル調整。Enterで適用します</source>
+        <translation>Level adjustment of this curve of the selected recording. Enter applies it</translation>
+    </message>
+    <message>
+        <source>表層筋OXHb</source>
+        <translation>Superficial OXHb</translation>
+    </message>
+    <message>
+        <source>表層筋DXHb</source>
+        <translation>Superficial DXHb</translation>
+    </message>
+    <message>
+        <source>%1 に書き込みました</source>
+        <translation>Written to %1</translation>
+    </message>
+    <message>
+        <source>全体を表示</source>
+        <translation>Show all</translation>
+    </message>
+    <message>
+        <source>PNG画像として保存...</source>
+        <translation>Save as PNG image...</translation>
+    </message>
+    <message>
+        <source>SVG画像として保存...</source>
+        <translation>Save as SVG image...</translation>
+    </message>
+    <message>
+        <source>クリップボードにコピー</source>
+        <translation>Copy to clipboard</translation>
+    </message>
+    <message>
+        <source>PNG画像(*.png)</source>
+        <translation>PNG image (*.png)</translation>
+    </message>
+    <message>
+        <source>SVG画像(*.svg)</source>
+        <translation>SVG image (*.svg)</translation>
+    </message>
+    <message>
+        <source>グラフをクリップボードにコピーしました</source>
+        <translation>Graphs copied to the clipboard</translation>
+    </message>
+    <message>
+        <source>%1 に印刷しました</source>
+        <translation>Printed to %1</translation>
+    </message>
+    <message>
+        <source>時間 %1</source>
+        <translation>Time %1</translation>
+    </message>
 </context>
 <context>
     <name>Graph</name>
@@ -512,12 +606,115 @@ File name %s</translation>
         <source>測定時間を越える設定は無効です。</source>
         <translation>A time beyond the recording is not allowed.</translation>
     </message>
+    <message>
+        <source>バンドパスフィルタの次数は1から8の整数で指定して下さい。</source>
+        <translation>Give the band-pass order as a whole number from 1 to 8.</translation>
+    </message>
+    <message>
+        <source>バンドパスフィルタの下限周波数は0より大きく、上限周波数より小さくして下さい。</source>
+        <translation>The lower edge must be above 0 and below the upper edge.</translation>
+    </message>
+    <message>
+        <source>バンドパスフィルタの上限周波数はサンプリング周波数の半分(%s Hz)より小さくして下さい。</source>
+        <translation>The upper edge must be below half the sampling rate (%s Hz).</translation>
+    </message>
+    <message>
+        <source>測定間隔が不明なため、バンドパスフィルタをかけられません。</source>
+        <translation>The sampling interval is unknown; the band-pass cannot be applied.</translation>
+    </message>
+    <message>
+        <source>メモリが不足しているため、この変更は解析できません。</source>
+        <translation>There is not enough memory to analyse this change; it was taken back.</translation>
+    </message>
+    <message>
+        <source>ベースライン区間のデータが不足しているため、次のデータは補正していません。</source>
+        <translation>Too few samples in the baseline window; these recordings were not corrected:</translation>
+    </message>
+    <message>
+        <source>データ点数が不足しているため、次のデータにはバンドパスフィルタをかけていません。</source>
+        <translation>Too few samples; these recordings were not band-pass filtered:</translation>
+    </message>
+    <message>
+        <source>次のデータにはバンドパスフィルタをかけていません。</source>
+        <translation>These recordings were not band-pass filtered:</translation>
+    </message>
 </context>
 <context>
     <name>QtPrompts</name>
     <message>
         <source>ファイル：%1</source>
         <translation>File: %1</translation>
+    </message>
+</context>
+<context>
+    <name>StatisticsDialog</name>
+    <message>
+        <source>統計オプション</source>
+        <translation>Statistics options</translation>
+    </message>
+    <message>
+        <source>なし</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>標準偏差 (SD)</source>
+        <translation>Standard deviation (SD)</translation>
+    </message>
+    <message>
+        <source>標準誤差 (SE)</source>
+        <translation>Standard error (SE)</translation>
+    </message>
+    <message>
+        <source>加算平均のバンド:</source>
+        <translation>Band of the mean:</translation>
+    </message>
+    <message>
+        <source>ベースライン補正 (StO2 を除く)</source>
+        <translation>Baseline correction (except StO2)</translation>
+    </message>
+    <message>
+        <source>タスク開始からの開始 [s]:</source>
+        <translation>Start relative to the task start [s]:</translation>
+    </message>
+    <message>
+        <source>タスク開始からの終了 [s]:</source>
+        <translation>End relative to the task start [s]:</translation>
+    </message>
+    <message>
+        <source>バンドパスフィルタ (移動平均の前、StO2 を除く)</source>
+        <translation>Band-pass filter (before the moving average, except StO2)</translation>
+    </message>
+    <message>
+        <source>下限周波数 [Hz]:</source>
+        <translation>Lower edge [Hz]:</translation>
+    </message>
+    <message>
+        <source>上限周波数 [Hz]:</source>
+        <translation>Upper edge [Hz]:</translation>
+    </message>
+    <message>
+        <source>次数:</source>
+        <translation>Order:</translation>
+    </message>
+    <message>
+        <source>ベースライン区間の開始は終了より前にして下さい。</source>
+        <translation>The baseline window must start before it ends.</translation>
+    </message>
+    <message>
+        <source>統計オプション(&amp;S)...</source>
+        <translation>&amp;Statistics options...</translation>
+    </message>
+    <message>
+        <source>件数 %1</source>
+        <translation>Count %1</translation>
+    </message>
+    <message>
+        <source>、oxhb-4 %1</source>
+        <translation>, oxhb-4 %1</translation>
+    </message>
+    <message>
+        <source>、StO2 %1</source>
+        <translation>, StO2 %1</translation>
     </message>
 </context>
 <context>

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <numbers>
 
+#include "text/translation.h"
 #include "text/utf.h"
 
 namespace pallvane {
@@ -14,12 +15,15 @@ namespace {
 
 using Complex = std::complex<double>;
 
-constexpr char16_t kOrderOutOfRange[] = u"バンドパスフィルタの次数は1から8の整数で指定して下さい。";
-constexpr char16_t kEdgesOutOfOrder[] =
-    u"バンドパスフィルタの下限周波数は0より大きく、上限周波数より小さくして下さい。";
-constexpr char16_t kUpperEdgeTooHigh[] =
-    u"バンドパスフィルタの上限周波数はサンプリング周波数の半分(%s Hz)より小さくして下さい。";
-constexpr char16_t kNoInterval[] = u"測定間隔が不明なため、バンドパスフィルタをかけられません。";
+constexpr char16_t kOrderOutOfRange[] =
+    PALLVANE_TR("Messages", "バンドパスフィルタの次数は1から8の整数で指定して下さい。");
+constexpr char16_t kEdgesOutOfOrder[] = PALLVANE_TR(
+    "Messages", "バンドパスフィルタの下限周波数は0より大きく、上限周波数より小さくして下さい。");
+constexpr char16_t kUpperEdgeTooHigh[] = PALLVANE_TR(
+    "Messages",
+    "バンドパスフィルタの上限周波数はサンプリング周波数の半分(%s Hz)より小さくして下さい。");
+constexpr char16_t kNoInterval[] =
+    PALLVANE_TR("Messages", "測定間隔が不明なため、バンドパスフィルタをかけられません。");
 
 // The coefficients of prod (1 - r z^-1), real parts (the roots come in conjugate pairs).
 std::vector<double> PolynomialOf(const std::vector<Complex>& roots) {
@@ -130,17 +134,17 @@ TransferFunction DesignButterworthBandPass(int32_t order, double lowHz, double h
 
 std::optional<std::u16string> BandPassProblem(const BandPassChoice& choice, int32_t intervalMs) {
   if (choice.order < kMinBandPassOrder || choice.order > kMaxBandPassOrder) {
-    return std::u16string(kOrderOutOfRange);
+    return std::u16string(Tr(kOrderOutOfRange));
   }
   if (!(choice.lowHz > 0.0) || !(choice.lowHz < choice.highHz)) {
-    return std::u16string(kEdgesOutOfOrder);
+    return std::u16string(Tr(kEdgesOutOfOrder));
   }
-  if (intervalMs <= 0) return std::u16string(kNoInterval);
+  if (intervalMs <= 0) return std::u16string(Tr(kNoInterval));
   const double nyquist = 500.0 / static_cast<double>(intervalMs);
   if (!(choice.highHz < nyquist)) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", nyquist);
-    return FormatS(kUpperEdgeTooHigh, FromUtf8(text));
+    return FormatS(Tr(kUpperEdgeTooHigh), FromUtf8(text));
   }
   return std::nullopt;
 }

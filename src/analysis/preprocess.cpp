@@ -7,17 +7,19 @@
 #include <thread>
 
 #include "analysis/band_pass.h"
+#include "text/translation.h"
 #include "text/utf.h"
 
 namespace pallvane {
 
 namespace {
 
-constexpr char16_t kBaselineSkipped[] =
-    u"ベースライン区間のデータが不足しているため、次のデータは補正していません。";
-constexpr char16_t kBandPassTooShort[] =
-    u"データ点数が不足しているため、次のデータにはバンドパスフィルタをかけていません。";
-constexpr char16_t kBandPassSkipped[] = u"次のデータにはバンドパスフィルタをかけていません。";
+constexpr char16_t kBaselineSkipped[] = PALLVANE_TR(
+    "Messages", "ベースライン区間のデータが不足しているため、次のデータは補正していません。");
+constexpr char16_t kBandPassTooShort[] = PALLVANE_TR(
+    "Messages", "データ点数が不足しているため、次のデータにはバンドパスフィルタをかけていません。");
+constexpr char16_t kBandPassSkipped[] =
+    PALLVANE_TR("Messages", "次のデータにはバンドパスフィルタをかけていません。");
 
 // The curves the two steps change: every curve but StO2, whose gap rule reads its level.
 bool Preprocessed(const Recording& recording, int k) {
@@ -190,13 +192,13 @@ std::u16string PrepareNotes(const PreparedRecordings& prepared) {
     if (!notes.empty()) notes += u"\n\n";
     (notes += text) += names;
   };
-  add(kBaselineSkipped, NamesOf(prepared, prepared.baselineSkips, PrepareSkip::TooFewSamples));
-  add(kBandPassTooShort, NamesOf(prepared, prepared.bandPassSkips, PrepareSkip::TooFewSamples));
+  add(Tr(kBaselineSkipped), NamesOf(prepared, prepared.baselineSkips, PrepareSkip::TooFewSamples));
+  add(Tr(kBandPassTooShort), NamesOf(prepared, prepared.bandPassSkips, PrepareSkip::TooFewSamples));
   for (size_t d = 0; d < prepared.bandPassSkips.size(); ++d) {
     if (prepared.bandPassSkips[d] != PrepareSkip::EdgesOutOfRange) continue;
     const auto problem =
         BandPassProblem(prepared.bandPass, prepared.set.recordings[d].intervalMs).value_or(u"");
-    add(problem + u"\n" + kBandPassSkipped,
+    add(problem + u"\n" + std::u16string(Tr(kBandPassSkipped)),
         NamesOf(prepared, prepared.bandPassSkips, PrepareSkip::EdgesOutOfRange));
     break;
   }

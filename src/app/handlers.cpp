@@ -48,7 +48,7 @@ bool RecomputeOrUndo(WindowContext& context, int32_t selected, const std::functi
     undo();
     model.result = AnalysisResult{};  // what the failed recompute built goes first
     Recompute(model, selected, true);
-    context.prompts.Tell(msg::kOutOfMemoryInAnalysis);
+    context.prompts.Tell(Tr(msg::kOutOfMemoryInAnalysis));
     return false;
   }
 }

@@ -8,8 +8,8 @@
 #include "analysis/comparison.h"
 #include "analysis/recompute.h"
 #include "analysis/series_read.h"
-#include "analysis/spread.h"
 #include "analysis/smoothing.h"
+#include "analysis/spread.h"
 #include "output/number_format.h"
 #include "output/safe_file.h"
 #include "output/stats_export.h"
@@ -374,7 +374,7 @@ std::string ExportCsv(Prompts& prompts, const LoadedSet& loadedSet, AnalysisResu
   // The statistics file beside it is new too, or neither is written.
   const std::string statsPath = choices.spread() ? StatsPathFor(target->path) : "";
   if (!statsPath.empty() && FileExists(statsPath)) {
-    prompts.Tell(FormatS(kFileExists, FromUtf8(statsPath)));
+    prompts.Tell(FormatS(Tr(kFileExists), FromUtf8(statsPath)));
     return {};
   }
   try {

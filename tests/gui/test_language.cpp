@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
@@ -19,6 +20,7 @@
 #include "app/qt/main_window.h"
 #include "app/qt/qt_prompts.h"
 #include "app/qt/qt_translations.h"
+#include "app/qt/statistics_dialog.h"
 #include "help/qt/help_window.h"
 #include "make_fixture/fixture_writer.h"
 #include "test_support.h"
@@ -47,6 +49,7 @@ QStringList TextsOf(const QWidget& widget) {
   QStringList texts{widget.windowTitle(), widget.toolTip()};
   if (const auto* button = qobject_cast<const QAbstractButton*>(&widget)) texts << button->text();
   if (const auto* label = qobject_cast<const QLabel*>(&widget)) texts << label->text();
+  if (const auto* group = qobject_cast<const QGroupBox*>(&widget)) texts << group->title();
   if (const auto* combo = qobject_cast<const QComboBox*>(&widget)) {
     for (int i = 0; i < combo->count(); ++i) texts << combo->itemText(i);
   }
@@ -179,6 +182,36 @@ SeenBox AnswerNextBox(const std::function<void()>& show) {
   });
   show();
   return seen;
+}
+
+TEST_F(WindowInLanguage, InEnglishTheStatisticsDialogAndItsRefusalsAreEnglish) {
+  Open(Language::English);
+  StatisticsChoices baselineBackwards;
+  baselineBackwards.baseline = {true, 5.0, 5.0};
+  StatisticsChoices edgesBackwards;
+  edgesBackwards.bandPass = {true, 0.5, 0.1, 3};
+  const struct {
+    const char* name;
+    StatisticsChoices choices;
+    QString refusal;
+  } cases[] = {
+      {"baseline ends before it starts", baselineBackwards,
+       QStringLiteral("The baseline window must start before it ends.")},
+      {"band-pass edges the wrong way round", edgesBackwards,
+       QStringLiteral("The lower edge must be above 0 and below the upper edge.")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StatisticsDialog dialog(window.get(), c.choices, 100);
+    QStringList seen = TextsOf(dialog);
+    for (const QWidget* widget : dialog.findChildren<QWidget*>()) seen << TextsOf(*widget);
+    const SeenBox box = AnswerNextBox([&] { dialog.accept(); });
+    seen << box.title << box.text;
+    for (const QString& text : seen) EXPECT_FALSE(HasJapanese(text)) << text.toStdString();
+    EXPECT_TRUE(seen.contains(QStringLiteral("Statistics options")));
+    EXPECT_TRUE(seen.contains(QStringLiteral("Baseline correction (except StO2)")));
+    EXPECT_EQ(box.text, c.refusal);
+  }
 }
 
 TEST(MessageAboutAFile, TheBoxAddsALineNamingTheFileUnlessTheTextDoes) {

@@ -238,7 +238,8 @@ class WindowBody final : public QWidget {
 QString ControlToolTip(int id) {
   switch (id) {
     case kGraphArea:
-      return CPallvaneDlg::tr(
+      return QCoreApplication::translate(
+          "CPallvaneDlg",
           "ドラッグ：時間軸に沿って移動（上のグラフは上下にも）\n"
           "Shift+ドラッグ：表示する時間の長さを変更\n"
           "Ctrl+ドラッグ：上のグラフを上下に移動\n"
@@ -246,26 +247,30 @@ QString ControlToolTip(int id) {
           "Home：全体を表示　曲線名をクリック：表示・非表示\n"
           "比較：曲線をクリックするとその記録を選択");
     case kSnirfButton:
-      return CPallvaneDlg::tr("結果をSNIRFファイルに出力します");
+      return QCoreApplication::translate("CPallvaneDlg", "結果をSNIRFファイルに出力します");
     case kDatasetList:
-      return CPallvaneDlg::tr("読み込んだ記録。選んだ記録が下のグラフに表示されます（Delで削除）");
+      return QCoreApplication::translate(
+          "CPallvaneDlg", "読み込んだ記録。選んだ記録が下のグラフに表示されます（Delで削除）");
     case kTaskStartHours:
     case kTaskStartMinutes:
     case kTaskStartSeconds:
-      return CPallvaneDlg::tr("選んだ記録のタスク開始時間（時・分・秒）。Enterで変更します");
+      return QCoreApplication::translate(
+          "CPallvaneDlg", "選んだ記録のタスク開始時間（時・分・秒）。Enterで変更します");
     case kMovingAverageCombo:
-      return CPallvaneDlg::tr("移動平均の幅（前後のサンプル数）");
+      return QCoreApplication::translate("CPallvaneDlg", "移動平均の幅（前後のサンプル数）");
     case kZoomCombo:
-      return CPallvaneDlg::tr("上のグラフの縦の拡大率");
+      return QCoreApplication::translate("CPallvaneDlg", "上のグラフの縦の拡大率");
     case kAnalysisModeCombo:
-      return CPallvaneDlg::tr("加算平均：全記録の平均　比較：記録ごとの曲線");
+      return QCoreApplication::translate("CPallvaneDlg",
+                                         "加算平均：全記録の平均　比較：記録ごとの曲線");
     case kCurveModeCombo:
-      return CPallvaneDlg::tr("標準：値　微分：変化率");
+      return QCoreApplication::translate("CPallvaneDlg", "標準：値　微分：変化率");
     default:
       break;
   }
   if (IsAmong(kLevelEditControlId, id)) {
-    return CPallvaneDlg::tr("選んだ記録のこの曲線のレベル調整。Enterで適用します");
+    return QCoreApplication::translate("CPallvaneDlg",
+                                       "選んだ記録のこの曲線のレベル調整。Enterで適用します");
   }
   return {};
 }
@@ -285,9 +290,9 @@ QString CurveName(Curve curve) {
     case Curve::StO2:
       return QStringLiteral("STO2");
     case Curve::OxHb4:
-      return CPallvaneDlg::tr("表層筋OXHb");
+      return QCoreApplication::translate("CPallvaneDlg", "表層筋OXHb");
     case Curve::DxHb4:
-      return CPallvaneDlg::tr("表層筋DXHb");
+      return QCoreApplication::translate("CPallvaneDlg", "表層筋DXHb");
   }
   return {};
 }
@@ -408,7 +413,9 @@ void CPallvaneDlg::CreateBody() {
 }
 
 void CPallvaneDlg::ShowWritten(const std::string& path) {
-  if (!path.empty()) ShowStatus(tr("%1 に書き込みました").arg(QFile::decodeName(path.c_str())));
+  if (!path.empty())
+    ShowStatus(QCoreApplication::translate("CPallvaneDlg", "%1 に書き込みました")
+                   .arg(QFile::decodeName(path.c_str())));
 }
 
 void CPallvaneDlg::PlaceStatus() {
@@ -529,7 +536,7 @@ void CPallvaneDlg::AddAboutItem() {
 
 // The graph area's own menu, the about item last.
 void CPallvaneDlg::CreateGraphMenu(QAction* about) {
-  auto* showAll = new QAction(tr("全体を表示"), graph_);
+  auto* showAll = new QAction(QCoreApplication::translate("CPallvaneDlg", "全体を表示"), graph_);
   showAll->setObjectName(QStringLiteral("showAll"));
   showAll->setShortcut(QKeySequence(Qt::Key_Home));
   // The window's Home key, also where the graph has no focus; an edit field keeps its own Home.
@@ -543,9 +550,12 @@ void CPallvaneDlg::CreateGraphMenu(QAction* about) {
     connect(action, &QAction::triggered, this, slot);
     graph_->addAction(action);
   };
-  addItem(tr("PNG画像として保存..."), "savePng", [this] { SavePicture(PictureFormat::Png); });
-  addItem(tr("SVG画像として保存..."), "saveSvg", [this] { SavePicture(PictureFormat::Svg); });
-  addItem(tr("クリップボードにコピー"), "copyPicture", [this] { CopyPicture(); });
+  addItem(QCoreApplication::translate("CPallvaneDlg", "PNG画像として保存..."), "savePng",
+          [this] { SavePicture(PictureFormat::Png); });
+  addItem(QCoreApplication::translate("CPallvaneDlg", "SVG画像として保存..."), "saveSvg",
+          [this] { SavePicture(PictureFormat::Svg); });
+  addItem(QCoreApplication::translate("CPallvaneDlg", "クリップボードにコピー"), "copyPicture",
+          [this] { CopyPicture(); });
   AddSeparator(*graph_);
   graph_->addAction(about);
   graph_->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -556,7 +566,9 @@ void CPallvaneDlg::CreateGraphMenu(QAction* about) {
 void CPallvaneDlg::SavePicture(PictureFormat format) {
   const bool png = format == PictureFormat::Png;
   const std::u16string filter =
-      (png ? tr("PNG画像(*.png)") : tr("SVG画像(*.svg)")).toStdU16String();
+      (png ? QCoreApplication::translate("CPallvaneDlg", "PNG画像(*.png)")
+           : QCoreApplication::translate("CPallvaneDlg", "SVG画像(*.svg)"))
+          .toStdU16String();
   const auto target = ChooseExportTarget(
       *prompts_, {filter, png ? u"*.png" : u"*.svg", png ? PngPathFor : SvgPathFor}, 0);
   if (!target) return;
@@ -585,7 +597,7 @@ std::string CPallvaneDlg::SvgDocument() const {
 
 void CPallvaneDlg::CopyPicture() {
   QGuiApplication::clipboard()->setImage(graph_->Surface());
-  ShowStatus(tr("グラフをクリップボードにコピーしました"));
+  ShowStatus(QCoreApplication::translate("CPallvaneDlg", "グラフをクリップボードにコピーしました"));
 }
 
 void CPallvaneDlg::ShowAll() {
@@ -809,7 +821,9 @@ void CPallvaneDlg::OnButton(int id) {
       QtPrinter printer(
           this, [this] { ShowState(); }, [this] { RestoreButtonFonts(); });
       PrintResult(*context_, printer);
-      if (printer.Printed()) ShowStatus(tr("%1 に印刷しました").arg(printer.Destination()));
+      if (printer.Printed())
+        ShowStatus(QCoreApplication::translate("CPallvaneDlg", "%1 に印刷しました")
+                       .arg(printer.Destination()));
       break;
     }
     case kHelpButton:
@@ -891,7 +905,8 @@ void CPallvaneDlg::OnWheel(QPoint at, double notches, bool ctrl) {
 }
 
 QString CPallvaneDlg::ReadingText(const PointerReading& reading) const {
-  QStringList parts{tr("時間 %1").arg(ToQString(TickLabel(reading.time)))};
+  QStringList parts{QCoreApplication::translate("CPallvaneDlg", "時間 %1")
+                        .arg(ToQString(TickLabel(reading.time)))};
   if (reading.recording >= 0) {
     parts << QStringLiteral("[%1] %2")
                  .arg(reading.recording + 1)

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
@@ -38,28 +39,34 @@ QString FromUtf16(std::u16string_view text) {
 StatisticsDialog::StatisticsDialog(QWidget* parent, const StatisticsChoices& choices,
                                    int32_t intervalMs)
     : QDialog(parent), intervalMs_(intervalMs) {
-  setWindowTitle(tr("統計オプション"));
+  setWindowTitle(QCoreApplication::translate("StatisticsDialog", "統計オプション"));
   setObjectName(QStringLiteral("statistics"));
   auto* layout = new QVBoxLayout(this);
 
   auto* bandForm = new QFormLayout;
   band_ = new QComboBox;
-  band_->addItems({tr("なし"), tr("標準偏差 (SD)"), tr("標準誤差 (SE)")});
+  band_->addItems({QCoreApplication::translate("StatisticsDialog", "なし"),
+                   QCoreApplication::translate("StatisticsDialog", "標準偏差 (SD)"),
+                   QCoreApplication::translate("StatisticsDialog", "標準誤差 (SE)")});
   band_->setCurrentIndex(static_cast<int>(choices.band));
-  bandForm->addRow(tr("加算平均のバンド:"), band_);
+  bandForm->addRow(QCoreApplication::translate("StatisticsDialog", "加算平均のバンド:"), band_);
   layout->addLayout(bandForm);
 
-  baseline_ = new QGroupBox(tr("ベースライン補正 (StO2 を除く)"));
+  baseline_ = new QGroupBox(
+      QCoreApplication::translate("StatisticsDialog", "ベースライン補正 (StO2 を除く)"));
   baseline_->setCheckable(true);
   baseline_->setChecked(choices.baseline.on);
   auto* baselineForm = new QFormLayout(baseline_);
   baselineFrom_ = NumberBox(-36000.0, 36000.0, 2, choices.baseline.fromSeconds);
   baselineTo_ = NumberBox(-36000.0, 36000.0, 2, choices.baseline.toSeconds);
-  baselineForm->addRow(tr("タスク開始からの開始 [s]:"), baselineFrom_);
-  baselineForm->addRow(tr("タスク開始からの終了 [s]:"), baselineTo_);
+  baselineForm->addRow(QCoreApplication::translate("StatisticsDialog", "タスク開始からの開始 [s]:"),
+                       baselineFrom_);
+  baselineForm->addRow(QCoreApplication::translate("StatisticsDialog", "タスク開始からの終了 [s]:"),
+                       baselineTo_);
   layout->addWidget(baseline_);
 
-  bandPass_ = new QGroupBox(tr("バンドパスフィルタ (移動平均の前、StO2 を除く)"));
+  bandPass_ = new QGroupBox(QCoreApplication::translate(
+      "StatisticsDialog", "バンドパスフィルタ (移動平均の前、StO2 を除く)"));
   bandPass_->setCheckable(true);
   bandPass_->setChecked(choices.bandPass.on);
   auto* bandPassForm = new QFormLayout(bandPass_);
@@ -68,9 +75,9 @@ StatisticsDialog::StatisticsDialog(QWidget* parent, const StatisticsChoices& cho
   order_ = new QSpinBox;
   order_->setRange(kMinBandPassOrder, kMaxBandPassOrder);
   order_->setValue(choices.bandPass.order);
-  bandPassForm->addRow(tr("下限周波数 [Hz]:"), low_);
-  bandPassForm->addRow(tr("上限周波数 [Hz]:"), high_);
-  bandPassForm->addRow(tr("次数:"), order_);
+  bandPassForm->addRow(QCoreApplication::translate("StatisticsDialog", "下限周波数 [Hz]:"), low_);
+  bandPassForm->addRow(QCoreApplication::translate("StatisticsDialog", "上限周波数 [Hz]:"), high_);
+  bandPassForm->addRow(QCoreApplication::translate("StatisticsDialog", "次数:"), order_);
   layout->addWidget(bandPass_);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
@@ -91,7 +98,8 @@ void StatisticsDialog::accept() {
   const StatisticsChoices choices = Choices();
   QString problem;
   if (choices.baseline.on && !(choices.baseline.fromSeconds < choices.baseline.toSeconds)) {
-    problem = tr("ベースライン区間の開始は終了より前にして下さい。");
+    problem = QCoreApplication::translate("StatisticsDialog",
+                                          "ベースライン区間の開始は終了より前にして下さい。");
   } else if (choices.bandPass.on) {
     // Without recordings only the edges and the order can be checked.
     const auto found = BandPassProblem(choices.bandPass, intervalMs_ > 0 ? intervalMs_ : 1);
@@ -106,7 +114,8 @@ void StatisticsDialog::accept() {
 
 StatisticsControls::StatisticsControls(QWidget& window, QWidget& graphArea, WindowContext& context)
     : QObject(&window), window_(window), graphArea_(graphArea), context_(context) {
-  auto* open = new QAction(tr("統計オプション(&S)..."), &window);
+  auto* open = new QAction(QCoreApplication::translate("StatisticsDialog", "統計オプション(&S)..."),
+                           &window);
   open->setObjectName(QStringLiteral("statisticsOptions"));
   connect(open, &QAction::triggered, this, &StatisticsControls::OpenDialog);
   window.addAction(open);
@@ -130,9 +139,11 @@ bool StatisticsControls::eventFilter(QObject* watched, QEvent* event) {
     QToolTip::hideText();
     return false;
   }
-  QString text = tr("件数 %1").arg(counts.count);
-  if (counts.superficial >= 0) text += tr("、oxhb-4 %1").arg(counts.superficial);
-  if (counts.stO2 >= 0) text += tr("、StO2 %1").arg(counts.stO2);
+  QString text = QCoreApplication::translate("StatisticsDialog", "件数 %1").arg(counts.count);
+  if (counts.superficial >= 0)
+    text += QCoreApplication::translate("StatisticsDialog", "、oxhb-4 %1").arg(counts.superficial);
+  if (counts.stO2 >= 0)
+    text += QCoreApplication::translate("StatisticsDialog", "、StO2 %1").arg(counts.stO2);
   QToolTip::showText(help->globalPos(), text, &graphArea_);
   return true;
 }
