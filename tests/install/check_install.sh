@@ -51,7 +51,8 @@ done
   fail "pallvane-export --version"
 grep -q "<release version=\"$version\"" "$stage/share/metainfo/$app.metainfo.xml" ||
   fail "no AppStream release $version"
-newest=$(grep -m1 '^## ' "$source/CHANGELOG.md")
+# The newest released entry; an "Unreleased" section above it collects what comes next.
+newest=$(grep -m1 '^## [0-9]' "$source/CHANGELOG.md")
 case "$newest" in
   "## $version "*) ;;
   *) fail "the newest CHANGELOG.md entry is '$newest', not $version" ;;
