@@ -197,7 +197,7 @@ TEST_F(ResultReaderTest, LoadingStopsAtThirtyTwoSlots) {
   for (Recording& recording : loaded->recordings) {
     recording.time.assign(1, 0);
     recording.intervalMs = 500;
-    recording.name = u"x";
+    recording.name.assign(1, u'x');  // not = u"x": GCC 12 warns falsely (-Wrestrict)
   }
   ModeHints hints;
   EXPECT_EQ(LoadAll(prompts, {path}, *loaded, hints), 3);

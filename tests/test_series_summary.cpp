@@ -154,7 +154,7 @@ TEST(SeriesSummary, FollowEveryRecompute) {
     }
     EXPECT_EQ(result.comparison.empty(), !choices.comparison()) << what << " " << selected;
   };
-  const AnalysisChoices comparison{AnalysisMode::Comparison, CurveMode::Derivative, 3};
+  const AnalysisChoices comparison{AnalysisMode::Comparison, CurveMode::Derivative, 3, {}};
   RecomputeAnalysis(loaded, result, 0, true, comparison);
   check(comparison, 0, "full");
   RecomputeAnalysis(loaded, result, 1, false, comparison);
@@ -162,10 +162,10 @@ TEST(SeriesSummary, FollowEveryRecompute) {
   add(4000, 900);  // moves the alignment
   RecomputeAfterAppend(loaded, result, 2, 2, comparison);
   check(comparison, 2, "append");
-  const AnalysisChoices wider{AnalysisMode::Comparison, CurveMode::Derivative, 7};
+  const AnalysisChoices wider{AnalysisMode::Comparison, CurveMode::Derivative, 7, {}};
   RecomputeAnalysis(loaded, result, 2, true, wider);
   check(wider, 2, "wider");
-  const AnalysisChoices mean{AnalysisMode::Mean, CurveMode::Standard, 7};
+  const AnalysisChoices mean{AnalysisMode::Mean, CurveMode::Standard, 7, {}};
   RecomputeAnalysis(loaded, result, 0, true, mean);
   check(mean, 0, "mean");
 }

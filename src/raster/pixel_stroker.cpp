@@ -335,7 +335,7 @@ size_t ColumnOfPoints(std::span<const Point> points, size_t begin, int32_t& top,
   const int32_t rise = to.y - from.y, down = rise & (rise >> 31);
   const int32_t linkTop = from.y + down - 1, linkBottom = to.y - down;
   const int32_t unionTop = std::min(linkTop, top - 1), unionBottom = std::max(linkBottom, bottom);
-  return Covers(x - 2, linkTop, linkBottom) & Covers(x - 1, unionTop, unionBottom) &
+  return Covers(x - 2, linkTop, linkBottom) && Covers(x - 1, unionTop, unionBottom) &&
          Covers(x, unionTop, unionBottom);
 }
 
