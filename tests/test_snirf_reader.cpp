@@ -368,6 +368,19 @@ TEST(SnirfBrokenFile, TheLibraryIsNotLedAstray) {
   EXPECT_LT(number.maxRssKb, 1024 * 1024);
 }
 
+// A local heap (the link names of a group) whose data segment claims petabytes, found by fuzzing:
+// the library allocated the size it claims and, when that failed, read through a null pointer
+// (the batch tool died of SIGSEGV). Such a file is refused; the file it was made from loads.
+TEST(SnirfBrokenFile, ALocalHeapOutsideTheFileIsRefused) {
+  const ChildRead read = ReadInChild(
+      ReadBytes(PALLVANE_TEST_DATA "/local_heap_claims_petabytes.snirf"),
+      [](const ReadOutcome& outcome) { return outcome.failure == msg::kSnirfUnreadable; });
+  EXPECT_TRUE(read.ended) << "the read did not end";
+  EXPECT_TRUE(read.checked);
+  fixture::FixtureOptions options;
+  EXPECT_TRUE(ReadSnirf(SnirfOfInstrumentFile(fixture::MakeFixture(options)), {}).ok());
+}
+
 // Strings whose global heap lies partly outside the file are absent: without the labels of its
 // columns the file has no haemoglobin, and it is refused.
 TEST(SnirfBrokenFile, StringsOutsideTheirHeapAreAbsent) {

@@ -130,6 +130,20 @@ std::optional<FieldSizes> FieldSizesOf(hid_t file) {
   return sizes;
 }
 
+// Whether every local heap (the link names of an old-style group) keeps its data segment inside
+// the image. HDF5 1.10 allocates the size a local heap claims and, when that fails, reads through
+// a null buffer. A heap is told by its signature followed by version 0 and three zero bytes.
+bool LocalHeapsFitImage(const FieldSizes& sizes) {
+  constexpr std::string_view kHeapStart("HEAP\0\0\0\0", 8);
+  for (size_t at = tImage.find(kHeapStart); at != std::string_view::npos;
+       at = tImage.find(kHeapStart, at + 1)) {
+    const auto size = NumberAt(at + 8, sizes.length);
+    const auto data = NumberAt(at + 8 + 2 * sizes.length, sizes.address);
+    if (!size || !data || *size > tImage.size() || *data > tImage.size() - *size) return false;
+  }
+  return true;
+}
+
 // The raw data of a compact dataset: the layout message (version 3 or 4, class compact) in the
 // object header at `header`, read from the image. Version 1 and 2 headers and their continuation
 // chunks are followed, each bounded by the image.
@@ -665,7 +679,11 @@ ReadOutcome ReadSnirf(std::string_view bytes, const SetContext& context, std::st
   }
   tImage = bytes;
   const H5Handle file(H5Fopen("snirf-image", H5F_ACC_RDONLY, access.get()), H5Fclose);
-  if (!file.ok()) return Refused(msg::kSnirfUnreadable);
+  const auto sizes = file.ok() ? FieldSizesOf(file.get()) : std::nullopt;
+  if (!sizes || !LocalHeapsFitImage(*sizes)) {
+    tImage = {};
+    return Refused(msg::kSnirfUnreadable);
+  }
   // Compression may make stored values far fewer bytes than values; beyond this a file is no
   // recording this program can hold anyway.
   const Limits limits{static_cast<hssize_t>(std::min<size_t>(bytes.size(), 1u << 26)) * 64 +
