@@ -82,6 +82,17 @@ void Fill(CurveSeries& curves, float value) {
   for (auto& series : curves) Fill(series, value);
 }
 
+// Fills a series outside [begin, end), the part its caller writes next.
+template <typename T>
+void FillOutside(std::vector<T>& series, size_t begin, size_t end, T value) {
+  std::fill(series.begin(), series.begin() + static_cast<std::ptrdiff_t>(begin), value);
+  std::fill(series.begin() + static_cast<std::ptrdiff_t>(end), series.end(), value);
+}
+
+void FillOutside(CurveSeries& curves, size_t begin, size_t end, float value) {
+  for (auto& series : curves) FillOutside(series, begin, end, value);
+}
+
 void AddSamples(std::span<const float> x, float* sum) {
   for (size_t i = 0; i < x.size(); ++i) sum[i] += x[i];
 }
@@ -119,9 +130,11 @@ void AccumulateDataset(const Recording& dataset, bool stO2PositiveOnly, Analysis
   }
 }
 
-void DivideByCounts(std::vector<float>& sum, const std::vector<int8_t>& count) {
+// mean[p] = sum[p] / count[p], 0 where nothing is counted; mean may be sum itself.
+void DivideByCounts(const std::vector<float>& sum, const std::vector<int8_t>& count,
+                    std::vector<float>& mean) {
   for (size_t p = 0; p < sum.size(); ++p) {
-    sum[p] = count[p] >= 1 ? sum[p] / static_cast<float>(count[p]) : 0.0f;
+    mean[p] = count[p] >= 1 ? sum[p] / static_cast<float>(count[p]) : 0.0f;
   }
 }
 
@@ -131,13 +144,20 @@ int32_t DatasetsWith(const LoadedSet& loaded, Curve curve) {
   return count;
 }
 
-void SmoothMeans(const LoadedSet& loaded, int32_t halfWidth, AnalysisResult& result) {
-  const auto n = static_cast<size_t>(result.resultLength);
+// Every curve of `from`, n values each, smoothed into `to` from position `at` on.
+void SmoothCurves(const LoadedSet& loaded, const CurveSeries& from, size_t n, int32_t halfWidth,
+                  CurveSeries& to, size_t at) {
+  std::array<SmoothingJob, kCurveCount> jobs;
   for (int k = 0; k < kCurveCount; ++k) {
     const bool positiveOnly = k == CurveIndex(Curve::StO2) && StO2PositiveOnly(loaded);
-    MovingAverage({result.meanCurve[k].data(), n}, halfWidth, positiveOnly,
-                  {result.smoothMean[k].data(), n});
+    jobs[k] = {{from[k].data(), n}, {to[k].data() + at, n}, positiveOnly};
   }
+  MovingAverages(jobs, halfWidth);
+}
+
+void SmoothMeans(const LoadedSet& loaded, int32_t halfWidth, AnalysisResult& result) {
+  SmoothCurves(loaded, result.meanCurve, static_cast<size_t>(result.resultLength), halfWidth,
+               result.smoothMean, 0);
 }
 
 void ZeroCounts(AnalysisResult& result) {
@@ -160,9 +180,11 @@ void MoveUp(std::vector<T>& series, int32_t by) {
 void DivideSums(const LoadedSet& loaded, const CurveSeries& sums, AnalysisResult& result) {
   for (int k = 0; k < kCurveCount; ++k) {
     const auto curve = static_cast<Curve>(k);
-    result.meanCurve[k] = sums[k];
     if (DatasetsWith(loaded, curve) >= 1) {
-      DivideByCounts(result.meanCurve[k], CoverCountOf(result, curve));
+      result.meanCurve[k].resize(sums[k].size());
+      DivideByCounts(sums[k], CoverCountOf(result, curve), result.meanCurve[k]);
+    } else {
+      result.meanCurve[k] = sums[k];
     }
   }
 }
@@ -200,9 +222,11 @@ void AppendMeanCurves(const LoadedSet& loaded, int32_t firstNew, AnalysisResult&
 
 void PrepareMean(const LoadedSet& loaded, AnalysisResult& result) {
   EnsureResultCapacity(result, TargetResultCapacity(loaded));
-  Fill(result.smoothMean, 0.0f);
-  Fill(result.resultTime, 0);
   result.alignIndex = LargestTaskStart(loaded);
+  // The smoothed mean and the time axis are written over [0, length) later in the recompute.
+  const auto length = static_cast<size_t>(ResultLength(loaded, result.alignIndex));
+  FillOutside(result.smoothMean, 0, length, 0.0f);
+  FillOutside(result.resultTime, 0, length, 0);
 }
 
 void FinishMean(const LoadedSet& loaded, int32_t halfWidth, AnalysisResult& result) {
@@ -247,20 +271,17 @@ void AlignSelectedMarks(const Recording& selected, int32_t offset, AnalysisResul
 
 void BuildSelectedSeries(const LoadedSet& loaded, int32_t s, int32_t halfWidth,
                          AnalysisResult& result) {
-  Fill(result.selectedSmooth, 0.0f);
-  Fill(result.selectedTime, -1);
   Fill(result.meanCurve, 0.0f);
   const Recording& selected = loaded[s];
   const int32_t offset = AlignedOffset(selected, result.alignIndex);
+  const auto n = static_cast<size_t>(selected.sampleCount());
+  const auto at = static_cast<size_t>(offset);
+  FillOutside(result.selectedSmooth, at, at + n, 0.0f);
+  FillOutside(result.selectedTime, at, at + n, -1);
   result.selectedTaskEndPos = selected.taskEndIndex >= 1 ? selected.taskEndIndex + offset : 0;
   AlignSelectedMarks(selected, offset, result);
-  const auto n = static_cast<size_t>(selected.sampleCount());
   std::copy_n(selected.time.begin(), n, result.selectedTime.begin() + offset);
-  for (int k = 0; k < kCurveCount; ++k) {
-    const bool positiveOnly = k == CurveIndex(Curve::StO2) && StO2PositiveOnly(loaded);
-    MovingAverage(Samples(selected, static_cast<Curve>(k)), halfWidth, positiveOnly,
-                  {result.selectedSmooth[k].data() + offset, n});
-  }
+  SmoothCurves(loaded, selected.curve, n, halfWidth, result.selectedSmooth, at);
   // The lower graph draws it in standard form only.
   SummariseCurves(result.selectedSmooth, InstrumentCurves(loaded.deviceKind), -1,
                   result.selectedSummary);
@@ -307,7 +328,7 @@ void ComputeMeanCurves(const LoadedSet& loaded, AnalysisResult& result) {
   for (int k = 0; k < kCurveCount; ++k) {
     const auto curve = static_cast<Curve>(k);
     if (DatasetsWith(loaded, curve) >= 1) {
-      DivideByCounts(result.meanCurve[k], CoverCountOf(result, curve));
+      DivideByCounts(result.meanCurve[k], CoverCountOf(result, curve), result.meanCurve[k]);
     }
   }
 }
