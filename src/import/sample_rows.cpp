@@ -226,22 +226,33 @@ void SampleRows::StoreCurve(int k, int recording, std::u16string_view text) {
   }
 }
 
+namespace {
+
+// Makes `need` values exist, zero where no row has written yet. Within the room already reserved
+// the column grows by runs of rows at a time, not one value per row.
+template <typename T>
+void GrowTo(std::vector<T>& values, size_t need) {
+  if (need <= values.size()) return;
+  constexpr size_t kRun = 1024;
+  const size_t room = values.capacity();
+  values.resize(need <= room ? std::min(std::max(need, values.size() + kRun), room) : need, T{});
+}
+
+}  // namespace
+
 // The value of curve k at sample i, the curve grown to hold it (zeros before it where no row
 // wrote it).
 float& SampleRows::ValueAt(CurveBuffers& curves, int k, size_t i) {
   std::vector<float>& series = curves[static_cast<size_t>(k)];
-  if (i >= series.size()) series.resize(i + 1, 0.0f);
+  GrowTo(series, i + 1);
   return series[i];
 }
 
-// Makes time index `number` and the one after it exist, zero where no row has written yet. The
-// column grows by runs of rows at a time, within the room reserved for the file where it can.
+// Makes time index `number` and the one after it exist.
 void SampleRows::Grow(int32_t number) {
   const auto need = static_cast<size_t>(number) + 1;
-  if (need <= time_.size()) return;
   if (need > time_.capacity()) time_.reserve(need + kWorkingStep);
-  constexpr size_t kRun = 1024;
-  time_.resize(std::min(std::max(need, time_.size() + kRun), time_.capacity()), 0);
+  GrowTo(time_, need);
 }
 
 }  // namespace pallvane
