@@ -48,7 +48,8 @@ TEST(LeadingNumber, FloatIsRoundedOnceFromTheDecimal) {
 
 // Short decimals take a quicker exact path; every decimal must still give the double the full
 // conversion gives, bit for bit, across the edges of that path (15 and 16 digits, powers of ten
-// 22 and 23, leading zeros, exponents).
+// 22 and 23, leading zeros, exponents, more than 19 significant digits on either side of the
+// point).
 TEST(LeadingNumber, EveryDecimalGivesTheFullConversionsDouble) {
   std::mt19937_64 random(2026);
   const auto digits = [&](int count) {
@@ -57,7 +58,7 @@ TEST(LeadingNumber, EveryDecimalGivesTheFullConversionsDouble) {
     return text;
   };
   for (int round = 0; round < 200000; ++round) {
-    std::string text = (random() % 4 == 0 ? "-" : "") + digits(static_cast<int>(random() % 9));
+    std::string text = (random() % 4 == 0 ? "-" : "") + digits(static_cast<int>(random() % 25));
     if (random() % 3 != 0) text += "." + digits(static_cast<int>(random() % 19));
     if (random() % 4 == 0) {
       text += (random() % 2 ? "e-" : "e+") + std::to_string(random() % 30);
