@@ -352,8 +352,9 @@ ChildRead ReadInChild(const std::string& bytes, bool (*check)(const ReadOutcome&
 // Two files found by fuzzing on which the library itself went astray: a global heap it walked
 // for minutes (the reader now reads strings from the image and never enters its heap code), and
 // a number dataset whose type claims 4 GB per value, which the library allocated and filled to
-// convert it (half a minute and 4 GB for a 37 KB file; such a dataset is now no number). Both
-// files load what they hold.
+// convert it (half a minute and 4 GB for a 37 KB file; such a dataset is now no number). The
+// first loads what it holds; the second, whose groups also have broken link tables, is refused
+// without the cost.
 TEST(SnirfBrokenFile, TheLibraryIsNotLedAstray) {
   const ChildRead heap = ReadInChild(
       ReadBytes(PALLVANE_TEST_DATA "/global_heap_loop.snirf"), [](const ReadOutcome& read) {
@@ -363,7 +364,7 @@ TEST(SnirfBrokenFile, TheLibraryIsNotLedAstray) {
   EXPECT_TRUE(heap.checked);
   const ChildRead number =
       ReadInChild(ReadBytes(PALLVANE_TEST_DATA "/number_type_claims_gigabytes.snirf"),
-                  [](const ReadOutcome& read) { return read.ok(); });
+                  [](const ReadOutcome& read) { return read.failure == msg::kSnirfUnreadable; });
   EXPECT_TRUE(number.checked);
   EXPECT_LT(number.maxRssKb, 1024 * 1024);
 }
@@ -379,6 +380,54 @@ TEST(SnirfBrokenFile, ALocalHeapOutsideTheFileIsRefused) {
   EXPECT_TRUE(read.checked);
   fixture::FixtureOptions options;
   EXPECT_TRUE(ReadSnirf(SnirfOfInstrumentFile(fixture::MakeFixture(options)), {}).ok());
+}
+
+// A group's symbol table names the B-tree and the local heap of its links; the library follows
+// both addresses unchecked. A fuzzed file whose table gave the undefined address as its heap made
+// it read through a null pointer. Every group the reader opens is checked first: such files are
+// refused, whichever group's table is broken and however.
+TEST(SnirfBrokenFile, AGroupsLinkTableOutsideTheFileIsRefused) {
+  const auto refused = [](const ReadOutcome& read) {
+    return read.failure == msg::kSnirfUnreadable;
+  };
+  const ChildRead found =
+      ReadInChild(ReadBytes(PALLVANE_TEST_DATA "/symbol_table_heap_undefined.snirf"), refused);
+  EXPECT_TRUE(found.ended) << "the read did not end";
+  EXPECT_TRUE(found.checked);
+
+  fixture::FixtureOptions options;
+  const std::string image = SnirfOfInstrumentFile(fixture::MakeFixture(options));
+  // A symbol table message of a version 1 object header: type 17, 16 bytes, then the addresses.
+  const std::string tableMessage("\x11\0\x10\0\0\0\0\0", 8);
+  std::vector<size_t> tables;
+  for (size_t at = image.find(tableMessage); at != std::string::npos;
+       at = image.find(tableMessage, at + 1)) {
+    tables.push_back(at + tableMessage.size());
+  }
+  ASSERT_GE(tables.size(), 5u) << "the groups of the export have symbol tables";
+  const auto number = [&](size_t at) {
+    uint64_t value = 0;
+    for (size_t i = 8; i-- > 0;) value = value << 8 | static_cast<unsigned char>(image[at + i]);
+    return value;
+  };
+  constexpr uint64_t kUndefined = ~uint64_t{0};
+  for (const size_t table : tables) {
+    const uint64_t heap = number(table + 8);
+    const std::pair<const char*, std::pair<size_t, uint64_t>> cases[] = {
+        {"heap undefined", {table + 8, kUndefined}},
+        {"heap beyond the file", {table + 8, image.size() + 64}},
+        {"B-tree undefined", {table, kUndefined}},
+        {"B-tree at the heap", {table, heap}},
+    };
+    for (const auto& [name, change] : cases) {
+      std::string broken = image;
+      for (size_t i = 0; i < 8; ++i)
+        broken[change.first + i] = static_cast<char>(change.second >> (8 * i));
+      const ChildRead read = ReadInChild(broken, refused);
+      EXPECT_TRUE(read.ended) << name << " at " << table;
+      EXPECT_TRUE(read.checked) << name << " at " << table;
+    }
+  }
 }
 
 // Strings whose global heap lies partly outside the file are absent: without the labels of its

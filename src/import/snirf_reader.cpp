@@ -31,11 +31,6 @@ bool Exists(hid_t parent, const std::string& name) {
   return H5Lexists(parent, name.c_str(), H5P_DEFAULT) > 0;
 }
 
-H5Handle OpenGroup(hid_t parent, const std::string& name) {
-  if (!Exists(parent, name)) return {H5I_INVALID_HID, H5Gclose};
-  return {H5Gopen2(parent, name.c_str(), H5P_DEFAULT), H5Gclose};
-}
-
 // Datasets larger than this many values are refused: a small file may declare huge dimensions
 // that it never stores.
 struct Limits {
@@ -120,6 +115,9 @@ struct FieldSizes {
   size_t length = 8;
 };
 
+thread_local FieldSizes tSizes;          // of the image being read
+thread_local bool tBrokenGroup = false;  // whether a group of it failed LinksFitImage
+
 std::optional<FieldSizes> FieldSizesOf(hid_t file) {
   FieldSizes sizes;
   const H5Handle creation(H5Fget_create_plist(file), H5Pclose);
@@ -130,32 +128,77 @@ std::optional<FieldSizes> FieldSizesOf(hid_t file) {
   return sizes;
 }
 
-// Whether every local heap (the link names of an old-style group) keeps its data segment inside
-// the image. HDF5 1.10 allocates the size a local heap claims and, when that fails, reads through
-// a null buffer. A heap is told by its signature followed by version 0 and three zero bytes.
-bool LocalHeapsFitImage(const FieldSizes& sizes) {
+// Whether the local heap at `at` (the link names of an old-style group) lies in the image with its
+// data segment. HDF5 1.10 allocates the size a local heap claims and, when that fails, reads
+// through a null buffer. A heap is told by its signature followed by version 0 and three zeros.
+bool HeapFitsImage(uint64_t at, const FieldSizes& sizes) {
   constexpr std::string_view kHeapStart("HEAP\0\0\0\0", 8);
-  for (size_t at = tImage.find(kHeapStart); at != std::string_view::npos;
-       at = tImage.find(kHeapStart, at + 1)) {
-    const auto size = NumberAt(at + 8, sizes.length);
-    const auto data = NumberAt(at + 8 + 2 * sizes.length, sizes.address);
-    if (!size || !data || *size > tImage.size() || *data > tImage.size() - *size) return false;
+  if (tImage.substr(std::min<uint64_t>(at, tImage.size()), kHeapStart.size()) != kHeapStart) {
+    return false;
+  }
+  const auto size = NumberAt(at + 8, sizes.length);
+  const auto data = NumberAt(at + 8 + 2 * sizes.length, sizes.address);
+  return size && data && *size <= tImage.size() && *data <= tImage.size() - *size;
+}
+
+bool LocalHeapsFitImage(const FieldSizes& sizes) {
+  for (size_t at = tImage.find("HEAP"); at != std::string_view::npos;
+       at = tImage.find("HEAP", at + 1)) {
+    if (tImage.substr(at + 4, 4) == std::string_view("\0\0\0\0", 4) && !HeapFitsImage(at, sizes)) {
+      return false;
+    }
   }
   return true;
 }
 
-// The raw data of a compact dataset: the layout message (version 3 or 4, class compact) in the
-// object header at `header`, read from the image. Version 1 and 2 headers and their continuation
-// chunks are followed, each bounded by the image.
-std::optional<std::string_view> CompactData(uint64_t header, const FieldSizes& sizes) {
-  constexpr uint64_t kLayoutMessage = 8, kContinuationMessage = 16;
+bool SignatureAt(uint64_t at, std::string_view signature) {
+  return tImage.substr(std::min<uint64_t>(at, tImage.size()), signature.size()) == signature;
+}
+
+// Whether the B-tree of an old-style group, rooted at `root`, lies in the image: every node a
+// group node of the level its parent expects, every leaf entry a symbol node. The library follows
+// these addresses unchecked, an undefined one included.
+bool GroupTreeFitsImage(uint64_t root, const FieldSizes& sizes) {
+  constexpr int kMaxNodes = 4096;
+  constexpr uint64_t kGroupNodes = 0;
+  const auto rootLevel = NumberAt(root + 5, 1);
+  if (!rootLevel) return false;
+  std::vector<std::pair<uint64_t, uint64_t>> pending{{root, *rootLevel}};  // address, level
+  for (int visited = 0; !pending.empty(); ++visited) {
+    const auto [at, level] = pending.back();
+    pending.pop_back();
+    if (visited == kMaxNodes || !SignatureAt(at, "TREE") || NumberAt(at + 4, 1) != kGroupNodes ||
+        NumberAt(at + 5, 1) != level) {
+      return false;
+    }
+    const auto entries = NumberAt(at + 6, 2);
+    if (!entries) return false;
+    // Keys (heap offsets) and children alternate after the two sibling addresses.
+    const uint64_t firstChild = at + 8 + 2 * sizes.address + sizes.length;
+    for (uint64_t i = 0; i < *entries; ++i) {
+      const auto child = NumberAt(firstChild + i * (sizes.length + sizes.address), sizes.address);
+      if (!child) return false;
+      if (level > 0) {
+        pending.emplace_back(*child, level - 1);
+      } else if (!SignatureAt(*child, "SNOD")) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// The data of the first message of `type` in the object header at `header`, read from the image.
+// Version 1 and 2 headers and their continuation chunks are followed, each bounded by the image.
+std::optional<std::string_view> MessageData(uint64_t header, uint64_t type,
+                                            const FieldSizes& sizes) {
+  constexpr uint64_t kContinuationMessage = 16;
   constexpr int kMaxChunks = 64;
   struct Chunk {
     uint64_t begin, end;
   };
   std::vector<Chunk> chunks;
-  const bool version2 =
-      tImage.substr(std::min<uint64_t>(header, tImage.size())).starts_with("OHDR");
+  const bool version2 = SignatureAt(header, "OHDR");
   size_t creationOrder = 0;  // bytes of the creation order field of each message (version 2)
   if (version2) {
     const auto flags = NumberAt(header + 5, 1);
@@ -177,21 +220,12 @@ std::optional<std::string_view> CompactData(uint64_t header, const FieldSizes& s
     const auto [begin, end] = chunks[c];
     if (end > tImage.size() || begin > end) return std::nullopt;
     for (uint64_t at = begin; at + prefix <= end;) {
-      const auto type = NumberAt(at, version2 ? 1 : 2);
+      const auto messageType = NumberAt(at, version2 ? 1 : 2);
       const auto size = NumberAt(at + (version2 ? 1 : 2), 2);
-      if (!type || !size || *size > end - at - prefix) return std::nullopt;
+      if (!messageType || !size || *size > end - at - prefix) return std::nullopt;
       const uint64_t data = at + prefix;
-      if (*type == kLayoutMessage) {
-        const auto layoutVersion = NumberAt(data, 1);
-        const auto layoutClass = NumberAt(data + 1, 1);
-        const auto rawSize = NumberAt(data + 2, 2);
-        if ((layoutVersion != 3u && layoutVersion != 4u) || layoutClass != 0u || !rawSize ||
-            *rawSize > *size - 4) {
-          return std::nullopt;
-        }
-        return tImage.substr(data + 4, *rawSize);
-      }
-      if (*type == kContinuationMessage) {
+      if (*messageType == type) return tImage.substr(data, *size);
+      if (*messageType == kContinuationMessage) {
         const auto offset = NumberAt(data, sizes.address);
         const auto length = NumberAt(data + sizes.address, sizes.length);
         if (!offset || !length || *length > tImage.size()) return std::nullopt;
@@ -207,13 +241,59 @@ std::optional<std::string_view> CompactData(uint64_t header, const FieldSizes& s
   return std::nullopt;
 }
 
+uint64_t ImageOffset(std::string_view part) {
+  return static_cast<uint64_t>(part.data() - tImage.data());
+}
+
+// The raw data of a compact dataset: the layout message (version 3 or 4, class compact) in the
+// object header at `header`.
+std::optional<std::string_view> CompactData(uint64_t header, const FieldSizes& sizes) {
+  constexpr uint64_t kLayoutMessage = 8;
+  const auto layout = MessageData(header, kLayoutMessage, sizes);
+  if (!layout || layout->size() < 4) return std::nullopt;
+  const uint64_t data = ImageOffset(*layout);
+  const auto layoutVersion = NumberAt(data, 1);
+  const auto layoutClass = NumberAt(data + 1, 1);
+  const auto rawSize = NumberAt(data + 2, 2);
+  if ((layoutVersion != 3u && layoutVersion != 4u) || layoutClass != 0u || !rawSize ||
+      *rawSize > layout->size() - 4) {
+    return std::nullopt;
+  }
+  return tImage.substr(data + 4, *rawSize);
+}
+
+// Whether the links of a group (or of the file's root group) can be looked up safely: an
+// old-style group's symbol table must name a B-tree and a local heap that lie in the image. A
+// group with new-style links has no such message and passes.
+bool LinksFitImage(hid_t group, const FieldSizes& sizes) {
+  constexpr uint64_t kSymbolTableMessage = 17;
+  H5O_info_t info;
+  if (H5Oget_info2(group, &info, H5O_INFO_BASIC) < 0) return false;
+  const auto table = MessageData(info.addr, kSymbolTableMessage, sizes);
+  if (!table) return true;
+  const auto tree = NumberAt(ImageOffset(*table), sizes.address);
+  const auto heap = NumberAt(ImageOffset(*table) + sizes.address, sizes.address);
+  return tree && heap && HeapFitsImage(*heap, sizes) && GroupTreeFitsImage(*tree, sizes);
+}
+
+// A group, or an invalid handle where it is missing or its links cannot be looked up safely;
+// the latter marks the whole image broken, so that no part of it is taken for the file.
+H5Handle OpenGroup(hid_t parent, const std::string& name) {
+  if (!Exists(parent, name)) return {H5I_INVALID_HID, H5Gclose};
+  H5Handle group(H5Gopen2(parent, name.c_str(), H5P_DEFAULT), H5Gclose);
+  if (group.ok() && !LinksFitImage(group.get(), tSizes)) {
+    tBrokenGroup = true;
+    return {H5I_INVALID_HID, H5Gclose};
+  }
+  return group;
+}
+
 // A scalar variable-length string, read from the image: its length and the global heap object
 // that holds its bytes, stored contiguously or (small datasets) in the object header itself. Up
 // to its first NUL, as the library hands it out; nothing where any part lies outside the image.
-std::optional<std::string> VariableString(hid_t file, hid_t set) {
-  const auto sizes = FieldSizesOf(file);
-  if (!sizes) return std::nullopt;
-  const uint64_t referenceSize = 4 + sizes->address + 4;  // length, collection, object index
+std::optional<std::string> VariableString(hid_t set) {
+  const FieldSizes& sizes = tSizes;
+  const uint64_t referenceSize = 4 + sizes.address + 4;  // length, collection, object index
   std::string_view reference;
   const haddr_t offset = H5Dget_offset(set);
   if (offset != HADDR_UNDEF) {
@@ -221,16 +301,16 @@ std::optional<std::string> VariableString(hid_t file, hid_t set) {
   } else {
     H5O_info_t info;
     if (H5Oget_info2(set, &info, H5O_INFO_BASIC) < 0) return std::nullopt;
-    reference = CompactData(info.addr, *sizes).value_or("");
+    reference = CompactData(info.addr, sizes).value_or("");
   }
   if (reference.size() < referenceSize) return std::nullopt;
-  const auto at = static_cast<uint64_t>(reference.data() - tImage.data());
+  const uint64_t at = ImageOffset(reference);
   const auto length = NumberAt(at, 4);
-  const auto address = NumberAt(at + 4, sizes->address);
-  const auto index = NumberAt(at + 4 + sizes->address, 4);
+  const auto address = NumberAt(at + 4, sizes.address);
+  const auto index = NumberAt(at + 4 + sizes.address, 4);
   if (!length || !address || !index) return std::nullopt;
   if (*length == 0) return std::string();
-  const auto object = HeapObject(*address, *index, sizes->length);
+  const auto object = HeapObject(*address, *index, sizes.length);
   if (!object || object->size() < *length) return std::nullopt;
   const std::string_view text = object->substr(0, *length);
   return std::string(text.substr(0, text.find('\0')));
@@ -247,10 +327,7 @@ std::optional<std::string> ReadString(hid_t parent, const std::string& name) {
       H5Sget_simple_extent_npoints(space.get()) != 1) {
     return std::nullopt;
   }
-  if (H5Tis_variable_str(type.get()) > 0) {
-    const H5Handle file(H5Iget_file_id(set.get()), H5Fclose);
-    return file.ok() ? VariableString(file.get(), set.get()) : std::nullopt;
-  }
+  if (H5Tis_variable_str(type.get()) > 0) return VariableString(set.get());
   const H5Handle memory(H5Tcopy(type.get()), H5Tclose);
   if (!memory.ok()) return std::nullopt;
   const size_t size = H5Tget_size(type.get());
@@ -680,17 +757,19 @@ ReadOutcome ReadSnirf(std::string_view bytes, const SetContext& context, std::st
   tImage = bytes;
   const H5Handle file(H5Fopen("snirf-image", H5F_ACC_RDONLY, access.get()), H5Fclose);
   const auto sizes = file.ok() ? FieldSizesOf(file.get()) : std::nullopt;
-  if (!sizes || !LocalHeapsFitImage(*sizes)) {
+  if (!sizes || !LocalHeapsFitImage(*sizes) || !LinksFitImage(file.get(), *sizes)) {
     tImage = {};
     return Refused(msg::kSnirfUnreadable);
   }
+  tSizes = *sizes;
+  tBrokenGroup = false;
   // Compression may make stored values far fewer bytes than values; beyond this a file is no
   // recording this program can hold anyway.
   const Limits limits{static_cast<hssize_t>(std::min<size_t>(bytes.size(), 1u << 26)) * 64 +
                       (1 << 20)};
   ReadOutcome outcome = ReadNirs(file.get(), limits, context, channel);
   tImage = {};
-  return outcome;
+  return tBrokenGroup ? Refused(msg::kSnirfUnreadable) : outcome;
 }
 
 }  // namespace pallvane
