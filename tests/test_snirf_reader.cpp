@@ -430,6 +430,33 @@ TEST(SnirfBrokenFile, AGroupsLinkTableOutsideTheFileIsRefused) {
   }
 }
 
+// The library converts numbers by the bit fields their type declares, unchecked: a fuzzed file
+// whose integer type put its bits beyond its four bytes made it read far outside the value. A
+// type whose fields do not fit its bytes is no number, here in every integer of an export.
+TEST(SnirfBrokenFile, ANumberTypeWhoseBitsLieOutsideItsBytesIsNoNumber) {
+  const auto refused = [](const ReadOutcome& read) {
+    return read.failure == msg::kSnirfUnreadable;
+  };
+  const ChildRead found =
+      ReadInChild(ReadBytes(PALLVANE_TEST_DATA "/integer_type_bits_outside_value.snirf"), refused);
+  EXPECT_TRUE(found.ended) << "the read did not end";
+  EXPECT_TRUE(found.checked);
+
+  fixture::FixtureOptions options;
+  std::string image = SnirfOfInstrumentFile(fixture::MakeFixture(options));
+  // A 4-byte integer type (class 0, version 1), then its bit offset 0 and precision 32.
+  const std::string int32Type("\x10\x08\0\0\x04\0\0\0\0\0\x20\0", 12);
+  int changed = 0;
+  for (size_t at = image.find(int32Type); at != std::string::npos;
+       at = image.find(int32Type, at + 1), ++changed) {
+    image[at + 11] = '\x02';  // 544 bits
+  }
+  ASSERT_GT(changed, 0);
+  const ChildRead planted = ReadInChild(image, refused);
+  EXPECT_TRUE(planted.ended) << "the read did not end";
+  EXPECT_TRUE(planted.checked);
+}
+
 // Strings whose global heap lies partly outside the file are absent: without the labels of its
 // columns the file has no haemoglobin, and it is refused.
 TEST(SnirfBrokenFile, StringsOutsideTheirHeapAreAbsent) {

@@ -31,6 +31,22 @@ bool Exists(hid_t parent, const std::string& name) {
   return H5Lexists(parent, name.c_str(), H5P_DEFAULT) > 0;
 }
 
+// Whether the bit fields of a number type lie inside its bytes. The library converts by them
+// without checking, and a broken one has made it read far beyond the value.
+bool NumberFieldsFit(hid_t type, H5T_class_t kind, size_t typeSize) {
+  const size_t bits = typeSize * 8;
+  const size_t precision = H5Tget_precision(type);
+  const int offset = H5Tget_offset(type);
+  if (precision == 0 || offset < 0 || static_cast<size_t>(offset) + precision > bits) return false;
+  if (kind != H5T_FLOAT) return true;
+  size_t sign = 0, exponent = 0, exponentBits = 0, mantissa = 0, mantissaBits = 0;
+  if (H5Tget_fields(type, &sign, &exponent, &exponentBits, &mantissa, &mantissaBits) < 0) {
+    return false;
+  }
+  return sign < bits && exponentBits > 0 && exponent + exponentBits <= bits && mantissaBits > 0 &&
+         mantissa + mantissaBits <= bits;
+}
+
 // Datasets larger than this many values are refused: a small file may declare huge dimensions
 // that it never stores.
 struct Limits {
@@ -53,7 +69,9 @@ std::optional<std::vector<double>> ReadDoubles(hid_t parent, const std::string& 
   // A number takes at most 8 bytes (16 for long double); a broken type may claim gigabytes,
   // which the library would allocate for its conversion.
   const size_t typeSize = H5Tget_size(type.get());
-  if (typeSize == 0 || typeSize > kMaxNumberBytes) return std::nullopt;
+  if (typeSize == 0 || typeSize > kMaxNumberBytes || !NumberFieldsFit(type.get(), kind, typeSize)) {
+    return std::nullopt;
+  }
   const hssize_t count = H5Sget_simple_extent_npoints(space.get());
   const int rank = H5Sget_simple_extent_ndims(space.get());
   if (count < 0 || count > limits.maxValues || rank < 0 || rank > 8) return std::nullopt;
