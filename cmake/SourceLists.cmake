@@ -240,6 +240,7 @@ set(PALLVANE_GUI_TEST_SOURCES
 # Where windows open, on a desktop of two screens.
 set(PALLVANE_SCREEN_TEST_SOURCES
   tests/gui/screens/main.cpp
+  tests/gui/screens/test_high_dpi.cpp
   tests/gui/screens/test_window_placement.cpp
 )
 
