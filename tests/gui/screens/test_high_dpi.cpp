@@ -1,6 +1,6 @@
-// The main window on a screen of two device pixels per pixel: the graphs are drawn at the screen's
-// device pixels, while the pointer and the saved picture work in the widget's pixels as on an
-// ordinary screen.
+// The windows on a screen of two device pixels per pixel: the graphs and the help text are drawn at
+// the screen's device pixels, while the pointer and the saved picture work in the widget's pixels
+// as on an ordinary screen.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -12,10 +12,13 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <memory>
 #include <string>
 
 #include "app/qt/graph_surface.h"
 #include "app/qt/main_window.h"
+#include "help/qt/help_window.h"
 #include "make_fixture/fixture_writer.h"
 
 namespace pallvane {
@@ -89,6 +92,37 @@ TEST(HighDpiScreen, TheGraphsAreDrawnAtTheDevicePixelsAndReadAsOnAnOrdinaryScree
   // The copied picture is the one of an ordinary screen, pixel for pixel.
   EXPECT_EQ(plain.copied.size(), plain.widget);
   EXPECT_TRUE(doubled.copied == plain.copied);
+}
+
+// The help window's text at the device pixels: enlarged from one pixel per pixel, every 2 x 2
+// block of the picture would be of one colour.
+TEST(HighDpiScreen, TheHelpTextIsDrawnAtTheDevicePixels) {
+  QScreen* sharp = ScreenNamed("sharp");
+  ASSERT_NE(sharp, nullptr);
+  QWidget owner;
+  owner.move(sharp->geometry().center());
+  owner.show();
+  std::unique_ptr<CDialog2> help;
+  ShowHelpWindow(&owner, help, 1024, 700);
+  Settle();
+  ASSERT_EQ(help->screen(), sharp);
+  QWidget* client = help->findChild<QWidget*>(QStringLiteral("1000"));
+  ASSERT_NE(client, nullptr);
+  const QImage shown = client->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(shown.size(), client->size() * 2);
+  int inked = 0, split = 0;
+  for (int y = 0; y + 1 < std::min(shown.height(), 400); y += 2) {
+    for (int x = 0; x + 1 < shown.width(); x += 2) {
+      const QRgb c = shown.pixel(x, y);
+      if (c == qRgb(255, 255, 255)) continue;
+      ++inked;
+      const bool whole = shown.pixel(x + 1, y) == c && shown.pixel(x, y + 1) == c &&
+                         shown.pixel(x + 1, y + 1) == c;
+      split += whole ? 0 : 1;
+    }
+  }
+  EXPECT_GT(inked, 500);
+  EXPECT_GT(split, inked / 4) << split << " of " << inked;
 }
 
 }  // namespace
