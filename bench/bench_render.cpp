@@ -6,6 +6,8 @@
 //
 // With Qt (PALLVANE_BENCH_QT, set by CMake) the frames are painted into a QImage by QtCanvas; every
 // case also runs on a canvas that only takes the points, which measures the geometry work alone.
+// The frames of 36,000 samples are painted at a device pixel ratio of 2 as well (a high-DPI
+// screen), where the painter draws the curves at four times the pixels.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -75,36 +77,45 @@ class PointSinkCanvas : public Canvas {
 enum class Target { Points, Image };
 
 #ifdef PALLVANE_BENCH_QT
-QImage& Surface(const GraphGeometry& geometry) {
-  static QImage surface = QtCanvas::MakeGraphSurface(geometry.graphWidth, geometry.graphHeight);
+QImage& Surface(const GraphGeometry& geometry, int64_t ratioPercent) {
+  static std::map<int64_t, QImage> surfaces;
+  QImage& surface = surfaces[ratioPercent];
+  if (surface.isNull()) {
+    surface = QtCanvas::MakeGraphSurface(geometry.graphWidth, geometry.graphHeight,
+                                         static_cast<double>(ratioPercent) / 100.0);
+  }
   return surface;
 }
 #endif
 
-void RenderFrame(BenchScene& scene, const GraphInputs& inputs, Target target) {
+void RenderFrame(BenchScene& scene, const GraphInputs& inputs, Target target,
+                 int64_t ratioPercent) {
   const GraphScene graph{scene.loaded, scene.result, scene.view, scene.geometry};
 #ifdef PALLVANE_BENCH_QT
   if (target == Target::Image) {
-    QImage& surface = Surface(scene.geometry);
+    QImage& surface = Surface(scene.geometry, ratioPercent);
     QtCanvas canvas(surface);
     RenderGraphs(0, graph, inputs, scene.state, canvas);
     benchmark::DoNotOptimize(surface.constBits());
     return;
   }
+#else
+  static_cast<void>(ratioPercent);
 #endif
   PointSinkCanvas canvas;
   RenderGraphs(0, graph, inputs, scene.state, canvas);
   benchmark::DoNotOptimize(canvas.checksum);
 }
 
-// Arguments: samples per recording, analysis mode, curve mode, target (0 points, 1 image).
+// Arguments: samples per recording, analysis mode, curve mode, target (0 points, 1 image), device
+// pixel ratio in percent.
 void BM_RenderGraphs(benchmark::State& state) {
   BenchScene& scene = SceneOf(static_cast<int32_t>(state.range(0)));
   GraphInputs inputs;
   inputs.choices = ChoicesFromCombos(kHalfWidth, static_cast<int32_t>(state.range(1)),
                                      static_cast<int32_t>(state.range(2)));
   const auto target = static_cast<Target>(state.range(3));
-  for (auto _ : state) RenderFrame(scene, inputs, target);
+  for (auto _ : state) RenderFrame(scene, inputs, target, state.range(4));
 }
 
 #ifdef PALLVANE_BENCH_QT
@@ -122,13 +133,18 @@ void LowestOfRepetitions(benchmark::internal::Benchmark* bench) {
 }
 
 void Cases(benchmark::internal::Benchmark* bench) {
-  bench->ArgNames({"samples", "comparison", "derivative", "image"});
+  bench->ArgNames({"samples", "comparison", "derivative", "image", "ratio%"});
   for (const int64_t samples : {int64_t{bench::kSamples}, int64_t{kLongSamples}}) {
     for (int image = kImage; image >= 0; --image) {
-      bench->Args({samples, 0, 0, image})
-          ->Args({samples, 1, 0, image})
-          ->Args({samples, 1, 1, image});
+      bench->Args({samples, 0, 0, image, 100})
+          ->Args({samples, 1, 0, image, 100})
+          ->Args({samples, 1, 1, image, 100});
     }
+  }
+  if (kImage == 1) {
+    bench->Args({bench::kSamples, 0, 0, 1, 200})
+        ->Args({bench::kSamples, 1, 0, 1, 200})
+        ->Args({bench::kSamples, 1, 1, 1, 200});
   }
   // The curves of a frame are drawn on several threads: the time that counts is the wall clock's.
   LowestOfRepetitions(bench->UseRealTime());
@@ -144,7 +160,7 @@ void BM_FloorOnePixelPerColumn(benchmark::State& state) {
   BenchScene& scene = SceneOf(static_cast<int32_t>(state.range(0)));
   const AnalysisResult& result = scene.result;
   const GraphGeometry& g = scene.geometry;
-  QImage& surface = Surface(g);
+  QImage& surface = Surface(g, 100);
   const PixelColumns columns(MakeHorizontalScale(scene.view, result.resultLength, false, g));
   std::vector<std::span<const float>> series;
   for (const CurveSeries& recording : result.comparison) {

@@ -42,6 +42,7 @@ set(PALLVANE_CORE_SOURCES
   src/output/svg_canvas.cpp
   src/platform/worker_pool.cpp
   src/raster/pixel_stroker.cpp
+  src/raster/scaled_stroke.cpp
   src/text/numbers.cpp
   src/text/translation.cpp
   src/text/utf.cpp
@@ -124,6 +125,7 @@ set(PALLVANE_HEADERS
   src/platform/qt/window_placement.h
   src/platform/worker_pool.h
   src/raster/pixel_stroker.h
+  src/raster/scaled_stroke.h
   src/text/numbers.h
   src/text/translation.h
   src/text/utf.h
@@ -238,6 +240,7 @@ set(PALLVANE_GUI_TEST_SOURCES
 # Where windows open, on a desktop of two screens.
 set(PALLVANE_SCREEN_TEST_SOURCES
   tests/gui/screens/main.cpp
+  tests/gui/screens/test_high_dpi.cpp
   tests/gui/screens/test_window_placement.cpp
 )
 

@@ -469,6 +469,39 @@ Comparison: click a curve to select its recording</translation>
     </message>
 </context>
 <context>
+    <name>HelpPictures</name>
+    <message>
+        <source>時間</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>データ[1]</source>
+        <translation>Recording [1]</translation>
+    </message>
+    <message>
+        <source>データ[2]</source>
+        <translation>Recording [2]</translation>
+    </message>
+    <message>
+        <source>計算結果</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>加算平均</source>
+        <translation>Mean</translation>
+    </message>
+    <message>
+        <source>左クリックしたまま
+左右・上下にドラッグ</source>
+        <translation>Drag with the left button:
+left, right, up or down</translation>
+    </message>
+    <message>
+        <source>Shift キー＋左右にドラッグ</source>
+        <translation>Shift + drag left or right</translation>
+    </message>
+</context>
+<context>
     <name>Messages</name>
     <message>
         <source>終了しますか？</source>

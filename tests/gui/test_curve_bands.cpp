@@ -64,9 +64,10 @@ struct BandCase {
 };
 
 // Draws every series of the set in two alternating pens, either on the canvas itself or on the
-// canvas's bands of SplitColumns, band after band.
-QImage DrawSet(const std::vector<std::vector<float>>& set, const BandCase& c, int32_t bandCount) {
-  QImage image = QtCanvas::MakeGraphSurface(1100, 600);
+// canvas's bands of SplitColumns, band after band, on a surface of a device pixel ratio.
+QImage DrawSet(const std::vector<std::vector<float>>& set, const BandCase& c, int32_t bandCount,
+               double ratio) {
+  QImage image = QtCanvas::MakeGraphSurface(1100, 600, ratio);
   QtCanvas canvas(image);
   canvas.FillRect(0, 0, 1100, 600, kWhite);
   const PixelColumns columns(HorizontalScale{0, 4000, c.pixelsPerPosition, 52.0});
@@ -92,18 +93,21 @@ QImage DrawSet(const std::vector<std::vector<float>>& set, const BandCase& c, in
 }
 
 // Bands split inside runs, next to gaps and spikes, in thinned and unthinned curves, narrow and
-// wide columns, and bands that lie beyond the image's right edge.
+// wide columns, and bands that lie beyond the image's right edge; at the device pixels of an
+// ordinary and of high-DPI screens, where a band's edge may fall inside a device pixel's span.
 TEST(CurveBands, BandsGiveThePixelsOfOneCanvas) {
   const std::vector<std::vector<float>> set = SeriesSet();
-  for (const BandCase& c :
-       {BandCase{0.0025f, false, true}, BandCase{0.13f, false, true}, BandCase{0.13f, true, true},
-        BandCase{0.27f, false, false}, BandCase{1.5f, false, true}, BandCase{1.5f, true, false}}) {
-    const QImage whole = DrawSet(set, c, 1);
-    EXPECT_GT(PaintedPixels(whole), 1000) << c.pixelsPerPosition;
-    for (const int32_t bandCount : {2, 3, 7}) {
-      EXPECT_TRUE(DrawSet(set, c, bandCount) == whole)
-          << c.pixelsPerPosition << " derivative " << c.derivative << " thinned " << c.decimate
-          << " bands " << bandCount;
+  for (const double ratio : {1.0, 1.5, 2.0}) {
+    for (const BandCase& c : {BandCase{0.0025f, false, true}, BandCase{0.13f, false, true},
+                              BandCase{0.13f, true, true}, BandCase{0.27f, false, false},
+                              BandCase{1.5f, false, true}, BandCase{1.5f, true, false}}) {
+      const QImage whole = DrawSet(set, c, 1, ratio);
+      EXPECT_GT(PaintedPixels(whole), 1000) << c.pixelsPerPosition;
+      for (const int32_t bandCount : {2, 3, 7}) {
+        EXPECT_TRUE(DrawSet(set, c, bandCount, ratio) == whole)
+            << "ratio " << ratio << " " << c.pixelsPerPosition << " derivative " << c.derivative
+            << " thinned " << c.decimate << " bands " << bandCount;
+      }
     }
   }
 }

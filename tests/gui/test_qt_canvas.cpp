@@ -1,10 +1,11 @@
 // QtCanvas on a real QImage: the thinned polyline rasterises like the full one, and pixel probes
-// of a whole redraw.
+// of a whole redraw, at a device pixel ratio of 1 and of a high-DPI screen.
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <QPainter>
 #include <QPen>
+#include <QRect>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -408,6 +409,110 @@ TEST(QtCanvasRaster, RedrawPixelProbes) {
     for (int x = 20; x < 100; ++x) titlePixels += surface.pixel(x, y) == ToQRgb(kTextGrey);
   }
   EXPECT_GT(titlePixels, 30);
+}
+
+// A recording whose OXHb swings through the upper graph, drawn on a surface of a device pixel
+// ratio (1 on an ordinary screen, 1.5 or 2 on a high-DPI one).
+QImage RenderSwingingCurve(double ratio) {
+  LoadedSet loaded;
+  Recording& slot = testing::AddDataset(loaded, testing::Seconds(2000), 100);
+  std::vector<float> swing(2000);
+  for (size_t i = 0; i < swing.size(); ++i) swing[i] = 0.1f * std::sin(0.013f * float(i));
+  testing::SetCurve(slot, Curve::OxHb35, swing);
+  slot.subjectName = u"山田";
+  AnalysisResult result;
+  RecomputeAnalysis(loaded, result, 0, true, 0);
+  ViewState view;
+  view.viewEnd = 1000;
+  view.curveVisible = InitialCurveVisible();
+  const GraphGeometry geometry = MakeGraphGeometry(1050, 1050);  // W 1020, H 810
+  RenderState state;
+  QImage surface = QtCanvas::MakeGraphSurface(geometry.graphWidth, geometry.graphHeight, ratio);
+  {
+    QtCanvas canvas(surface);
+    RenderGraphs(0, {loaded, result, view, geometry}, GraphInputs{}, state, canvas);
+  }
+  return surface;
+}
+
+int CountColour(const QImage& image, QRgb colour) {
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) count += image.pixel(x, y) == colour ? 1 : 0;
+  }
+  return count;
+}
+
+// The 2 x 2 blocks of a picture at a ratio of 2 within `area` (in pixels of the graphs) whose top
+// left pixel is of `colour` and whose other pixels are not all of it.
+int SplitBlocks(const QImage& image, QRect area, QRgb colour) {
+  int split = 0;
+  for (int y = 2 * area.top(); y <= 2 * area.bottom(); y += 2) {
+    for (int x = 2 * area.left(); x <= 2 * area.right(); x += 2) {
+      if (image.pixel(x, y) != colour) continue;
+      const bool whole = image.pixel(x + 1, y) == colour && image.pixel(x, y + 1) == colour &&
+                         image.pixel(x + 1, y + 1) == colour;
+      split += whole ? 0 : 1;
+    }
+  }
+  return split;
+}
+
+// The device pixel in the middle of pixel (x, y) of the graphs.
+QRgb MiddlePixel(const QImage& image, int x, int y) {
+  const double ratio = image.devicePixelRatio();
+  return image.pixel(static_cast<int>((x + 0.5) * ratio), static_cast<int>((y + 0.5) * ratio));
+}
+
+// On a high-DPI screen the surface has the screen's device pixels: the frames, grid and event
+// lines keep their places and widths in the graphs' pixels, and curves and texts are drawn at the
+// device's resolution, not enlarged from the picture of a ratio of 1.
+TEST(QtCanvasHighDpi, TheGraphsAreDrawnAtTheDevicePixels) {
+  const QImage plain = RenderSwingingCurve(1.0);
+  ASSERT_EQ(plain.size(), QSize(1020, 810));
+  EXPECT_EQ(plain.devicePixelRatio(), 1.0);
+  const QRgb red = qRgb(255, 0, 0), grey = ToQRgb(kTextGrey);
+  const QRgb frame = ToQRgb(kPenFrame.colour);
+  // The frames share their grey with the texts: only the left frames' columns are lines.
+  const std::array<QRgb, 2> lines{ToQRgb(kPenGrid.colour), ToQRgb(kPenTaskStart.colour)};
+  const auto isLine = [&](int x, QRgb colour) {
+    return std::find(lines.begin(), lines.end(), colour) != lines.end() ||
+           ((x == 9 || x == 10) && colour == frame);
+  };
+  for (const double ratio : {1.5, 2.0}) {
+    SCOPED_TRACE(ratio);
+    const QImage sharp = RenderSwingingCurve(ratio);
+    EXPECT_EQ(sharp.size(), QSize(static_cast<int>(std::ceil(1020 * ratio)),
+                                  static_cast<int>(std::ceil(810 * ratio))));
+    EXPECT_EQ(sharp.devicePixelRatio(), ratio);
+    // Every pixel of a line at a ratio of 1 holds the line's colour in its middle here too.
+    int linePixels = 0, kept = 0;
+    for (int y = 0; y < plain.height(); ++y) {
+      for (int x = 0; x < plain.width(); ++x) {
+        const QRgb colour = plain.pixel(x, y);
+        if (!isLine(x, colour)) continue;
+        ++linePixels;
+        kept += MiddlePixel(sharp, x, y) == colour ? 1 : 0;
+      }
+    }
+    EXPECT_GT(linePixels, 5000);
+    EXPECT_GE(kept, linePixels * 97 / 100) << kept << " of " << linePixels;
+    // The 2-pixel curve pen and the fonts cover ratio² as many device pixels.
+    const double area = ratio * ratio;
+    const int plainRed = CountColour(plain, red), sharpRed = CountColour(sharp, red);
+    EXPECT_GT(plainRed, 2000);
+    EXPECT_NEAR(sharpRed / area, plainRed, plainRed * 0.15);
+    EXPECT_GT(CountColour(sharp, grey), CountColour(plain, grey) * area * 0.6);
+  }
+  const QImage doubled = RenderSwingingCurve(2.0);
+  // The one-pixel frames at x = 9 and 10 are two device pixels wide each.
+  for (int x = 17; x <= 22; ++x) {
+    EXPECT_EQ(doubled.pixel(x, 2 * 300 + 1) == frame, x >= 18 && x <= 21) << x;
+  }
+  // Enlarged, the picture of a ratio of 1 would have every 2 x 2 block of one colour; a curve and
+  // texts drawn at the device's pixels step by single device pixels.
+  EXPECT_GT(SplitBlocks(doubled, QRect(12, 52, 990, 530), red), 200);
+  EXPECT_GT(SplitBlocks(doubled, QRect(20, 5, 80, 20), grey), 20);  // the title
 }
 
 TEST(QtCanvasRaster, TextCellsAreOpaque) {

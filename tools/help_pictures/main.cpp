@@ -5,6 +5,7 @@
 // in the state it shows and annotated.
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QPainter>
 #include <iostream>
@@ -135,7 +136,8 @@ void DrawTable(QImage& picture, QPoint at, const QString& title,
   painter.setFont(CaptionFont(16));
   painter.setPen(Qt::black);
   painter.drawText(QRect(at, QSize(kTimeWidth + kValueWidth, kRow)), Qt::AlignLeft, title);
-  const QStringList header{QStringLiteral("時間"), QStringLiteral("OXHb")};
+  const QStringList header{QCoreApplication::translate("HelpPictures", "時間"),
+                           QStringLiteral("OXHb")};
   for (size_t r = 0; r <= rows.size(); ++r) {
     const int y = at.y() + kRow * static_cast<int>(r + 1);
     const QRect time(at.x(), y, kTimeWidth, kRow);
@@ -173,13 +175,15 @@ QImage MeanTables(Studio& studio) {
   const MainModel& model = studio.Model();
   const int perSecond = 1000 / model.loaded.sharedIntervalMs();
   QImage picture = Blank(SizeOf("mean_tables"));
-  DrawTable(picture, {30, 14}, QStringLiteral("データ[1]"),
+  DrawTable(picture, {30, 14}, QCoreApplication::translate("HelpPictures", "データ[1]"),
             DatasetRows(model.loaded.recordings[0], perSecond));
-  DrawTable(picture, {30, 160}, QStringLiteral("データ[2]"),
+  DrawTable(picture, {30, 160}, QCoreApplication::translate("HelpPictures", "データ[2]"),
             DatasetRows(model.loaded.recordings[1], perSecond));
-  DrawTable(picture, {540, 90}, QStringLiteral("計算結果"), MeanRows(model.result, perSecond));
+  DrawTable(picture, {540, 90}, QCoreApplication::translate("HelpPictures", "計算結果"),
+            MeanRows(model.result, perSecond));
   Arrow(picture, {280, 150}, {510, 150});
-  Caption(picture, {280, 110, 230, 30}, QStringLiteral("加算平均"), 20);
+  Caption(picture, {280, 110, 230, 30}, QCoreApplication::translate("HelpPictures", "加算平均"),
+          20);
   return picture;
 }
 
@@ -260,7 +264,9 @@ QImage Dragging(Studio& studio) {
   }
   const QRect box(centre.x() + 40, centre.y() + 40, 250, 52);
   QPainter(&picture).fillRect(box, Qt::white);
-  Caption(picture, box, QStringLiteral("左クリックしたまま\n左右・上下にドラッグ"), 18, Qt::red);
+  Caption(picture, box,
+          QCoreApplication::translate("HelpPictures", "左クリックしたまま\n左右・上下にドラッグ"),
+          18, Qt::red);
   return picture;
 }
 
@@ -279,7 +285,7 @@ QImage ShiftDrag(Studio& studio) {
   Caption(picture,
           {size.width() / 2 + 20, half.height(), size.width() / 2 - 20,
            size.height() - 2 * half.height()},
-          QStringLiteral("Shift キー＋左右にドラッグ"), 18, Qt::red);
+          QCoreApplication::translate("HelpPictures", "Shift キー＋左右にドラッグ"), 18, Qt::red);
   return picture;
 }
 

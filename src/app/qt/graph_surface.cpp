@@ -10,7 +10,7 @@
 namespace pallvane {
 
 GraphSurfaceWidget::GraphSurfaceWidget(QWidget* parent, int width, int height)
-    : QWidget(parent), surface_(QtCanvas::MakeGraphSurface(width, height)) {
+    : QWidget(parent), surface_(QtCanvas::MakeGraphSurface(width, height, devicePixelRatio())) {
   setObjectName(QStringLiteral("1000"));
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFixedSize(width, height);
@@ -18,13 +18,26 @@ GraphSurfaceWidget::GraphSurfaceWidget(QWidget* parent, int width, int height)
 }
 
 void GraphSurfaceWidget::Resize(int width, int height) {
-  surface_ = QtCanvas::MakeGraphSurface(width, height);
+  surface_ = QtCanvas::MakeGraphSurface(width, height, devicePixelRatio());
   setFixedSize(width, height);
+}
+
+bool GraphSurfaceWidget::MatchDevicePixelRatio() {
+  if (surface_.devicePixelRatio() == devicePixelRatio()) return false;
+  surface_ = QtCanvas::MakeGraphSurface(width(), height(), devicePixelRatio());
+  return true;
 }
 
 void GraphSurfaceWidget::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  painter.drawImage(event->rect().topLeft(), surface_, event->rect());
+  if (surface_.devicePixelRatio() == 1.0) {
+    painter.drawImage(event->rect().topLeft(), surface_, event->rect());
+  } else {
+    // The painter keeps to the exposed region; the image covers the widget at its own ratio.
+    painter.drawImage(QPoint(0, 0), surface_);
+  }
+  // Shown at a ratio the surface was not drawn for: drawn again once this paint is done.
+  if (MatchDevicePixelRatio()) Q_EMIT SurfaceRenewed();
 }
 
 void GraphSurfaceWidget::mousePressEvent(QMouseEvent* event) {

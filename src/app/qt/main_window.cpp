@@ -354,6 +354,8 @@ CPallvaneDlg::CPallvaneDlg(ScreenMetrics screen, const std::filesystem::path& da
   connect(graph_, &GraphSurfaceWidget::PointerMoved, this, &CPallvaneDlg::OnPointerMoved);
   connect(graph_, &GraphSurfaceWidget::PointerLeft, this, &CPallvaneDlg::OnPointerLeft);
   connect(graph_, &GraphSurfaceWidget::WheelTurned, this, &CPallvaneDlg::OnWheel);
+  connect(graph_, &GraphSurfaceWidget::SurfaceRenewed, this, &CPallvaneDlg::RedrawSelection,
+          Qt::QueuedConnection);
   CreateControls();
   CreateShortcuts();
   CreateLoadPanel();
@@ -580,7 +582,7 @@ std::string CPallvaneDlg::PngBytes() const {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
-  graph_->Surface().save(&buffer, "PNG");
+  ShownPicture().save(&buffer, "PNG");
   return bytes.toStdString();
 }
 
@@ -595,8 +597,23 @@ std::string CPallvaneDlg::SvgDocument() const {
   return canvas.Document();
 }
 
+// On a high-DPI screen the surface has more pixels: the picture is drawn again at a ratio of 1.
+QImage CPallvaneDlg::ShownPicture() const {
+  const QImage& surface = graph_->Surface();
+  if (surface.devicePixelRatio() == 1.0) return surface;
+  const GraphGeometry& g = model_->geometry;
+  QImage picture = QtCanvas::MakeGraphSurface(g.graphWidth, g.graphHeight);
+  QtCanvas canvas(picture);
+  RenderState state;
+  const ViewState shown = DragPreview(model_->drag, model_->view, CurrentDragInputs());
+  RenderGraphs(std::max(model_->window.listSelection, 0),
+               {model_->loaded, model_->result, shown, g}, CurrentGraphInputs(model_->window),
+               state, canvas);
+  return picture;
+}
+
 void CPallvaneDlg::CopyPicture() {
-  QGuiApplication::clipboard()->setImage(graph_->Surface());
+  QGuiApplication::clipboard()->setImage(ShownPicture());
   ShowStatus(QCoreApplication::translate("CPallvaneDlg", "グラフをクリップボードにコピーしました"));
 }
 
@@ -703,6 +720,7 @@ void CPallvaneDlg::OnFileRead() {
 void CPallvaneDlg::Redraw(int32_t index) {
   // A redraw inside a redraw draws nothing, and the surface takes one painter at a time.
   if (model_->render.renderBusy) return;
+  graph_->MatchDevicePixelRatio();
   QtCanvas canvas(graph_->Surface(), [this] { graph_->update(); });
   // During a drag the graphs show what releasing the button now would commit.
   const ViewState shown = DragPreview(model_->drag, model_->view, CurrentDragInputs());

@@ -124,6 +124,8 @@ class CPallvaneDlg : public QDialog {
   enum class PictureFormat { Png, Svg };
   void SavePicture(PictureFormat format);
   std::string PngBytes() const;
+  // The graphs as shown, one image pixel per pixel of the graphs on every screen.
+  QImage ShownPicture() const;
   std::string SvgDocument() const;
   void CopyPicture();
   void ShowStatus(const QString& text, bool reading = false);

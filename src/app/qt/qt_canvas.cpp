@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QString>
 #include <algorithm>
+#include <cmath>
 
 #include "raster/pixel_stroker.h"
 
@@ -47,8 +48,15 @@ QFont QtCanvas::GraphFont(FontSpec spec) {
   return font;
 }
 
-QImage QtCanvas::MakeGraphSurface(int width, int height) {
-  QImage image(width, height, QImage::Format_RGB32);
+QImage QtCanvas::MakeGraphSurface(int width, int height, double ratio) {
+  if (ratio == 1.0) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    return image;
+  }
+  QImage image(static_cast<int>(std::ceil(width * ratio)),
+               static_cast<int>(std::ceil(height * ratio)), QImage::Format_RGB32);
+  image.setDevicePixelRatio(ratio);
   image.fill(Qt::black);
   return image;
 }
@@ -56,7 +64,9 @@ QImage QtCanvas::MakeGraphSurface(int width, int height) {
 QtCanvas::QtCanvas(QPaintDevice& device, std::function<void()> present, const FontTable& fonts)
     : painter_(&device),
       fonts_{GraphFont(fonts[0]), GraphFont(fonts[1]), GraphFont(fonts[2])},
-      present_(std::move(present)) {
+      present_(std::move(present)),
+      ratio_(device.devicePixelRatio()),
+      curvePen_(ratio_) {
   painter_.setRenderHint(QPainter::Antialiasing, false);
   painter_.setRenderHint(QPainter::TextAntialiasing, false);
   painter_.setFont(fonts_[static_cast<size_t>(FontRole::Normal)]);
@@ -87,32 +97,57 @@ void QtCanvas::MoveTo(int32_t x, int32_t y) {
   current_ = QPoint(x, y);
 }
 
+QPointF QtCanvas::Middle(QPoint point) const {
+  const double shift = penWidth_ % 2 != 0 ? 0.5 : 0.0;
+  return {point.x() + shift, point.y() + shift};
+}
+
 void QtCanvas::LineTo(int32_t x, int32_t y) {
   const QPoint to(x, y);
-  painter_.drawLine(current_, to);
+  if (ratio_ == 1.0) {
+    painter_.drawLine(current_, to);
+  } else {
+    painter_.drawLine(Middle(current_), Middle(to));
+  }
   current_ = to;
 }
 
+namespace {
+
+// Pieces of 32 points that share their end points.
+template <typename PointType>
+void DrawInPieces(QPainter& painter, const std::vector<PointType>& points) {
+  constexpr size_t kPiece = 32;
+  for (size_t begin = 0; begin + 1 < points.size(); begin += kPiece - 1) {
+    const size_t count = std::min(kPiece, points.size() - begin);
+    painter.drawPolyline(points.data() + begin, static_cast<int>(count));
+  }
+}
+
+}  // namespace
+
 // On 32-bit images the 2-pixel pens go to a stroker of their own for this one polyline (the bands
-// keep one for all of theirs). QPainter strokes a wide polyline as one outline whose fill time
-// grows with the square of its length when the line folds back on itself, as a thinned curve does
-// in every column. With round caps and joins, pieces that share their end points cover exactly the
-// pixels of the whole line.
+// keep one for all of theirs), which writes the device pixels. QPainter strokes a wide polyline as
+// one outline whose fill time grows with the square of its length when the line folds back on
+// itself, as a thinned curve does in every column. With round caps and joins, pieces that share
+// their end points cover exactly the pixels of the whole line.
 void QtCanvas::Polyline(std::span<const Point> points) {
   if (points.empty()) return;
+  current_ = QPoint(points.back().x, points.back().y);
   if (image_ != nullptr && penWidth_ == 2) {
-    PixelStroker(pixels_).Stroke(points, penColour_);
-    current_ = QPoint(points.back().x, points.back().y);
+    PixelStroker stroker(pixels_);
+    curvePen_.Stroke(stroker, points, penColour_);
+    return;
+  }
+  if (ratio_ != 1.0) {
+    middles_.clear();
+    for (const Point& p : points) middles_.push_back(Middle(QPoint(p.x, p.y)));
+    DrawInPieces(painter_, middles_);
     return;
   }
   points_.clear();
   for (const Point& p : points) points_.emplace_back(p.x, p.y);
-  constexpr size_t kPiece = 32;
-  for (size_t begin = 0; begin + 1 < points_.size(); begin += kPiece - 1) {
-    const size_t count = std::min(kPiece, points_.size() - begin);
-    painter_.drawPolyline(points_.data() + begin, static_cast<int>(count));
-  }
-  current_ = points_.back();
+  DrawInPieces(painter_, points_);
 }
 
 void QtCanvas::DrawText(int32_t x, int32_t y, std::u16string_view text, Rgb colour) {
@@ -127,14 +162,17 @@ void QtCanvas::DrawText(int32_t x, int32_t y, std::u16string_view text, Rgb colo
 
 namespace {
 
-// One band of the image, painted by its own stroker.
+// One band of the image, painted by its own stroker. The band's columns [left, end) of the drawing
+// begin at the device pixels of left and end.
 class StrokerBand : public PolylineTarget {
  public:
-  StrokerBand(const PixelBuffer& pixels, int32_t left, int32_t end) : stroker_(pixels, left, end) {}
+  StrokerBand(const PixelBuffer& pixels, double ratio, int32_t left, int32_t end)
+      : pen_(ratio), stroker_(pixels, pen_.DevicePixel(left), pen_.DevicePixel(end)) {}
   void SetPen(Rgb colour, int32_t) override { colour_ = ToQRgb(colour); }
-  void Polyline(std::span<const Point> points) override { stroker_.Stroke(points, colour_); }
+  void Polyline(std::span<const Point> points) override { pen_.Stroke(stroker_, points, colour_); }
 
  private:
+  ScaledStroke pen_;
   PixelStroker stroker_;
   QRgb colour_ = 0;
 };
@@ -146,7 +184,7 @@ std::vector<std::unique_ptr<PolylineTarget>> QtCanvas::Bands(std::span<const int
   std::vector<std::unique_ptr<PolylineTarget>> bands;
   if (image_ == nullptr || penWidth != 2) return bands;
   for (size_t k = 0; k + 1 < bounds.size(); ++k) {
-    bands.push_back(std::make_unique<StrokerBand>(pixels_, bounds[k], bounds[k + 1]));
+    bands.push_back(std::make_unique<StrokerBand>(pixels_, ratio_, bounds[k], bounds[k + 1]));
   }
   return bands;
 }

@@ -1,11 +1,14 @@
 // The canvas of the screen and the printer: QPainter on a paint device (the off-screen QImage of
-// the graph area, or a printer page), without antialiasing.
+// the graph area, or a printer page), without antialiasing. On an image of a device pixel ratio
+// other than 1 (a high-DPI screen) the painter draws every length, pen and font that many device
+// pixels large, so the picture keeps its layout in the pixels of the graphs and is drawn sharp.
 #pragma once
 
 #include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <QPoint>
+#include <QPointF>
 #include <array>
 #include <functional>
 #include <memory>
@@ -14,6 +17,7 @@
 
 #include "platform/canvas.h"
 #include "raster/pixel_stroker.h"
+#include "raster/scaled_stroke.h"
 
 namespace pallvane {
 
@@ -42,8 +46,9 @@ class QtCanvas : public Canvas {
                                                      int32_t penWidth) override;
 
   // The graph surface as a new memory bitmap starts: black. The redraw fills all but its outermost
-  // pixel ring, which stays black around the graph area.
-  static QImage MakeGraphSurface(int width, int height);
+  // pixel ring, which stays black around the graph area. At a device pixel ratio other than 1 the
+  // image has that many device pixels per pixel of the graphs (rounded up) and carries the ratio.
+  static QImage MakeGraphSurface(int width, int height, double ratio = 1.0);
 
   // "MS Gothic" of the given pixel size, drawn by IPAGothic where MS Gothic is not installed.
   static QFont GraphFont(FontRole role);
@@ -54,9 +59,16 @@ class QtCanvas : public Canvas {
   std::array<QFont, 3> fonts_;  // by FontRole
   std::function<void()> present_;
   QPoint current_;
-  std::vector<QPoint> points_;  // reused by every polyline
-  QImage* image_ = nullptr;     // when painting a 32-bit image
-  PixelBuffer pixels_;          // of image_
+  // A line's middle at a device pixel ratio other than 1: a line of an odd width covers the
+  // pixels right of and below its points, as the painter draws it at a ratio of 1.
+  QPointF Middle(QPoint point) const;
+
+  std::vector<QPoint> points_;    // reused by every polyline
+  std::vector<QPointF> middles_;  // and at other ratios
+  double ratio_ = 1.0;            // device pixels per pixel of the drawing
+  ScaledStroke curvePen_;         // the 2-pixel pens on image_
+  QImage* image_ = nullptr;       // when painting a 32-bit image
+  PixelBuffer pixels_;            // of image_
   QRgb penColour_ = 0;
   int32_t penWidth_ = 1;
 };

@@ -147,29 +147,46 @@ void CDialog2::DrawDocument() {
   const HelpLayout layout = LayoutHelpDocument(view_.clientWidth);
   canvas_.fill(Qt::white);
   QPainter painter(&canvas_);
+  DrawDocumentPart(painter, layout, canvas_.rect());
+  drawnCharsPerLine_ = layout.charsPerLine;
+}
+
+void CDialog2::DrawDocumentPart(QPainter& painter, const HelpLayout& layout,
+                                const QRect& area) const {
   painter.setPen(Qt::black);
   for (const HelpTextLine& line : layout.lines) {
     const QFont& font = line.font == HelpFont::Title ? titleFont_ : bodyFont_;
+    const QFontMetrics metrics(font);
+    if (line.y > area.bottom() || line.y + metrics.height() < area.top()) continue;
     painter.setFont(font);
     // Lines are placed by their top; QPainter places text by its baseline.
-    painter.drawText(line.x, line.y + QFontMetrics(font).ascent(), ToQString(line.text));
+    painter.drawText(line.x, line.y + metrics.ascent(), ToQString(line.text));
   }
   for (const HelpPicturePlacement& placement : layout.pictures) {
     const QImage& image = pictures_[placement.picture];
     const HelpPicture& picture = HelpPictures()[placement.picture];
+    const QRect box(placement.x, placement.y, picture.width, picture.height);
+    if (!box.intersects(area)) continue;
     if (image.isNull()) {
-      painter.fillRect(placement.x, placement.y, picture.width, picture.height, kPlaceholderGrey);
+      painter.fillRect(box, kPlaceholderGrey);
     } else {
       painter.drawImage(placement.x, placement.y, image);
     }
   }
-  drawnCharsPerLine_ = layout.charsPerLine;
 }
 
 void CDialog2::PaintClientArea(const QRect& exposed) {
   QPainter painter(clientArea_);
   painter.fillRect(exposed, Qt::white);
   if (canvas_.isNull()) return;
+  if (clientArea_->devicePixelRatio() != 1.0) {
+    // On a high-DPI screen the exposed part is drawn at the screen's device pixels, as a canvas of
+    // the whole document would take that many times the memory.
+    const QPoint scroll(view_.scrollX, view_.scrollY);
+    painter.translate(-scroll);
+    DrawDocumentPart(painter, LayoutHelpDocument(view_.clientWidth), exposed.translated(scroll));
+    return;
+  }
   // The line length depends on the width: a resize that changes it redraws the document.
   if (drawnCharsPerLine_ != HelpCharsPerLine(view_.clientWidth)) DrawDocument();
   painter.drawImage(exposed.topLeft(), canvas_, exposed.translated(view_.scrollX, view_.scrollY));

@@ -1,4 +1,5 @@
-// The help window: the help document drawn once into a tall canvas and scrolled over it.
+// The help window: the help document drawn once into a tall canvas and scrolled over it; on a
+// high-DPI screen the part shown is drawn at the screen's device pixels instead.
 #pragma once
 
 #include <QDialog>
@@ -7,8 +8,10 @@
 #include <memory>
 #include <vector>
 
+#include "help/help_document.h"
 #include "help/help_view.h"
 
+class QPainter;
 class QScrollBar;
 
 namespace pallvane {
@@ -31,6 +34,8 @@ class CDialog2 : public QDialog {
  private:
   void CreateDrawingTools();
   void DrawDocument();
+  // The text lines and pictures of the document that meet `area` (document pixels).
+  void DrawDocumentPart(QPainter& painter, const HelpLayout& layout, const QRect& area) const;
   void PaintClientArea(const QRect& exposed);
   void OnBarAction(QScrollBar* bar, int action);
   void Wheel(QWheelEvent* event);
