@@ -147,12 +147,10 @@ int32_t DatasetsWith(const LoadedSet& loaded, Curve curve) {
 // Every curve of `from`, n values each, smoothed into `to` from position `at` on.
 void SmoothCurves(const LoadedSet& loaded, const CurveSeries& from, size_t n, int32_t halfWidth,
                   CurveSeries& to, size_t at) {
-  std::array<SmoothingJob, kCurveCount> jobs;
   for (int k = 0; k < kCurveCount; ++k) {
     const bool positiveOnly = k == CurveIndex(Curve::StO2) && StO2PositiveOnly(loaded);
-    jobs[k] = {{from[k].data(), n}, {to[k].data() + at, n}, positiveOnly};
+    MovingAverage({from[k].data(), n}, halfWidth, positiveOnly, {to[k].data() + at, n});
   }
-  MovingAverages(jobs, halfWidth);
 }
 
 void SmoothMeans(const LoadedSet& loaded, int32_t halfWidth, AnalysisResult& result) {

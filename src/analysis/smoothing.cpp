@@ -2,45 +2,34 @@
 
 #include <algorithm>
 #include <array>
-#include <vector>
 
 namespace pallvane {
 
 namespace {
 
-constexpr size_t kSideBySide = 8;
-
-// One running sum S per series and one count C over the window; for n >= 2N+1 this is the prefix
-// loop, the full-window loop and the suffix loop, and shorter series follow the same
-// subtract-then-add order with the window cut at both ends. Series of one length are summed side
-// by side: each sum is its own chain of dependent additions, so several keep the adder busy.
-void OrdinaryMovingAverages(std::span<const SmoothingJob* const> jobs, int32_t halfWidth) {
-  const auto n = static_cast<int32_t>(jobs.front()->x.size());
-  const size_t m = jobs.size();
-  std::array<const float*, kSideBySide> x{};
-  std::array<float*, kSideBySide> y{};
-  std::array<float, kSideBySide> sum{};
-  for (size_t s = 0; s < m; ++s) {
-    x[s] = jobs[s]->x.data();
-    y[s] = jobs[s]->y.data();
-  }
+// One running sum S and count C over the window; for n >= 2N+1 this is the prefix loop, the
+// full-window loop and the suffix loop, and shorter series follow the same subtract-then-add
+// order with the window cut at both ends.
+void OrdinaryMovingAverage(std::span<const float> x, int32_t halfWidth, std::span<float> y) {
+  const auto n = static_cast<int32_t>(x.size());
+  float sum = 0.0f;
   float count = 0.0f;
   for (int32_t i = 0; i < std::min(halfWidth, n); ++i) {
-    for (size_t s = 0; s < m; ++s) sum[s] += x[s][i];
+    sum += x[i];
     count += 1.0f;
   }
   for (int32_t j = 0; j < n; ++j) {
     const int32_t leaving = j - halfWidth - 1;
     const int32_t entering = j + halfWidth;
     if (leaving >= 0) {
-      for (size_t s = 0; s < m; ++s) sum[s] -= x[s][leaving];
+      sum -= x[leaving];
       count -= 1.0f;
     }
     if (entering < n) {
-      for (size_t s = 0; s < m; ++s) sum[s] += x[s][entering];
+      sum += x[entering];
       count += 1.0f;
     }
-    for (size_t s = 0; s < m; ++s) y[s][j] = sum[s] / count;
+    y[j] = sum / count;
   }
 }
 
@@ -86,31 +75,14 @@ void PositiveOnlyMovingAverage(std::span<const float> x, int32_t halfWidth, std:
 
 }  // namespace
 
-void MovingAverages(std::span<const SmoothingJob> jobs, int32_t halfWidth) {
-  halfWidth = std::clamp(halfWidth, 0, kMaxHalfWidth);
-  std::vector<bool> done(jobs.size(), false);
-  for (size_t first = 0; first < jobs.size(); ++first) {
-    if (done[first]) continue;
-    if (jobs[first].positiveOnly) {
-      PositiveOnlyMovingAverage(jobs[first].x, halfWidth, jobs[first].y);
-      continue;
-    }
-    // The ordinary series of this one's length, up to a group's worth.
-    std::array<const SmoothingJob*, kSideBySide> group{};
-    size_t m = 0;
-    for (size_t k = first; k < jobs.size() && m < kSideBySide; ++k) {
-      if (done[k] || jobs[k].positiveOnly || jobs[k].x.size() != jobs[first].x.size()) continue;
-      group[m++] = &jobs[k];
-      done[k] = true;
-    }
-    OrdinaryMovingAverages({group.data(), m}, halfWidth);
-  }
-}
-
 void MovingAverage(std::span<const float> x, int32_t halfWidth, bool positiveOnly,
                    std::span<float> y) {
-  const SmoothingJob job{x, y, positiveOnly};
-  MovingAverages({&job, 1}, halfWidth);
+  halfWidth = std::clamp(halfWidth, 0, kMaxHalfWidth);
+  if (positiveOnly) {
+    PositiveOnlyMovingAverage(x, halfWidth, y);
+  } else {
+    OrdinaryMovingAverage(x, halfWidth, y);
+  }
 }
 
 float DerivativeAt(std::span<const float> y, int32_t j, int32_t halfWidth, int32_t first,

@@ -16,17 +16,6 @@ inline constexpr int32_t kMaxHalfWidth = 30;
 void MovingAverage(std::span<const float> x, int32_t halfWidth, bool positiveOnly,
                    std::span<float> y);
 
-// One series for MovingAverages.
-struct SmoothingJob {
-  std::span<const float> x;
-  std::span<float> y;
-  bool positiveOnly = false;
-};
-
-// MovingAverage for several series, each with exactly the arithmetic of its own
-// call; series of one length are smoothed together, which is faster than one after the other.
-void MovingAverages(std::span<const SmoothingJob> jobs, int32_t halfWidth);
-
 // The rate of change of y at j per sample interval over the span of the smoothing window, cut to
 // [first, last]. Defined for first <= j < last.
 float DerivativeAt(std::span<const float> y, int32_t j, int32_t halfWidth, int32_t first,

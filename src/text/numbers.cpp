@@ -76,23 +76,20 @@ class DecimalReader {
   bool At(char16_t c) const { return i_ < text_.size() && text_[i_] == c; }
   bool AtDigit() const { return i_ < text_.size() && IsDigit(text_[i_]); }
 
-  // A run of digits: leading zeros count only for the place of the fraction's digits; the first
-  // 19 significant digits go into the mantissa and the others only move the power of ten.
   void ReadDigits(bool fraction) {
-    const size_t begin = i_;
-    while (AtDigit()) ++i_;
-    size_t k = begin;
-    if (decimal_.mantissa == 0) {
-      while (k < i_ && text_[k] == u'0') ++k;
-      if (fraction) decimal_.exponent -= static_cast<int>(k - begin);
+    for (; AtDigit(); ++i_) {
+      const auto digit = static_cast<uint64_t>(text_[i_] - u'0');
+      if (decimal_.mantissa == 0 && digit == 0) {
+        if (fraction) --decimal_.exponent;
+        continue;  // leading zeros are no significant digits
+      }
+      if (++decimal_.significantDigits <= 19) {
+        decimal_.mantissa = decimal_.mantissa * 10 + digit;
+        if (fraction) --decimal_.exponent;
+      } else if (!fraction) {
+        ++decimal_.exponent;
+      }
     }
-    const auto digits = static_cast<int>(i_ - k);
-    const int taken = std::clamp(19 - decimal_.significantDigits, 0, digits);
-    for (const size_t end = k + static_cast<size_t>(taken); k < end; ++k) {
-      decimal_.mantissa = decimal_.mantissa * 10 + static_cast<uint64_t>(text_[k] - u'0');
-    }
-    decimal_.significantDigits += digits;
-    decimal_.exponent += fraction ? -taken : digits - taken;
   }
 
   // An exponent counts only with at least one digit.
