@@ -41,6 +41,7 @@ set(PALLVANE_CORE_SOURCES
   src/output/stats_export.cpp
   src/output/svg_canvas.cpp
   src/platform/worker_pool.cpp
+  src/raster/curve_bands.cpp
   src/raster/pixel_stroker.cpp
   src/text/numbers.cpp
   src/text/translation.cpp
@@ -123,6 +124,7 @@ set(PALLVANE_HEADERS
   src/platform/prompts.h
   src/platform/qt/window_placement.h
   src/platform/worker_pool.h
+  src/raster/curve_bands.h
   src/raster/pixel_stroker.h
   src/text/numbers.h
   src/text/translation.h

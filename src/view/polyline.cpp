@@ -410,25 +410,44 @@ void DrawSeries(PolylineSink& sink, const PixelColumns& columns, const VerticalM
   run.End();
 }
 
-// Band k owns the pixels from the x of its first column. A line between neighbouring columns covers
-// the pixels from one left of the first column's x to the second column's x, so the band draws from
-// the column before its first to the column after the first of the next band.
-ColumnBands SplitColumns(const PixelColumns& columns, int32_t count, int32_t minColumns) {
-  const auto total = static_cast<int32_t>(columns.xs.size());
-  count = std::clamp(total / std::max(minColumns, 1), 1, std::max(count, 1));
-  ColumnBands bands;
-  bands.pixelBounds.push_back(INT32_MIN);
-  for (int32_t k = 0; k < count; ++k) {
-    const int32_t first = static_cast<int32_t>(int64_t{total} * k / count);
-    const int32_t next = static_cast<int32_t>(int64_t{total} * (k + 1) / count);
-    if (k > 0) bands.pixelBounds.push_back(columns.xs[static_cast<size_t>(first)]);
-    const bool last = k + 1 == count;
-    bands.positions.push_back(
-        {k == 0 ? INT32_MIN : columns.starts[static_cast<size_t>(first - 1)],
-         last ? INT32_MAX : columns.starts[static_cast<size_t>(std::min(next + 2, total))]});
+void SeriesBatch::Add(Rgb colour, int32_t penWidth, const SeriesSource& source,
+                      const VerticalMap& map, int32_t from, int32_t to) {
+  penWidth_ = series_.empty() || penWidth == penWidth_ ? penWidth : 0;
+  series_.push_back({colour, penWidth, source, map, from, to});
+}
+
+PixelSpan SeriesBatch::Columns() const {
+  if (columns_.xs.empty()) return {};
+  return {columns_.xs.front(), columns_.xs.back() + 1};
+}
+
+// A column's block covers its x and the pixel left of it, and the line to the next column the
+// pixels from one left of its x to the next column's x. So the stretch [left, end) needs the
+// column before its first and, after the columns it holds, the first two at or right of end.
+PositionBand SeriesBatch::PositionsOf(PixelSpan stretch) const {
+  const std::vector<int32_t>& xs = columns_.xs;
+  const auto firstAtOrRight = [&xs](int32_t x) {
+    return static_cast<size_t>(std::lower_bound(xs.begin(), xs.end(), x) - xs.begin());
+  };
+  PositionBand band;
+  if (stretch.left != INT32_MIN) {
+    const size_t first = firstAtOrRight(stretch.left);
+    if (first > 0) band.begin = columns_.starts[first - 1];
   }
-  bands.pixelBounds.push_back(INT32_MAX);
-  return bands;
+  if (stretch.end != INT32_MAX) {
+    const size_t after = firstAtOrRight(stretch.end) + 2;
+    if (after < xs.size()) band.end = columns_.starts[after];
+  }
+  return band;
+}
+
+void SeriesBatch::Draw(PolylineTarget& target, PixelSpan stretch, std::vector<Point>& room) const {
+  const PositionBand band = PositionsOf(stretch);
+  PolylineSink sink{target, room};
+  for (const Series& s : series_) {
+    target.SetPen(s.colour, s.penWidth);
+    DrawSeries(sink, columns_, s.map, s.source, s.from, s.to, band);
+  }
 }
 
 }  // namespace pallvane
