@@ -376,8 +376,38 @@ PixelColumns::PixelColumns(const HorizontalScale& horizontal) : scale(horizontal
   starts.push_back(std::max(scale.viewStart, scale.end));
 }
 
-void DrawSeries(PolylineSink& sink, const PixelColumns& columns, const VerticalMap& map,
-                const SeriesSource& source, int32_t from, int32_t to, PositionBand band) {
+namespace {
+
+// The positions [begin, end) whose points a stretch of the picture's columns draws: the stretch's
+// columns and those on either side whose lines reach into it.
+struct PositionBand {
+  int32_t begin = INT32_MIN;
+  int32_t end = INT32_MAX;
+};
+
+// A column's block covers its x and the pixel left of it, and the line to the next column the
+// pixels from one left of its x to the next column's x. So the stretch [left, end) needs the
+// column before its first and, after the columns it holds, the first two at or right of end.
+PositionBand PositionsOf(const PixelColumns& columns, PixelSpan stretch) {
+  const std::vector<int32_t>& xs = columns.xs;
+  const auto firstAtOrRight = [&xs](int32_t x) {
+    return static_cast<size_t>(std::lower_bound(xs.begin(), xs.end(), x) - xs.begin());
+  };
+  PositionBand band;
+  if (stretch.left != INT32_MIN) {
+    const size_t first = firstAtOrRight(stretch.left);
+    if (first > 0) band.begin = columns.starts[first - 1];
+  }
+  if (stretch.end != INT32_MAX) {
+    const size_t after = firstAtOrRight(stretch.end) + 2;
+    if (after < xs.size()) band.end = columns.starts[after];
+  }
+  return band;
+}
+
+// DrawSeries limited to a band: the points drawn are those of drawing everything.
+void DrawSeriesInBand(PolylineSink& sink, const PixelColumns& columns, const VerticalMap& map,
+                      const SeriesSource& source, int32_t from, int32_t to, PositionBand band) {
   const auto size = static_cast<int32_t>(source.values.size());
   if (source.derivative && (source.first < 0 || source.last >= size)) return;
   const int32_t runsFrom = std::max({from, 0, columns.scale.viewStart});
@@ -410,6 +440,13 @@ void DrawSeries(PolylineSink& sink, const PixelColumns& columns, const VerticalM
   run.End();
 }
 
+}  // namespace
+
+void DrawSeries(PolylineSink& sink, const PixelColumns& columns, const VerticalMap& map,
+                const SeriesSource& source, int32_t from, int32_t to) {
+  DrawSeriesInBand(sink, columns, map, source, from, to, {});
+}
+
 void SeriesBatch::Add(Rgb colour, int32_t penWidth, const SeriesSource& source,
                       const VerticalMap& map, int32_t from, int32_t to) {
   penWidth_ = series_.empty() || penWidth == penWidth_ ? penWidth : 0;
@@ -421,32 +458,12 @@ PixelSpan SeriesBatch::Columns() const {
   return {columns_.xs.front(), columns_.xs.back() + 1};
 }
 
-// A column's block covers its x and the pixel left of it, and the line to the next column the
-// pixels from one left of its x to the next column's x. So the stretch [left, end) needs the
-// column before its first and, after the columns it holds, the first two at or right of end.
-PositionBand SeriesBatch::PositionsOf(PixelSpan stretch) const {
-  const std::vector<int32_t>& xs = columns_.xs;
-  const auto firstAtOrRight = [&xs](int32_t x) {
-    return static_cast<size_t>(std::lower_bound(xs.begin(), xs.end(), x) - xs.begin());
-  };
-  PositionBand band;
-  if (stretch.left != INT32_MIN) {
-    const size_t first = firstAtOrRight(stretch.left);
-    if (first > 0) band.begin = columns_.starts[first - 1];
-  }
-  if (stretch.end != INT32_MAX) {
-    const size_t after = firstAtOrRight(stretch.end) + 2;
-    if (after < xs.size()) band.end = columns_.starts[after];
-  }
-  return band;
-}
-
 void SeriesBatch::Draw(PolylineTarget& target, PixelSpan stretch, std::vector<Point>& room) const {
-  const PositionBand band = PositionsOf(stretch);
+  const PositionBand band = PositionsOf(columns_, stretch);
   PolylineSink sink{target, room};
   for (const Series& s : series_) {
     target.SetPen(s.colour, s.penWidth);
-    DrawSeries(sink, columns_, s.map, s.source, s.from, s.to, band);
+    DrawSeriesInBand(sink, columns_, s.map, s.source, s.from, s.to, band);
   }
 }
 

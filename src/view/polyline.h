@@ -83,19 +83,12 @@ struct PixelColumns {
   explicit PixelColumns(const HorizontalScale& horizontal);
 };
 
-// The positions [begin, end) whose points a stretch of the picture's columns draws: the stretch's
-// columns and those on either side whose lines reach into it.
-struct PositionBand {
-  int32_t begin = INT32_MIN;
-  int32_t end = INT32_MAX;
-};
-
 // Draws the series over positions [from, to) at x = XOf(position), breaking the polyline at every
 // gap. Positions outside the stored series or the scale's window are not drawn. With thinning, the
 // column extremes are found on the values (the vertical mapping keeps their order), so only the
-// kept points are mapped. Limited to a band, the points drawn are those of drawing everything.
+// kept points are mapped.
 void DrawSeries(PolylineSink& sink, const PixelColumns& columns, const VerticalMap& map,
-                const SeriesSource& source, int32_t from, int32_t to, PositionBand band = {});
+                const SeriesSource& source, int32_t from, int32_t to);
 
 // The curves of a picture as series drawn over the same pixel columns, each with its pen, in the
 // order they were added.
@@ -120,9 +113,6 @@ class SeriesBatch : public CurveBatch {
     int32_t from = 0;
     int32_t to = 0;
   };
-
-  // The positions whose lines reach the columns of the stretch.
-  PositionBand PositionsOf(PixelSpan stretch) const;
 
   const PixelColumns& columns_;
   std::vector<Series> series_;
