@@ -75,6 +75,7 @@ class CurveBatch {
 
   // Sets each curve's pen on `target` and draws, in order, its polylines whose lines reach the
   // columns `stretch` (lines beyond it may be drawn too); `room` holds the points on the way.
+  // Several threads may draw at once, each with its own target and room.
   virtual void Draw(PolylineTarget& target, PixelSpan stretch, std::vector<Point>& room) const = 0;
 };
 
