@@ -41,6 +41,7 @@ set(PALLVANE_CORE_SOURCES
   src/output/stats_export.cpp
   src/output/svg_canvas.cpp
   src/platform/worker_pool.cpp
+  src/raster/curve_bands.cpp
   src/raster/pixel_stroker.cpp
   src/raster/scaled_stroke.cpp
   src/text/numbers.cpp
@@ -124,6 +125,7 @@ set(PALLVANE_HEADERS
   src/platform/prompts.h
   src/platform/qt/window_placement.h
   src/platform/worker_pool.h
+  src/raster/curve_bands.h
   src/raster/pixel_stroker.h
   src/raster/scaled_stroke.h
   src/text/numbers.h

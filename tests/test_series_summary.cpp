@@ -2,9 +2,11 @@
 // the summaries follow every recompute, and they stay small beside the series.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "analysis/comparison.h"
@@ -87,22 +89,32 @@ TEST(SeriesSummary, StretchesFromBlocksEqualReadingEveryValue) {
   }
 }
 
-// The differences v[j + n + 1] - v[j - n] of whole blocks, where both samples exist.
+// The differences v[j + n + 1] - v[j - n] of whole blocks, where both samples exist: in series
+// whose blocks are read four at a time in the middle and one by one near the ends, of lengths that
+// leave blocks over after the groups of four, and too short for any difference.
 TEST(SeriesSummary, DifferenceBlocksHoldTheDifferencesOfTheirPositions) {
   std::mt19937 rng(12);
   std::uniform_real_distribution<float> level(-1.0f, 1.0f);
-  std::vector<float> v(20000);
-  for (float& x : v) x = level(rng);
-  for (const int32_t n : {0, 5, 30}) {
-    SeriesSummary summary;
-    Summarise(v, n, summary);
-    EXPECT_EQ(summary.differenceHalfWidth, n);
-    std::vector<float> d(v.size(), std::numeric_limits<float>::quiet_NaN());
-    for (size_t j = n; j + n + 1 < v.size(); ++j) d[j] = v[j + n + 1] - v[j - n];
-    for (const auto& [begin, end] : {std::pair{n, 19999 - n}, {1000, 9000}, {4095, 4097}}) {
-      ASSERT_TRUE(
-          SameRange(FromBlocks(d, summary.differences, begin, end), OneByOne(d, begin, end)))
-          << n << ": " << begin << " .. " << end;
+  for (const int32_t length : {40, 130, 20000, 20013}) {
+    std::vector<float> v(static_cast<size_t>(length));
+    for (float& x : v) x = level(rng);
+    for (const int32_t n : {0, 5, 30}) {
+      SeriesSummary summary;
+      Summarise(v, n, summary);
+      EXPECT_EQ(summary.differenceHalfWidth, n);
+      std::vector<float> d(v.size(), std::numeric_limits<float>::quiet_NaN());
+      for (size_t j = n; j + n + 1 < v.size(); ++j) d[j] = v[j + n + 1] - v[j - n];
+      // Those that fit the series: the whole, where every difference exists, and two inside.
+      const std::array<std::pair<int32_t, int32_t>, 4> stretches{
+          {{0, length}, {n, length - n - 1}, {1000, 9000}, {4095, 4097}}};
+      for (const auto& [begin, end] : stretches) {
+        if (begin >= end || end > length) continue;
+        ASSERT_TRUE(
+            SameRange(FromBlocks(d, summary.differences, begin, end), OneByOne(d, begin, end)))
+            << length << " " << n << ": " << begin << " .. " << end;
+        ASSERT_TRUE(SameRange(FromBlocks(v, summary.values, begin, end), OneByOne(v, begin, end)))
+            << length << " " << n << ": values " << begin << " .. " << end;
+      }
     }
   }
 }

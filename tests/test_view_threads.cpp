@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <memory>
 #include <random>
 #include <stdexcept>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "analysis/comparison.h"
 #include "analysis/recompute.h"
 #include "platform/worker_pool.h"
+#include "raster/curve_bands.h"
 #include "raster/pixel_stroker.h"
 #include "test_analysis_support.h"
 #include "view/graph_view.h"
@@ -36,23 +36,24 @@ TEST(WorkerPool, RunsEveryPartOnceAndHandsOnAFailure) {
   EXPECT_EQ(ended, 7);  // the other parts still ran to their end
 }
 
-// Curves stroked into plain pixels: each band through a stroker of its own when bands are offered,
-// else one stroker per polyline. Lines and texts are left out.
+// Curves stroked into plain pixels: in bands on a pool's threads, each through a stroker of its
+// own, or else one stroker per polyline. Lines and texts are left out.
 class PixelCanvas : public Canvas {
  public:
-  PixelCanvas(int32_t width, int32_t height, bool offerBands)
+  // Without a pool, no bands.
+  PixelCanvas(int32_t width, int32_t height, WorkerPool* pool)
       : pixels_(static_cast<size_t>(width) * static_cast<size_t>(height), 0),
         buffer_{pixels_.data(), width, height, width},
-        offerBands_(offerBands) {}
+        pool_(pool) {}
 
   void FillRect(int32_t left, int32_t top, int32_t right, int32_t bottom, Rgb colour) override {
     for (int32_t y = std::max(top, 0); y < std::min(bottom, buffer_.height); ++y) {
       for (int32_t x = std::max(left, 0); x < std::min(right, buffer_.width); ++x) {
-        pixels_[static_cast<size_t>(y * buffer_.stride + x)] = Pixel(colour);
+        pixels_[static_cast<size_t>(y * buffer_.stride + x)] = PixelOf(colour);
       }
     }
   }
-  void SetPen(Rgb colour, int32_t) override { colour_ = Pixel(colour); }
+  void SetPen(Rgb colour, int32_t) override { colour_ = PixelOf(colour); }
   void SetFont(FontRole) override {}
   void MoveTo(int32_t, int32_t) override {}
   void LineTo(int32_t, int32_t) override {}
@@ -61,41 +62,23 @@ class PixelCanvas : public Canvas {
   }
   void DrawText(int32_t, int32_t, std::u16string_view, Rgb) override {}
   void Present() override {}
-  std::vector<std::unique_ptr<PolylineTarget>> Bands(std::span<const int32_t> bounds,
-                                                     int32_t) override {
-    std::vector<std::unique_ptr<PolylineTarget>> bands;
-    if (!offerBands_) return bands;
-    for (size_t k = 0; k + 1 < bounds.size(); ++k) {
-      bands.push_back(std::make_unique<Band>(buffer_, bounds[k], bounds[k + 1]));
-    }
-    return bands;
+  void DrawCurves(const CurveBatch& batch, std::vector<Point>& room) override {
+    if (pool_ == nullptr) return Canvas::DrawCurves(batch, room);
+    StrokeInBands(buffer_, 1.0, batch, *pool_, room);
   }
 
   const std::vector<uint32_t>& pixels() const { return pixels_; }
 
  private:
-  static uint32_t Pixel(Rgb colour) {
-    return 0xff000000u | uint32_t{colour.red} << 16 | uint32_t{colour.green} << 8 | colour.blue;
-  }
-  class Band : public PolylineTarget {
-   public:
-    Band(const PixelBuffer& buffer, int32_t left, int32_t end) : stroker_(buffer, left, end) {}
-    void SetPen(Rgb colour, int32_t) override { colour_ = Pixel(colour); }
-    void Polyline(std::span<const Point> points) override { stroker_.Stroke(points, colour_); }
-
-   private:
-    PixelStroker stroker_;
-    uint32_t colour_ = 0;
-  };
-
   std::vector<uint32_t> pixels_;
   PixelBuffer buffer_;
-  bool offerBands_;
+  WorkerPool* pool_;
   uint32_t colour_ = 0;
 };
 
 // A comparison frame of long recordings (their columns read from block summaries) drawn band by
-// band on the pool's threads equals the frame drawn on one canvas polyline by polyline.
+// band on a pool's threads (the drawing pool's, and four bands on a pool of its own) equals the
+// frame drawn on one canvas polyline by polyline.
 TEST(ThreadedFrame, BandsOnThePoolGiveThePixelsOfOneCanvas) {
   std::mt19937 rng(8);
   std::normal_distribution<float> hb(0.0f, 0.05f);
@@ -118,14 +101,16 @@ TEST(ThreadedFrame, BandsOnThePoolGiveThePixelsOfOneCanvas) {
     AnalysisResult result;
     RecomputeAnalysis(loaded, result, 0, true, inputs.choices);
     view.viewEnd = result.resultLength;
-    const auto draw = [&](bool bands) {
-      PixelCanvas canvas(geometry.graphWidth, geometry.graphHeight, bands);
+    const auto draw = [&](WorkerPool* pool) {
+      PixelCanvas canvas(geometry.graphWidth, geometry.graphHeight, pool);
       RenderState state;
       RenderGraphs(0, {loaded, result, view, geometry}, inputs, state, canvas);
       return canvas.pixels();
     };
-    const std::vector<uint32_t> single = draw(false);
-    EXPECT_TRUE(draw(true) == single) << "curve mode " << curveMode;
+    const std::vector<uint32_t> single = draw(nullptr);
+    EXPECT_TRUE(draw(&DrawingPool()) == single) << "curve mode " << curveMode;
+    WorkerPool fourBands(3);
+    EXPECT_TRUE(draw(&fourBands) == single) << "curve mode " << curveMode << ", four bands";
     const auto white = static_cast<size_t>(std::count(single.begin(), single.end(), 0xffffffffu));
     EXPECT_GT(single.size() - white, 100000u);
   }

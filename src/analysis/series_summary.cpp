@@ -1,6 +1,8 @@
 #include "analysis/series_summary.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <limits>
 
 namespace pallvane {
@@ -8,40 +10,130 @@ namespace {
 
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
-// The finest blocks of the values one(j) at positions [0, positions), only [validBegin, validEnd)
-// of which exist; lanes(j) gives the four from j.
+// The lowest of each of four sets of lanes in one vector: lanes are transposed pairwise and
+// halved twice, so four blocks share the steps that one block's lanes would take alone. The lanes
+// hold numbers or infinities only, whose order min and max do not mind.
+FloatLanes LowestLanesOfFour(FloatLanes a, FloatLanes b, FloatLanes c, FloatLanes d) {
+  const FloatLanes ab =
+      LowerOf(__builtin_shufflevector(a, b, 0, 4, 1, 5), __builtin_shufflevector(a, b, 2, 6, 3, 7));
+  const FloatLanes cd =
+      LowerOf(__builtin_shufflevector(c, d, 0, 4, 1, 5), __builtin_shufflevector(c, d, 2, 6, 3, 7));
+  return LowerOf(__builtin_shufflevector(ab, cd, 0, 1, 4, 5),
+                 __builtin_shufflevector(ab, cd, 2, 3, 6, 7));
+}
+
+FloatLanes HighestLanesOfFour(FloatLanes a, FloatLanes b, FloatLanes c, FloatLanes d) {
+  const FloatLanes ab = HigherOf(__builtin_shufflevector(a, b, 0, 4, 1, 5),
+                                 __builtin_shufflevector(a, b, 2, 6, 3, 7));
+  const FloatLanes cd = HigherOf(__builtin_shufflevector(c, d, 0, 4, 1, 5),
+                                 __builtin_shufflevector(c, d, 2, 6, 3, 7));
+  return HigherOf(__builtin_shufflevector(ab, cd, 0, 1, 4, 5),
+                  __builtin_shufflevector(ab, cd, 2, 3, 6, 7));
+}
+
+// Lane by lane lowest and highest of a run of values, NaN passed over.
+struct LaneRange {
+  FloatLanes low = FloatLanes{} + kInfinity;
+  FloatLanes high = FloatLanes{} - kInfinity;
+  void Widen(FloatLanes v) {
+    low = LowerOf(v, low);
+    high = HigherOf(v, high);
+  }
+};
+
+void StoreLanes(FloatLanes lanes, float* out) {
+  std::memcpy(out, &lanes, sizeof lanes);
+}
+
+// Four whole finest blocks from position `begin` straight through their lanes: the values and,
+// with kDifferences, the differences v[j + n + 1] - v[j - n], which must all exist.
+template <bool kDifferences>
+void FourWholeBlocks(const float* v, int32_t begin, int32_t n, BlockExtremes& values,
+                     BlockExtremes* differences) {
+  std::array<LaneRange, 4> value, difference;
+  for (int32_t q = 0; q < 4; ++q) {
+    const int32_t from = begin + q * kFinestBlock;
+    for (int32_t j = from; j < from + kFinestBlock; j += kLanes) {
+      value[q].Widen(LoadLanes(v + j));
+      if constexpr (kDifferences) {
+        difference[q].Widen(LoadLanes(v + j + n + 1) - LoadLanes(v + j - n));
+      }
+    }
+  }
+  const auto store = [begin](const std::array<LaneRange, 4>& r, BlockExtremes& out) {
+    const auto b = static_cast<size_t>(begin / kFinestBlock);
+    StoreLanes(LowestLanesOfFour(r[0].low, r[1].low, r[2].low, r[3].low), out.lows.data() + b);
+    StoreLanes(HighestLanesOfFour(r[0].high, r[1].high, r[2].high, r[3].high),
+               out.highs.data() + b);
+  };
+  store(value, values);
+  if constexpr (kDifferences) store(difference, *differences);
+}
+
+// One finest block b of the values one(j), only [validBegin, validEnd) of which exist.
 template <typename Lanes, typename One>
-void FinestBlocks(int32_t positions, int32_t validBegin, int32_t validEnd, Lanes lanes, One one,
-                  BlockExtremes& out) {
-  const int32_t count = positions / kFinestBlock;
+void OneBlock(int32_t b, int32_t validBegin, int32_t validEnd, Lanes lanes, One one,
+              BlockExtremes& out) {
+  const int32_t begin = std::max(b * kFinestBlock, validBegin);
+  const int32_t end = std::min((b + 1) * kFinestBlock, validEnd);
+  ValueRange range{kInfinity, -kInfinity};
+  if (begin < end) {
+    WidenOver(
+        range, end - begin, [&](int32_t j) { return lanes(begin + j); },
+        [&](int32_t j) { return one(begin + j); });
+  }
+  out.lows[static_cast<size_t>(b)] = range.low;
+  out.highs[static_cast<size_t>(b)] = range.high;
+}
+
+void SizeFinest(int32_t count, BlockExtremes& out) {
   out.size = kFinestBlock;
   out.lows.resize(static_cast<size_t>(count));
   out.highs.resize(static_cast<size_t>(count));
-  const FloatLanes infinity = FloatLanes{} + kInfinity;
-  for (int32_t b = 0; b < count; ++b) {
-    const int32_t begin = std::max(b * kFinestBlock, validBegin);
-    const int32_t end = std::min((b + 1) * kFinestBlock, validEnd);
-    ValueRange range{kInfinity, -kInfinity};
-    if (end - begin == kFinestBlock) {  // the common whole block: straight through its lanes
-      FloatLanes low = infinity, high = -infinity;
-      for (int32_t j = begin; j < end; j += kLanes) {
-        const FloatLanes v = lanes(j);
-        low = LowerOf(v, low);
-        high = HigherOf(v, high);
-      }
-      range = {LowestLane(low), HighestLane(high)};
-    } else if (begin < end) {
-      WidenOver(
-          range, end - begin, [&](int32_t j) { return lanes(begin + j); },
-          [&](int32_t j) { return one(begin + j); });
-    }
-    out.lows[static_cast<size_t>(b)] = range.low;
-    out.highs[static_cast<size_t>(b)] = range.high;
+}
+
+// The finest blocks of the values of v[0, positions) and, where n >= 0, of their differences, in
+// one pass over the series: the blocks in which every difference exists four at a time, the
+// others one by one.
+void FinestBlocks(const float* v, int32_t positions, int32_t n, BlockExtremes& values,
+                  BlockExtremes* differences) {
+  const int32_t count = positions / kFinestBlock;
+  SizeFinest(count, values);
+  // Blocks [wholeFirst, wholeEnd) hold only positions whose differences exist: [n, positions - n -
+  // 1).
+  int32_t wholeFirst = 0, wholeEnd = count;
+  if (differences != nullptr) {
+    SizeFinest(count, *differences);
+    wholeFirst = std::min((n + kFinestBlock - 1) / kFinestBlock, count);
+    wholeEnd = std::max(wholeFirst, std::min(count, (positions - n - 1) / kFinestBlock));
   }
+  const auto valueLanes = [v](int32_t j) { return LoadLanes(v + j); };
+  const auto value = [v](int32_t j) { return v[j]; };
+  const auto differenceLanes = [v, n](int32_t j) {
+    return LoadLanes(v + j + n + 1) - LoadLanes(v + j - n);
+  };
+  const auto difference = [v, n](int32_t j) { return v[j + n + 1] - v[j - n]; };
+  const auto single = [&](int32_t b) {
+    OneBlock(b, 0, positions, valueLanes, value, values);
+    if (differences != nullptr) {
+      OneBlock(b, n, positions - n - 1, differenceLanes, difference, *differences);
+    }
+  };
+  int32_t b = 0;
+  for (; b < wholeFirst; ++b) single(b);
+  for (; b + 4 <= wholeEnd; b += 4) {
+    if (differences != nullptr) {
+      FourWholeBlocks<true>(v, b * kFinestBlock, n, values, differences);
+    } else {
+      FourWholeBlocks<false>(v, b * kFinestBlock, n, values, differences);
+    }
+  }
+  for (; b < count; ++b) single(b);
 }
 
 // Coarser levels from the finest, while a level holds one block of the next.
 void CoarserBlocks(BlockLevels& levels) {
+  static_assert(kBlocksPerBlock % kLanes == 0);
   size_t level = 0;
   for (; levels[level].lows.size() >= static_cast<size_t>(kBlocksPerBlock); ++level) {
     if (levels.size() <= level + 1) levels.emplace_back();
@@ -52,37 +144,18 @@ void CoarserBlocks(BlockLevels& levels) {
     coarse.lows.resize(count);
     coarse.highs.resize(count);
     for (size_t b = 0; b < count; ++b) {
-      const auto from = static_cast<ptrdiff_t>(b * kBlocksPerBlock);
-      coarse.lows[b] =
-          *std::min_element(fine.lows.begin() + from, fine.lows.begin() + from + kBlocksPerBlock);
-      coarse.highs[b] =
-          *std::max_element(fine.highs.begin() + from, fine.highs.begin() + from + kBlocksPerBlock);
+      const float* lows = fine.lows.data() + b * kBlocksPerBlock;
+      const float* highs = fine.highs.data() + b * kBlocksPerBlock;
+      LaneRange range;
+      for (int32_t j = 0; j < kBlocksPerBlock; j += kLanes) {
+        range.low = LowerOf(LoadLanes(lows + j), range.low);
+        range.high = HigherOf(LoadLanes(highs + j), range.high);
+      }
+      coarse.lows[b] = LowestLane(range.low);
+      coarse.highs[b] = HighestLane(range.high);
     }
   }
   levels.resize(level + 1);
-}
-
-void SummariseValues(std::span<const float> series, BlockLevels& levels) {
-  const auto positions = static_cast<int32_t>(series.size());
-  if (positions < kFinestBlock) return levels.clear();
-  levels.resize(std::max<size_t>(levels.size(), 1));
-  const float* v = series.data();
-  FinestBlocks(
-      positions, 0, positions, [v](int32_t j) { return LoadLanes(v + j); },
-      [v](int32_t j) { return v[j]; }, levels[0]);
-  CoarserBlocks(levels);
-}
-
-void SummariseDifferences(std::span<const float> series, int32_t n, BlockLevels& levels) {
-  const auto positions = static_cast<int32_t>(series.size());
-  if (positions < kFinestBlock) return levels.clear();
-  levels.resize(std::max<size_t>(levels.size(), 1));
-  const float* v = series.data();
-  FinestBlocks(
-      positions, n, positions - n - 1,
-      [=](int32_t j) { return LoadLanes(v + j + n + 1) - LoadLanes(v + j - n); },
-      [=](int32_t j) { return v[j + n + 1] - v[j - n]; }, levels[0]);
-  CoarserBlocks(levels);
 }
 
 size_t LevelBytes(const BlockLevels& levels) {
@@ -101,10 +174,23 @@ size_t SeriesSummary::Bytes() const {
 
 void Summarise(std::span<const float> series, int32_t halfWidth, SeriesSummary& summary) {
   summary.positions = series.size();
-  SummariseValues(series, summary.values);
   summary.differenceHalfWidth = halfWidth;
-  if (halfWidth < 0) return summary.differences.clear();
-  SummariseDifferences(series, halfWidth, summary.differences);
+  const auto positions = static_cast<int32_t>(series.size());
+  if (positions < kFinestBlock) {
+    summary.values.clear();
+    summary.differences.clear();
+    return;
+  }
+  summary.values.resize(std::max<size_t>(summary.values.size(), 1));
+  if (halfWidth < 0) {
+    summary.differences.clear();
+  } else {
+    summary.differences.resize(std::max<size_t>(summary.differences.size(), 1));
+  }
+  FinestBlocks(series.data(), positions, halfWidth, summary.values[0],
+               halfWidth < 0 ? nullptr : &summary.differences[0]);
+  CoarserBlocks(summary.values);
+  if (halfWidth >= 0) CoarserBlocks(summary.differences);
 }
 
 void SummariseCurves(const std::array<std::vector<float>, kCurveCount>& series,

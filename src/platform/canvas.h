@@ -5,7 +5,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -55,6 +54,31 @@ class PolylineTarget {
   virtual void Polyline(std::span<const Point> points) = 0;
 };
 
+// The pixel columns [left, end).
+struct PixelSpan {
+  int32_t left = 0;
+  int32_t end = 0;
+};
+
+// The curves of a picture in drawing order, each with its own pen, given over any stretch of pixel
+// columns: what a target clipped to neighbouring stretches draws of each equals what one target
+// draws of the whole.
+class CurveBatch {
+ public:
+  virtual ~CurveBatch() = default;
+
+  // The width of every curve's pen, or 0 where they differ.
+  virtual int32_t PenWidth() const = 0;
+
+  // The columns the curves' points lie in, for splitting the work.
+  virtual PixelSpan Columns() const = 0;
+
+  // Sets each curve's pen on `target` and draws, in order, its polylines whose lines reach the
+  // columns `stretch` (lines beyond it may be drawn too); `room` holds the points on the way.
+  // Several threads may draw at once, each with its own target and room.
+  virtual void Draw(PolylineTarget& target, PixelSpan stretch, std::vector<Point>& room) const = 0;
+};
+
 class Canvas : public PolylineTarget {
  public:
   // Fills left <= x < right, top <= y < bottom.
@@ -75,15 +99,10 @@ class Canvas : public PolylineTarget {
   // The finished picture is complete; a screen surface shows it in one step.
   virtual void Present() = 0;
 
-  // Targets for polylines of pens `penWidth` wide in the vertical bands [bounds[k], bounds[k + 1])
-  // of the picture, which may all draw at once, each on its own thread; what a target draws is
-  // clipped to its band. Until the last target is gone nothing else is drawn on this canvas (a
-  // target may keep what it painted). Empty when the canvas cannot do this.
-  virtual std::vector<std::unique_ptr<PolylineTarget>> Bands(std::span<const int32_t> bounds,
-                                                             int32_t penWidth) {
-    static_cast<void>(bounds);
-    static_cast<void>(penWidth);
-    return {};
+  // Draws the batch's curves, with `room` for their points. Here in one go; a canvas that can
+  // splits the columns into bands that several threads draw at once.
+  virtual void DrawCurves(const CurveBatch& batch, std::vector<Point>& room) {
+    batch.Draw(*this, {INT32_MIN, INT32_MAX}, room);
   }
 };
 

@@ -36,8 +36,8 @@ inline bool TaskStartShown(const GraphFrame& frame) {
 int32_t SelectedTaskStartTime(const AnalysisResult& result);
 
 // The lower graph: the task end, RESET and numbered marks of dataset `index`, and the curves of
-// the selected series (limited to a band of the picture, those points of drawing them all).
+// the selected series, added to the picture's batch.
 void DrawSelectedEventLines(Canvas& canvas, const GraphFrame& frame, int32_t index);
-void DrawSelectedCurves(PolylineSink& sink, const GraphFrame& frame, PositionBand band = {});
+void AddSelectedCurves(SeriesBatch& batch, const GraphFrame& frame);
 
 }  // namespace pallvane

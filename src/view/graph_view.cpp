@@ -7,7 +7,6 @@
 
 #include "analysis/smoothing.h"
 #include "text/translation.h"
-#include "platform/worker_pool.h"
 #include "view/curve_marks.h"
 #include "view/drawing_tools.h"
 #include "view/graph_frame.h"
@@ -71,7 +70,8 @@ void DrawSubjectAndStart(Canvas& canvas, const GraphScene& scene, const GraphInp
     canvas.DrawText(120, 27, text, kTextGrey);
   }
   if (!start.empty()) {
-    const int32_t x = subject.empty() || subjectWidth < 11 ? 260 : kHeaderUnitWidth * subjectWidth + 160;
+    const int32_t x =
+        subject.empty() || subjectWidth < 11 ? 260 : kHeaderUnitWidth * subjectWidth + 160;
     canvas.DrawText(x, 27, std::u16string(Tr(PALLVANE_TR("Graph", "測定開始 "))) + start,
                     kTextGrey);
   }
@@ -133,9 +133,9 @@ VisibleRange VisibleRangeOf(const Recording& dataset, const GraphFrame& frame) {
   return range;
 }
 
-void DrawComparisonCurve(PolylineSink& sink, const GraphFrame& frame, Curve curve,
-                         const VerticalMap& map, const std::array<VisibleRange, kMaxLoaded>& ranges,
-                         PositionBand band) {
+void AddComparisonCurve(SeriesBatch& batch, const GraphFrame& frame, Curve curve,
+                        const VerticalMap& map,
+                        const std::array<VisibleRange, kMaxLoaded>& ranges) {
   const LoadedSet& loaded = frame.scene.loaded;
   // Series the last recompute built: in comparison mode one per recording.
   const auto built = static_cast<int32_t>(frame.scene.result.comparison.size());
@@ -144,7 +144,6 @@ void DrawComparisonCurve(PolylineSink& sink, const GraphFrame& frame, Curve curv
     const Recording& dataset = loaded.recordings[ds];
     const int32_t first = frame.scene.result.alignIndex - dataset.taskStartIndex;
     const int32_t last = first + dataset.sampleCount() - 1;
-    SelectPen(sink.canvas, CurvePen(curve, ds == frame.selected || ds == frame.highlighted));
     const AnalysisResult& result = frame.scene.result;
     const std::vector<float>& values =
         result.comparison[static_cast<size_t>(ds)][CurveIndex(curve)];
@@ -160,14 +159,14 @@ void DrawComparisonCurve(PolylineSink& sink, const GraphFrame& frame, Curve curv
                                values)
                    : nullptr};
     const int32_t end = frame.derivative ? std::min(ranges[ds].end, last) : ranges[ds].end;
-    DrawSeries(sink, frame.columns, map, source, ranges[ds].first, end, band);
+    const Pen pen = CurvePen(curve, ds == frame.selected || ds == frame.highlighted);
+    batch.Add(pen.colour, pen.width, source, map, ranges[ds].first, end);
   }
 }
 
-void DrawMeanCurve(PolylineSink& sink, const GraphFrame& frame, Curve curve, const VerticalMap& map,
-                   PositionBand band) {
+void AddMeanCurve(SeriesBatch& batch, const GraphFrame& frame, Curve curve,
+                  const VerticalMap& map) {
   const AnalysisResult& result = frame.scene.result;
-  SelectPen(sink.canvas, CurvePen(curve, true));
   const std::vector<float>& values = result.smoothMean[CurveIndex(curve)];
   const SeriesSource source{values,
                             frame.derivative,
@@ -176,10 +175,11 @@ void DrawMeanCurve(PolylineSink& sink, const GraphFrame& frame, Curve curve, con
                             result.resultLength - 1,
                             HasGaps(frame.scene.loaded, curve),
                             SummaryOf(result.meanSummary[CurveIndex(curve)], values)};
-  DrawSeries(sink, frame.columns, map, source, frame.scale.viewStart, frame.scale.end, band);
+  const Pen pen = CurvePen(curve, true);
+  batch.Add(pen.colour, pen.width, source, map, frame.scale.viewStart, frame.scale.end);
 }
 
-void DrawUpperCurves(PolylineSink& sink, const GraphFrame& frame, PositionBand band) {
+void AddUpperCurves(SeriesBatch& batch, const GraphFrame& frame) {
   const GraphScene& scene = frame.scene;
   std::array<VisibleRange, kMaxLoaded> ranges{};
   for (int32_t ds = 0; ds < scene.loaded.count(); ++ds) {
@@ -192,36 +192,11 @@ void DrawUpperCurves(PolylineSink& sink, const GraphFrame& frame, PositionBand b
         UpperCurveMap(curve, frame.kind, centred, scene.geometry, scene.view.verticalOffset,
                       scene.view.zoomFactor, frame.placement);
     if (frame.comparison) {
-      DrawComparisonCurve(sink, frame, curve, map, ranges, band);
+      AddComparisonCurve(batch, frame, curve, map, ranges);
     } else {
-      DrawMeanCurve(sink, frame, curve, map, band);
+      AddMeanCurve(batch, frame, curve, map);
     }
   }
-}
-
-// Below this many columns a band is not worth a thread.
-constexpr int32_t kMinBandColumns = 128;
-
-// Curves band by band on the drawing pool's threads, as far as the canvas offers bands: every band
-// draws all curves in order over its own columns, so the picture is that of drawing them in one
-// go. drawCurves(sink, band) draws the curves of one band.
-template <typename DrawCurves>
-void DrawCurvesInBands(Canvas& canvas, const GraphFrame& frame, std::vector<Point>& pointBuffer,
-                       const DrawCurves& drawCurves) {
-  WorkerPool& pool = DrawingPool();
-  const ColumnBands bands = SplitColumns(frame.columns, pool.Parallelism(), kMinBandColumns);
-  const std::vector<std::unique_ptr<PolylineTarget>> targets =
-      canvas.Bands(bands.pixelBounds, kCurvePenWidth);
-  if (targets.size() != bands.positions.size()) {
-    PolylineSink sink{canvas, pointBuffer};
-    return drawCurves(sink, PositionBand{});
-  }
-  std::vector<std::vector<Point>> buffers(targets.size() - 1);
-  pool.Run(static_cast<int32_t>(targets.size()), [&](int32_t k) {
-    const auto band = static_cast<size_t>(k);
-    PolylineSink sink{*targets[band], band == 0 ? pointBuffer : buffers[band - 1]};
-    drawCurves(sink, bands.positions[band]);
-  });
 }
 
 UpperScaleInputs ScaleInputsOf(const GraphFrame& frame) {
@@ -278,11 +253,11 @@ void DrawData(Canvas& canvas, const GraphScene& scene, const GraphInputs& inputs
   DrawTimeAxes(canvas, frame, clocks);
   DrawSelectedEventLines(canvas, frame, index);
   DrawTaskStart(canvas, frame);
-  // The curves of both graphs share the columns, so the bands draw the lower graph's too.
-  DrawCurvesInBands(canvas, frame, pointBuffer, [&frame](PolylineSink& sink, PositionBand band) {
-    DrawUpperCurves(sink, frame, band);
-    DrawSelectedCurves(sink, frame, band);
-  });
+  // The curves of both graphs share the columns: one batch holds them all.
+  SeriesBatch batch(frame.columns);
+  AddUpperCurves(batch, frame);
+  AddSelectedCurves(batch, frame);
+  canvas.DrawCurves(batch, pointBuffer);
 }
 
 void DrawUnitLabels(Canvas& canvas, const GraphGeometry& g, bool hasStO2,
@@ -346,9 +321,9 @@ void DrawUpperGraph(Canvas& canvas, const GraphScene& scene, const GraphInputs& 
       ComputeClockOffsets(scene.loaded, scene.result, ShownDataset(scene.loaded, inputs));
   DrawUpperTimeAxis(canvas, frame, clocks);
   if (TaskStartShown(frame)) DrawUpperTaskStart(canvas, frame, taskStartPen);
-  DrawCurvesInBands(canvas, frame, pointBuffer, [&frame](PolylineSink& sink, PositionBand band) {
-    DrawUpperCurves(sink, frame, band);
-  });
+  SeriesBatch batch(frame.columns);
+  AddUpperCurves(batch, frame);
+  canvas.DrawCurves(batch, pointBuffer);
 }
 
 int32_t HeaderTextWidth(std::u16string_view text) {

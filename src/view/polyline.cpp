@@ -9,60 +9,52 @@
 
 #include "analysis/float_lanes.h"
 #include "analysis/series_summary.h"
-#include "analysis/smoothing.h"
 
 namespace pallvane {
 namespace {
 
 bool scalarColumnWork = false;
 
-// The derivative at [begin, end) into out. At the inner positions the span is the whole window,
-// so one expression serves them; it gives exactly what DerivativeAt gives.
-void DeriveInto(const SeriesSource& source, int32_t begin, int32_t end, float* out) {
-  const int32_t n = source.halfWidth;
-  const int32_t innerBegin = std::clamp(source.first + n, begin, end);
-  const int32_t innerEnd = std::clamp(source.last - n, innerBegin, end);
-  const float* y = source.values.data();
-  const auto divisor = static_cast<float>(2 * n + 1);
-  const auto inner = [&](int32_t j) { out[j - begin] = (y[j + n + 1] - y[j - n]) / divisor; };
-  const auto edge = [&](int32_t j) {
-    out[j - begin] = DerivativeAt(source.values, j, n, source.first, source.last);
+// Widens `range` by the series' values at [begin, end), from the blocks of its summary where a
+// stretch holds whole ones.
+[[gnu::always_inline]] inline void WidenByValues(ValueRange& range, const SeriesSource& source,
+                                                 int32_t begin, int32_t end) {
+  const float* v = source.values.data();
+  const auto scan = [v](ValueRange& widened, int32_t from, int32_t to) {
+    WidenOver(
+        widened, to - from, [v, from](int32_t j) { return LoadLanes(v + from + j); },
+        [v, from](int32_t j) { return v[from + j]; });
   };
-  for (int32_t j = begin; j < innerBegin; ++j) edge(j);
-  int32_t j = innerBegin;
-  for (; j + kLanes <= innerEnd; j += kLanes) {
-    const FloatLanes derived = (LoadLanes(y + j + n + 1) - LoadLanes(y + j - n)) / divisor;
-    std::memcpy(out + (j - begin), &derived, sizeof derived);
-  }
-  for (; j < innerEnd; ++j) inner(j);
-  for (j = innerEnd; j < end; ++j) edge(j);
+  if (source.summary == nullptr || end - begin < 2 * kFinestBlock) return scan(range, begin, end);
+  WidenByBlocks(range, source.summary->values, begin, end, scan);
 }
 
-// The lowest and the highest of values[0, count), count >= 1.
-[[gnu::always_inline]] inline ValueRange RangeOf(const float* values, int32_t count) {
-  ValueRange range{values[0], values[0]};
-  WidenOver(
-      range, count, [values](int32_t j) { return LoadLanes(values + j); },
-      [values](int32_t j) { return values[j]; });
-  return range;
-}
-
-// The lowest and the highest of the series' values at [begin, end), begin < end, from the blocks
-// of its summary where a stretch holds whole ones.
+// The lowest and the highest of the series' values at [begin, end), begin < end.
 [[gnu::always_inline]] inline ValueRange RangeOfValues(const SeriesSource& source, int32_t begin,
                                                        int32_t end) {
-  const float* v = source.values.data();
-  if (source.summary == nullptr || end - begin < 2 * kFinestBlock) {
-    return RangeOf(v + begin, end - begin);
-  }
-  ValueRange range{v[begin], v[begin]};
-  WidenByBlocks(range, source.summary->values, begin, end,
-                [v](ValueRange& widened, int32_t from, int32_t to) {
-                  WidenOver(
-                      widened, to - from, [v, from](int32_t j) { return LoadLanes(v + from + j); },
-                      [v, from](int32_t j) { return v[from + j]; });
-                });
+  const float first = source.values[static_cast<size_t>(begin)];
+  ValueRange range{first, first};
+  WidenByValues(range, source, begin, end);
   return range;
+}
+
+// The first position of [from, end) whose stored value is a gap (<= 0), or end: whole blocks of the
+// summary without one are passed over.
+int32_t NextGap(const SeriesSource& source, int32_t from, int32_t end) {
+  const float* v = source.values.data();
+  const BlockExtremes* blocks = source.summary != nullptr && !source.summary->values.empty()
+                                    ? &source.summary->values[0]
+                                    : nullptr;
+  for (int32_t j = from; j < end;) {
+    if (blocks != nullptr && j % kFinestBlock == 0 && j + kFinestBlock <= end &&
+        blocks->lows[static_cast<size_t>(j / kFinestBlock)] > 0.0f) {
+      j += kFinestBlock;
+      continue;
+    }
+    if (v[j] <= 0.0f) return j;
+    ++j;
+  }
+  return end;
 }
 
 // The y of a column's first, lowest, highest and last value as VerticalMap::Y gives them (the keys
@@ -117,12 +109,6 @@ bool MayHaveGap(const SeriesSource& source, int32_t begin, int32_t end) {
   return !(RangeOfValues(source, lo, hi + 1).low > 0.0f);
 }
 
-// The extremes of values[0, count) in pixel column x.
-ColumnExtremes ExtremesOfValues(int32_t x, const float* values, int32_t count) {
-  const ValueRange range = RangeOf(values, count);
-  return {x, count == 1, values[0], range.low, range.high, values[count - 1]};
-}
-
 // One unbroken run of a series being collected into the sink.
 struct SeriesRun {
   PolylineSink& sink;
@@ -175,9 +161,10 @@ struct SeriesRun {
       return InnerDerivativeExtremes(x, begin, end);
     }
     // Near the ends of the series the derivative windows are cut short: worked out one by one.
-    std::vector<float> derived(static_cast<size_t>(end - begin));
-    DeriveInto(source, begin, end, derived.data());
-    return ExtremesOfValues(x, derived.data(), end - begin);
+    ColumnExtremes found;
+    found.Start(x, ValueAt(source, begin));
+    for (int32_t j = begin + 1; j < end; ++j) found.Add(ValueAt(source, j));
+    return found;
   }
 
   // Inside the series every derivative is (y[j + n + 1] - y[j - n]) / (2n + 1). Dividing by a
@@ -222,15 +209,50 @@ struct SeriesRun {
     }
     const ColumnExtremes found = ExtremesOf(x, begin, end);
     // A stored value <= 0 is a gap: the lowest value tells whether the column holds one (a NaN
-    // lowest, from a NaN first value, is sorted out position by position).
+    // lowest, from a NaN first value, is sorted out stretch by stretch).
     if (source.gaps && !source.derivative && !(found.low > 0.0)) {
-      return AddColumnWithGaps(x, begin, end);
+      return AddStretchesBetweenGaps(x, begin, end);
     }
     if (runFirst < 0) runFirst = begin;
     Emit(found, begin == runFirst);
   }
 
-  // Every position checked on its own: a gap ends the run.
+  // Standard form: the stretches between the gaps are read as wholes, and only the positions of
+  // the gaps one by one; a gap ends the run.
+  void AddStretchesBetweenGaps(int32_t x, int32_t begin, int32_t end) {
+    for (int32_t j = begin; j < end;) {
+      if (source.values[static_cast<size_t>(j)] <= 0.0f) {
+        End();
+        ++j;
+        continue;
+      }
+      const int32_t stretchEnd = NextGap(source, j + 1, end);
+      AddStretch(x, j, stretchEnd);
+      j = stretchEnd;
+    }
+    CloseColumn();
+  }
+
+  // Values [begin, end) without a gap, into the open column of x or a new one; as adding them one
+  // by one, as WidenOver starts every lane from the range so far.
+  void AddStretch(int32_t x, int32_t begin, int32_t end) {
+    if (runFirst < 0) runFirst = begin;
+    const float* v = source.values.data();
+    if (!columnOpen) {
+      column.Start(x, v[begin]);
+      columnStartsRun = begin == runFirst;
+      columnOpen = true;
+      if (++begin == end) return;
+    }
+    ValueRange range{static_cast<float>(column.low), static_cast<float>(column.high)};
+    WidenByValues(range, source, begin, end);
+    column.single = false;
+    column.low = range.low;
+    column.high = range.high;
+    column.last = v[end - 1];
+  }
+
+  // Derivative form: every position checked on its own; a gap ends the run.
   void AddColumnWithGaps(int32_t x, int32_t begin, int32_t end) {
     for (int32_t j = begin; j < end; ++j) {
       if (IsGap(source, j)) {
@@ -354,8 +376,38 @@ PixelColumns::PixelColumns(const HorizontalScale& horizontal) : scale(horizontal
   starts.push_back(std::max(scale.viewStart, scale.end));
 }
 
-void DrawSeries(PolylineSink& sink, const PixelColumns& columns, const VerticalMap& map,
-                const SeriesSource& source, int32_t from, int32_t to, PositionBand band) {
+namespace {
+
+// The positions [begin, end) whose points a stretch of the picture's columns draws: the stretch's
+// columns and those on either side whose lines reach into it.
+struct PositionBand {
+  int32_t begin = INT32_MIN;
+  int32_t end = INT32_MAX;
+};
+
+// A column's block covers its x and the pixel left of it, and the line to the next column the
+// pixels from one left of its x to the next column's x. So the stretch [left, end) needs the
+// column before its first and, after the columns it holds, the first two at or right of end.
+PositionBand PositionsOf(const PixelColumns& columns, PixelSpan stretch) {
+  const std::vector<int32_t>& xs = columns.xs;
+  const auto firstAtOrRight = [&xs](int32_t x) {
+    return static_cast<size_t>(std::lower_bound(xs.begin(), xs.end(), x) - xs.begin());
+  };
+  PositionBand band;
+  if (stretch.left != INT32_MIN) {
+    const size_t first = firstAtOrRight(stretch.left);
+    if (first > 0) band.begin = columns.starts[first - 1];
+  }
+  if (stretch.end != INT32_MAX) {
+    const size_t after = firstAtOrRight(stretch.end) + 2;
+    if (after < xs.size()) band.end = columns.starts[after];
+  }
+  return band;
+}
+
+// DrawSeries limited to a band: the points drawn are those of drawing everything.
+void DrawSeriesInBand(PolylineSink& sink, const PixelColumns& columns, const VerticalMap& map,
+                      const SeriesSource& source, int32_t from, int32_t to, PositionBand band) {
   const auto size = static_cast<int32_t>(source.values.size());
   if (source.derivative && (source.first < 0 || source.last >= size)) return;
   const int32_t runsFrom = std::max({from, 0, columns.scale.viewStart});
@@ -388,25 +440,31 @@ void DrawSeries(PolylineSink& sink, const PixelColumns& columns, const VerticalM
   run.End();
 }
 
-// Band k owns the pixels from the x of its first column. A line between neighbouring columns covers
-// the pixels from one left of the first column's x to the second column's x, so the band draws from
-// the column before its first to the column after the first of the next band.
-ColumnBands SplitColumns(const PixelColumns& columns, int32_t count, int32_t minColumns) {
-  const auto total = static_cast<int32_t>(columns.xs.size());
-  count = std::clamp(total / std::max(minColumns, 1), 1, std::max(count, 1));
-  ColumnBands bands;
-  bands.pixelBounds.push_back(INT32_MIN);
-  for (int32_t k = 0; k < count; ++k) {
-    const int32_t first = static_cast<int32_t>(int64_t{total} * k / count);
-    const int32_t next = static_cast<int32_t>(int64_t{total} * (k + 1) / count);
-    if (k > 0) bands.pixelBounds.push_back(columns.xs[static_cast<size_t>(first)]);
-    const bool last = k + 1 == count;
-    bands.positions.push_back(
-        {k == 0 ? INT32_MIN : columns.starts[static_cast<size_t>(first - 1)],
-         last ? INT32_MAX : columns.starts[static_cast<size_t>(std::min(next + 2, total))]});
+}  // namespace
+
+void DrawSeries(PolylineSink& sink, const PixelColumns& columns, const VerticalMap& map,
+                const SeriesSource& source, int32_t from, int32_t to) {
+  DrawSeriesInBand(sink, columns, map, source, from, to, {});
+}
+
+void SeriesBatch::Add(Rgb colour, int32_t penWidth, const SeriesSource& source,
+                      const VerticalMap& map, int32_t from, int32_t to) {
+  penWidth_ = series_.empty() || penWidth == penWidth_ ? penWidth : 0;
+  series_.push_back({colour, penWidth, source, map, from, to});
+}
+
+PixelSpan SeriesBatch::Columns() const {
+  if (columns_.xs.empty()) return {};
+  return {columns_.xs.front(), columns_.xs.back() + 1};
+}
+
+void SeriesBatch::Draw(PolylineTarget& target, PixelSpan stretch, std::vector<Point>& room) const {
+  const PositionBand band = PositionsOf(columns_, stretch);
+  PolylineSink sink{target, room};
+  for (const Series& s : series_) {
+    target.SetPen(s.colour, s.penWidth);
+    DrawSeriesInBand(sink, columns_, s.map, s.source, s.from, s.to, band);
   }
-  bands.pixelBounds.push_back(INT32_MAX);
-  return bands;
 }
 
 }  // namespace pallvane

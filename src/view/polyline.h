@@ -83,29 +83,40 @@ struct PixelColumns {
   explicit PixelColumns(const HorizontalScale& horizontal);
 };
 
-// The positions [begin, end) whose points one band of the picture draws; a band of a few
-// columns is drawn with the columns on either side, whose lines reach into it.
-struct PositionBand {
-  int32_t begin = INT32_MIN;
-  int32_t end = INT32_MAX;
-};
-
-// The picture's columns split into bands of about equal numbers of columns for drawing on several
-// threads: band k owns the pixel columns [pixelBounds[k], pixelBounds[k + 1]) and draws the points
-// of `positions[k]`.
-struct ColumnBands {
-  std::vector<int32_t> pixelBounds;
-  std::vector<PositionBand> positions;
-};
-
-// At most `count` bands, none narrower than `minColumns` columns; one band spans everything.
-ColumnBands SplitColumns(const PixelColumns& columns, int32_t count, int32_t minColumns);
-
 // Draws the series over positions [from, to) at x = XOf(position), breaking the polyline at every
 // gap. Positions outside the stored series or the scale's window are not drawn. With thinning, the
 // column extremes are found on the values (the vertical mapping keeps their order), so only the
-// kept points are mapped. Limited to a band, the points drawn are those of drawing everything.
+// kept points are mapped.
 void DrawSeries(PolylineSink& sink, const PixelColumns& columns, const VerticalMap& map,
-                const SeriesSource& source, int32_t from, int32_t to, PositionBand band = {});
+                const SeriesSource& source, int32_t from, int32_t to);
+
+// The curves of a picture as series drawn over the same pixel columns, each with its pen, in the
+// order they were added.
+class SeriesBatch : public CurveBatch {
+ public:
+  explicit SeriesBatch(const PixelColumns& columns) : columns_(columns) {}
+
+  // The series over positions [from, to), as DrawSeries draws it.
+  void Add(Rgb colour, int32_t penWidth, const SeriesSource& source, const VerticalMap& map,
+           int32_t from, int32_t to);
+
+  int32_t PenWidth() const override { return penWidth_; }
+  PixelSpan Columns() const override;
+  void Draw(PolylineTarget& target, PixelSpan stretch, std::vector<Point>& room) const override;
+
+ private:
+  struct Series {
+    Rgb colour;
+    int32_t penWidth = 0;
+    SeriesSource source;
+    VerticalMap map;
+    int32_t from = 0;
+    int32_t to = 0;
+  };
+
+  const PixelColumns& columns_;
+  std::vector<Series> series_;
+  int32_t penWidth_ = 0;
+};
 
 }  // namespace pallvane

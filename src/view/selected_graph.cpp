@@ -104,7 +104,7 @@ void DrawSelectedEventLines(Canvas& canvas, const GraphFrame& frame, int32_t ind
   DrawNumberedMarks(canvas, frame, dataset);
 }
 
-void DrawSelectedCurves(PolylineSink& sink, const GraphFrame& frame, PositionBand band) {
+void AddSelectedCurves(SeriesBatch& batch, const GraphFrame& frame) {
   const AnalysisResult& result = frame.scene.result;
   const HorizontalScale& scale = frame.scale;
   int32_t first = scale.viewStart;
@@ -115,7 +115,6 @@ void DrawSelectedCurves(PolylineSink& sink, const GraphFrame& frame, PositionBan
   const LoadedSet& loaded = frame.scene.loaded;
   for (const Curve curve : CurveDrawingOrder(frame.kind, result)) {
     if (!frame.scene.view.curveVisible[CurveIndex(curve)]) continue;
-    SelectPen(sink.canvas, CurvePen(curve, true));
     const std::vector<float>& values = result.selectedSmooth[CurveIndex(curve)];
     const SeriesSource source{values,
                               false,
@@ -126,7 +125,8 @@ void DrawSelectedCurves(PolylineSink& sink, const GraphFrame& frame, PositionBan
                               SummaryOf(result.selectedSummary[CurveIndex(curve)], values)};
     const VerticalMap map =
         LowerCurveMap(curve, frame.kind, loaded.derivativeData, frame.scene.geometry);
-    DrawSeries(sink, frame.columns, map, source, first, end, band);
+    const Pen pen = CurvePen(curve, true);
+    batch.Add(pen.colour, pen.width, source, map, first, end);
   }
 }
 

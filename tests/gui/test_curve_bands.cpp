@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <memory>
 #include <random>
 #include <vector>
 
 #include "analysis/comparison.h"
 #include "analysis/recompute.h"
 #include "app/qt/qt_canvas.h"
+#include "platform/worker_pool.h"
+#include "raster/curve_bands.h"
 #include "test_analysis_support.h"
 #include "view/drawing_tools.h"
 #include "view/graph_view.h"
@@ -18,12 +19,12 @@
 namespace pallvane {
 namespace {
 
-// A canvas that offers no bands, so everything is drawn on it in order.
+// A canvas that draws a batch of curves itself, polyline after polyline, on one thread.
 class OneBandCanvas : public QtCanvas {
  public:
   using QtCanvas::QtCanvas;
-  std::vector<std::unique_ptr<PolylineTarget>> Bands(std::span<const int32_t>, int32_t) override {
-    return {};
+  void DrawCurves(const CurveBatch& batch, std::vector<Point>& room) override {
+    Canvas::DrawCurves(batch, room);
   }
 };
 
@@ -60,53 +61,53 @@ std::vector<std::vector<float>> SeriesSet() {
 struct BandCase {
   float pixelsPerPosition;
   bool derivative;
-  bool decimate;
 };
 
-// Draws every series of the set in two alternating pens, either on the canvas itself or on the
-// canvas's bands of SplitColumns, band after band, on a surface of a device pixel ratio.
+// Draws every series of the set in two alternating pens as one batch, either on the canvas itself
+// or in `bandCount` bands on as many threads, on a surface of a device pixel ratio.
 QImage DrawSet(const std::vector<std::vector<float>>& set, const BandCase& c, int32_t bandCount,
                double ratio) {
   QImage image = QtCanvas::MakeGraphSurface(1100, 600, ratio);
-  QtCanvas canvas(image);
-  canvas.FillRect(0, 0, 1100, 600, kWhite);
   const PixelColumns columns(HorizontalScale{0, 4000, c.pixelsPerPosition, 52.0});
   const VerticalMap map{300.0, 1.0, 400.0, 50, 60, 560};
-  ColumnBands bands{{INT32_MIN, INT32_MAX}, {PositionBand{}}};
-  std::vector<std::unique_ptr<PolylineTarget>> targets;
-  if (bandCount > 1) {
-    bands = SplitColumns(columns, bandCount, 1);
-    EXPECT_EQ(bands.positions.size(), static_cast<size_t>(bandCount));
-    targets = canvas.Bands(bands.pixelBounds, kCurvePenWidth);
+  SeriesBatch batch(columns);
+  for (size_t s = 0; s < set.size(); ++s) {
+    const Pen pen = CurvePen(Curve::OxHb35, s % 3 == 0);
+    const SeriesSource source{set[s], c.derivative, c.derivative ? 4 : 0, 2, 3997, s % 2 == 1};
+    batch.Add(pen.colour, pen.width, source, map, 2, 3997);
   }
-  for (size_t k = 0; k < bands.positions.size(); ++k) {
-    PolylineTarget& target = targets.empty() ? canvas : *targets[k];
-    std::vector<Point> buffer;
-    PolylineSink sink{target, buffer, c.decimate};
-    for (size_t s = 0; s < set.size(); ++s) {
-      SelectPen(target, CurvePen(Curve::OxHb35, s % 3 == 0));
-      const SeriesSource source{set[s], c.derivative, c.derivative ? 4 : 0, 2, 3997, s % 2 == 1};
-      DrawSeries(sink, columns, map, source, 2, 3997, bands.positions[k]);
-    }
+  std::vector<Point> room;
+  {
+    OneBandCanvas canvas(image);
+    canvas.FillRect(0, 0, 1100, 600, kWhite);
+    if (bandCount == 1) canvas.DrawCurves(batch, room);
+  }
+  if (bandCount > 1) {
+    WorkerPool pool(bandCount - 1);
+    const std::vector<int32_t> bounds = BandBounds(batch.Columns(), bandCount, 1);
+    EXPECT_EQ(bounds.size(), static_cast<size_t>(bandCount) + 1);
+    const PixelBuffer pixels{reinterpret_cast<uint32_t*>(image.bits()), image.width(),
+                             image.height(), image.bytesPerLine() / 4};
+    StrokeInBands(pixels, ratio, batch, bounds, pool, room);
   }
   return image;
 }
 
-// Bands split inside runs, next to gaps and spikes, in thinned and unthinned curves, narrow and
-// wide columns, and bands that lie beyond the image's right edge; at the device pixels of an
-// ordinary and of high-DPI screens, where a band's edge may fall inside a device pixel's span.
+// Bands split inside runs, next to gaps and spikes, in narrow and wide columns, and bands that lie
+// beyond the image's right edge; at the device pixels of an ordinary and of high-DPI screens,
+// where a band's edge may fall inside a device pixel's span.
 TEST(CurveBands, BandsGiveThePixelsOfOneCanvas) {
   const std::vector<std::vector<float>> set = SeriesSet();
   for (const double ratio : {1.0, 1.5, 2.0}) {
-    for (const BandCase& c : {BandCase{0.0025f, false, true}, BandCase{0.13f, false, true},
-                              BandCase{0.13f, true, true}, BandCase{0.27f, false, false},
-                              BandCase{1.5f, false, true}, BandCase{1.5f, true, false}}) {
+    for (const BandCase& c :
+         {BandCase{0.0025f, false}, BandCase{0.13f, false}, BandCase{0.13f, true},
+          BandCase{0.27f, false}, BandCase{1.5f, false}, BandCase{1.5f, true}}) {
       const QImage whole = DrawSet(set, c, 1, ratio);
       EXPECT_GT(PaintedPixels(whole), 1000) << c.pixelsPerPosition;
       for (const int32_t bandCount : {2, 3, 7}) {
         EXPECT_TRUE(DrawSet(set, c, bandCount, ratio) == whole)
             << "ratio " << ratio << " " << c.pixelsPerPosition << " derivative " << c.derivative
-            << " thinned " << c.decimate << " bands " << bandCount;
+            << " bands " << bandCount;
       }
     }
   }

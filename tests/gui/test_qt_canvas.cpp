@@ -328,9 +328,28 @@ TEST(QtCanvasRaster, SteppedEdgesGiveThePixelsOfTheExactOutlineTest) {
   EXPECT_GT(painted, 20000);
 }
 
-// Columns that already hold the pen's colour are skipped while one stroker (a band's) strokes run
-// after run; a change of pen colour makes it forget them, and what QPainter fills between bands
-// is never taken for painted, so the picture is that of painting everything.
+// Polylines in the given pens, drawn whole over every stretch (the target clips them).
+class PolylineBatch : public CurveBatch {
+ public:
+  void Add(Rgb pen, std::vector<Point> points) { lines_.emplace_back(pen, std::move(points)); }
+  bool empty() const { return lines_.empty(); }
+  void clear() { lines_.clear(); }
+  int32_t PenWidth() const override { return 2; }
+  PixelSpan Columns() const override { return {0, 240}; }
+  void Draw(PolylineTarget& target, PixelSpan, std::vector<Point>&) const override {
+    for (const auto& [pen, points] : lines_) {
+      target.SetPen(pen, 2);
+      target.Polyline(points);
+    }
+  }
+
+ private:
+  std::vector<std::pair<Rgb, std::vector<Point>>> lines_;
+};
+
+// Columns that already hold the pen's colour are skipped while one stroker strokes the runs of a
+// batch; a change of pen colour makes it forget them, and what QPainter fills between batches is
+// never taken for painted, so the picture is that of painting everything.
 TEST(QtCanvasRaster, SkippedColumnsLeaveThePictureOfPaintingEverything) {
   std::mt19937 rng(31);
   std::uniform_int_distribution<int32_t> pick(0, 9), left(0, 30), top(0, 200);
@@ -339,31 +358,33 @@ TEST(QtCanvasRaster, SkippedColumnsLeaveThePictureOfPaintingEverything) {
   own.fill(Qt::white);
   expected.fill(Qt::white);
   const QImage& painted = own;  // read without detaching from the painter
-  int differingSteps = 0;
+  int differingBatches = 0, batches = 0;
   {
     QtCanvas canvas(own);
-    const std::array<int32_t, 2> wholeImage{INT32_MIN, INT32_MAX};
-    std::vector<std::unique_ptr<PolylineTarget>> band;
+    PolylineBatch batch;
+    std::vector<Point> room;
     for (int i = 0; i < 600; ++i) {
       const int choice = pick(rng);
-      if (choice == 0) {  // the band ends; a fill over the columns of its strokes
-        band.clear();
+      if (choice == 0) {  // the batch is drawn; a fill over the columns of its strokes
+        canvas.DrawCurves(batch, room);
+        batches += batch.empty() ? 0 : 1;
+        batch.clear();
         const int32_t x = left(rng), y = top(rng);
         canvas.FillRect(x, y, x + 30, y + 30, kWhite);
         reference::Fill(expected, x, y, x + 29, y + 29, qRgb(255, 255, 255));
+        differingBatches += painted == expected ? 0 : 1;
       } else {  // runs of strokes in one colour, mostly thinned curves
-        if (band.empty()) band = canvas.Bands(wholeImage, 2);
-        ASSERT_EQ(band.size(), 1u);
         const Rgb pen = pens[(i / 50) % 2];
-        const std::vector<Point> points = RandomPolyline(rng, choice != 9);
-        band[0]->SetPen(pen, 2);
-        band[0]->Polyline(points);
+        std::vector<Point> points = RandomPolyline(rng, choice != 9);
         reference::Stroke(expected, points, ToQRgb(pen));
+        batch.Add(pen, std::move(points));
       }
-      differingSteps += painted == expected ? 0 : 1;
     }
+    canvas.DrawCurves(batch, room);
   }
-  EXPECT_EQ(differingSteps, 0);
+  EXPECT_TRUE(painted == expected);
+  EXPECT_EQ(differingBatches, 0);
+  EXPECT_GT(batches, 40);
   EXPECT_GT(PaintedPixels(own), 2000);
 }
 

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/worker_pool.h"
+#include "raster/curve_bands.h"
 #include "raster/pixel_stroker.h"
 
 namespace pallvane {
@@ -160,33 +162,9 @@ void QtCanvas::DrawText(int32_t x, int32_t y, std::u16string_view text, Rgb colo
   painter_.setPen(pen);
 }
 
-namespace {
-
-// One band of the image, painted by its own stroker. The band's columns [left, end) of the drawing
-// begin at the device pixels of left and end.
-class StrokerBand : public PolylineTarget {
- public:
-  StrokerBand(const PixelBuffer& pixels, double ratio, int32_t left, int32_t end)
-      : pen_(ratio), stroker_(pixels, pen_.DevicePixel(left), pen_.DevicePixel(end)) {}
-  void SetPen(Rgb colour, int32_t) override { colour_ = ToQRgb(colour); }
-  void Polyline(std::span<const Point> points) override { pen_.Stroke(stroker_, points, colour_); }
-
- private:
-  ScaledStroke pen_;
-  PixelStroker stroker_;
-  QRgb colour_ = 0;
-};
-
-}  // namespace
-
-std::vector<std::unique_ptr<PolylineTarget>> QtCanvas::Bands(std::span<const int32_t> bounds,
-                                                             int32_t penWidth) {
-  std::vector<std::unique_ptr<PolylineTarget>> bands;
-  if (image_ == nullptr || penWidth != 2) return bands;
-  for (size_t k = 0; k + 1 < bounds.size(); ++k) {
-    bands.push_back(std::make_unique<StrokerBand>(pixels_, ratio_, bounds[k], bounds[k + 1]));
-  }
-  return bands;
+void QtCanvas::DrawCurves(const CurveBatch& batch, std::vector<Point>& room) {
+  if (image_ == nullptr || batch.PenWidth() != 2) return Canvas::DrawCurves(batch, room);
+  StrokeInBands(pixels_, ratio_, batch, DrawingPool(), room);
 }
 
 void QtCanvas::Present() {

@@ -11,7 +11,6 @@
 #include <QPointF>
 #include <array>
 #include <functional>
-#include <memory>
 #include <span>
 #include <vector>
 
@@ -40,10 +39,9 @@ class QtCanvas : public Canvas {
   void Polyline(std::span<const Point> points) override;
   void DrawText(int32_t x, int32_t y, std::u16string_view text, Rgb colour) override;
   void Present() override;
-  // On 32-bit images, for the 2-pixel pens: each band paints through its own stroker, which keeps
-  // what it painted while the band lives.
-  std::vector<std::unique_ptr<PolylineTarget>> Bands(std::span<const int32_t> bounds,
-                                                     int32_t penWidth) override;
+  // On 32-bit images, for the 2-pixel pens: in bands on the drawing pool's threads, each band
+  // through a stroker of its own.
+  void DrawCurves(const CurveBatch& batch, std::vector<Point>& room) override;
 
   // The graph surface as a new memory bitmap starts: black. The redraw fills all but its outermost
   // pixel ring, which stays black around the graph area. At a device pixel ratio other than 1 the
