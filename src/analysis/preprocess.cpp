@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <future>
+#include <span>
 #include <system_error>
 #include <thread>
 
@@ -37,12 +38,13 @@ PrepareSkip BandPass(Recording& recording, const BandPassChoice& choice) {
       DesignButterworthBandPass(choice.order, choice.lowHz, choice.highHz,
                                 1000.0 / static_cast<double>(recording.intervalMs));
   if (recording.sampleCount() <= FiltFiltPadLength(filter)) return PrepareSkip::TooFewSamples;
+  std::vector<std::span<float>> series;
   for (int k = 0; k < kCurveCount; ++k) {
     if (!Preprocessed(recording, k)) continue;
-    auto& series = recording.curve[static_cast<size_t>(k)];
-    const auto n = static_cast<size_t>(recording.sampleCount());
-    FiltFilt(filter, {series.data(), n}, {series.data(), n});
+    series.emplace_back(recording.curve[static_cast<size_t>(k)].data(),
+                        static_cast<size_t>(recording.sampleCount()));
   }
+  FiltFilt(filter, series);
   return PrepareSkip::None;
 }
 
