@@ -179,7 +179,7 @@ TEST(BandPass, DesignAndZeroPhaseFilterMatchSciPyButterAndFiltfilt) {
 // Series filtered together (side by side in groups, the last group part full) come out exactly as
 // each filtered alone, for every order.
 TEST(BandPass, SeriesFilteredTogetherMatchEachFilteredAlone) {
-  constexpr size_t kSamples = 400;
+  constexpr size_t kSamples = 402;  // not a multiple of the four values moved at once
   for (int32_t order = kMinBandPassOrder; order <= kMaxBandPassOrder; ++order) {
     SCOPED_TRACE("order " + std::to_string(order));
     const TransferFunction f = DesignButterworthBandPass(order, 0.05, 1.5, 10.0);

@@ -9,6 +9,7 @@
 #include <numbers>
 #include <utility>
 
+#include "analysis/float_lanes.h"
 #include "text/translation.h"
 #include "text/utf.h"
 
@@ -82,8 +83,7 @@ std::vector<double> SteadyState(const TransferFunction& f) {
 
 // Four series side by side, one in each lane; each lane rounds exactly as scalar double code does
 // (the build contracts no multiply-add), so a series comes out the same in any lane.
-constexpr size_t kFilterLanes = 4;
-using DoubleLanes = double __attribute__((vector_size(sizeof(double) * kFilterLanes)));
+constexpr size_t kFilterLanes = static_cast<size_t>(kLanes);
 
 // One pass of the filter in direct form II transposed over `count` values from `first` on, `step`
 // apart, in place, from the state zi * first[0]. N, the state's length, is a constant so that the
@@ -147,6 +147,39 @@ PassPair PassesFor(size_t order) {
   return passes[order - 1];
 }
 
+// The four values from i of the four series x, as four lane vectors: the value i + j of every
+// series in out[j].
+void GatherFour(const std::array<float*, kFilterLanes>& x, ptrdiff_t i, DoubleLanes* out) {
+  const FloatLanes r0 = LoadLanes(x[0] + i), r1 = LoadLanes(x[1] + i);
+  const FloatLanes r2 = LoadLanes(x[2] + i), r3 = LoadLanes(x[3] + i);
+  const FloatLanes low01 = __builtin_shufflevector(r0, r1, 0, 4, 1, 5);
+  const FloatLanes low23 = __builtin_shufflevector(r2, r3, 0, 4, 1, 5);
+  const FloatLanes high01 = __builtin_shufflevector(r0, r1, 2, 6, 3, 7);
+  const FloatLanes high23 = __builtin_shufflevector(r2, r3, 2, 6, 3, 7);
+  out[0] = __builtin_convertvector(__builtin_shufflevector(low01, low23, 0, 1, 4, 5), DoubleLanes);
+  out[1] = __builtin_convertvector(__builtin_shufflevector(low01, low23, 2, 3, 6, 7), DoubleLanes);
+  out[2] =
+      __builtin_convertvector(__builtin_shufflevector(high01, high23, 0, 1, 4, 5), DoubleLanes);
+  out[3] =
+      __builtin_convertvector(__builtin_shufflevector(high01, high23, 2, 3, 6, 7), DoubleLanes);
+}
+
+// The reverse of GatherFour, each value rounded to float.
+void ScatterFour(const DoubleLanes* in, const std::array<float*, kFilterLanes>& x, ptrdiff_t i) {
+  const FloatLanes c0 = __builtin_convertvector(in[0], FloatLanes);
+  const FloatLanes c1 = __builtin_convertvector(in[1], FloatLanes);
+  const FloatLanes c2 = __builtin_convertvector(in[2], FloatLanes);
+  const FloatLanes c3 = __builtin_convertvector(in[3], FloatLanes);
+  const FloatLanes low01 = __builtin_shufflevector(c0, c1, 0, 4, 1, 5);
+  const FloatLanes low23 = __builtin_shufflevector(c2, c3, 0, 4, 1, 5);
+  const FloatLanes high01 = __builtin_shufflevector(c0, c1, 2, 6, 3, 7);
+  const FloatLanes high23 = __builtin_shufflevector(c2, c3, 2, 6, 3, 7);
+  StoreLanes(__builtin_shufflevector(low01, low23, 0, 1, 4, 5), x[0] + i);
+  StoreLanes(__builtin_shufflevector(low01, low23, 2, 3, 6, 7), x[1] + i);
+  StoreLanes(__builtin_shufflevector(high01, high23, 0, 1, 4, 5), x[2] + i);
+  StoreLanes(__builtin_shufflevector(high01, high23, 2, 3, 6, 7), x[3] + i);
+}
+
 // Filters up to kFilterLanes series of one length together in `ext` (n + 2 pad values). Unused
 // lanes repeat the first series, so what they write back to it is what its own lane writes.
 void FiltFiltLanes(const TransferFunction& filter, const std::vector<double>& zi,
@@ -171,9 +204,12 @@ void FiltFiltLanes(const TransferFunction& filter, const std::vector<double>& zi
     gather(n - 2 - i, mirrored);
     ext[n + pad + i] = 2.0 * tail - mirrored;
   }
-  for (ptrdiff_t i = 0; i < n; ++i) gather(i, ext[pad + i]);
+  const ptrdiff_t whole = n - n % kLanes;  // the values moved four by four
+  for (ptrdiff_t i = 0; i < whole; i += kLanes) GatherFour(x, i, ext + pad + i);
+  for (ptrdiff_t i = whole; i < n; ++i) gather(i, ext[pad + i]);
   PassesFor((filter.a.size() - 1) / 2)(filter, zi, ext, n + 2 * pad);
-  for (ptrdiff_t i = 0; i < n; ++i) {
+  for (ptrdiff_t i = 0; i < whole; i += kLanes) ScatterFour(ext + pad + i, x, i);
+  for (ptrdiff_t i = whole; i < n; ++i) {
     const DoubleLanes& y = ext[pad + i];
     x[0][i] = static_cast<float>(y[0]);
     x[1][i] = static_cast<float>(y[1]);

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "analysis/band_pass.h"
+#include "analysis/float_lanes.h"
 #include "text/translation.h"
 #include "text/utf.h"
 
@@ -25,6 +26,18 @@ constexpr char16_t kBandPassSkipped[] =
 // The curves the two steps change: every curve but StO2, whose gap rule reads its level.
 bool Preprocessed(const Recording& recording, int k) {
   return k != CurveIndex(Curve::StO2) && recording.curvePresent[static_cast<size_t>(k)] != 0;
+}
+
+// Each value minus `level`, in double, rounded back to float; four at a time.
+void SubtractLevel(std::span<float> series, double level) {
+  constexpr auto kStep = static_cast<size_t>(kLanes);
+  size_t i = 0;
+  for (; i + kStep <= series.size(); i += kStep) {
+    const DoubleLanes wide =
+        __builtin_convertvector(LoadLanes(series.data() + i), DoubleLanes) - level;
+    StoreLanes(__builtin_convertvector(wide, FloatLanes), series.data() + i);
+  }
+  for (; i < series.size(); ++i) series[i] = static_cast<float>(series[i] - level);
 }
 
 PreparedRecordings::Source SourceOf(const Recording& recording) {
@@ -128,8 +141,7 @@ bool CorrectBaseline(Recording& recording, const BaselineChoice& baseline) {
     auto& series = recording.curve[static_cast<size_t>(k)];
     double sum = 0.0;
     for (int64_t i = lo; i < hi; ++i) sum += series[static_cast<size_t>(i)];
-    const double level = sum / static_cast<double>(hi - lo);
-    for (float& v : series) v = static_cast<float>(v - level);
+    SubtractLevel(series, sum / static_cast<double>(hi - lo));
   }
   return true;
 }
