@@ -147,37 +147,41 @@ PassPair PassesFor(size_t order) {
   return passes[order - 1];
 }
 
-// The four values from i of the four series x, as four lane vectors: the value i + j of every
-// series in out[j].
-void GatherFour(const std::array<float*, kFilterLanes>& x, ptrdiff_t i, DoubleLanes* out) {
-  const FloatLanes r0 = LoadLanes(x[0] + i), r1 = LoadLanes(x[1] + i);
-  const FloatLanes r2 = LoadLanes(x[2] + i), r3 = LoadLanes(x[3] + i);
+// Four values of four series: r_s[j] becomes r_j[s].
+void Transpose(FloatLanes& r0, FloatLanes& r1, FloatLanes& r2, FloatLanes& r3) {
   const FloatLanes low01 = __builtin_shufflevector(r0, r1, 0, 4, 1, 5);
   const FloatLanes low23 = __builtin_shufflevector(r2, r3, 0, 4, 1, 5);
   const FloatLanes high01 = __builtin_shufflevector(r0, r1, 2, 6, 3, 7);
   const FloatLanes high23 = __builtin_shufflevector(r2, r3, 2, 6, 3, 7);
-  out[0] = __builtin_convertvector(__builtin_shufflevector(low01, low23, 0, 1, 4, 5), DoubleLanes);
-  out[1] = __builtin_convertvector(__builtin_shufflevector(low01, low23, 2, 3, 6, 7), DoubleLanes);
-  out[2] =
-      __builtin_convertvector(__builtin_shufflevector(high01, high23, 0, 1, 4, 5), DoubleLanes);
-  out[3] =
-      __builtin_convertvector(__builtin_shufflevector(high01, high23, 2, 3, 6, 7), DoubleLanes);
+  r0 = __builtin_shufflevector(low01, low23, 0, 1, 4, 5);
+  r1 = __builtin_shufflevector(low01, low23, 2, 3, 6, 7);
+  r2 = __builtin_shufflevector(high01, high23, 0, 1, 4, 5);
+  r3 = __builtin_shufflevector(high01, high23, 2, 3, 6, 7);
+}
+
+// The four values from i of the four series x, as four lane vectors: the value i + j of every
+// series in out[j].
+void GatherFour(const std::array<float*, kFilterLanes>& x, ptrdiff_t i, DoubleLanes* out) {
+  FloatLanes r0 = LoadLanes(x[0] + i), r1 = LoadLanes(x[1] + i);
+  FloatLanes r2 = LoadLanes(x[2] + i), r3 = LoadLanes(x[3] + i);
+  Transpose(r0, r1, r2, r3);
+  out[0] = __builtin_convertvector(r0, DoubleLanes);
+  out[1] = __builtin_convertvector(r1, DoubleLanes);
+  out[2] = __builtin_convertvector(r2, DoubleLanes);
+  out[3] = __builtin_convertvector(r3, DoubleLanes);
 }
 
 // The reverse of GatherFour, each value rounded to float.
 void ScatterFour(const DoubleLanes* in, const std::array<float*, kFilterLanes>& x, ptrdiff_t i) {
-  const FloatLanes c0 = __builtin_convertvector(in[0], FloatLanes);
-  const FloatLanes c1 = __builtin_convertvector(in[1], FloatLanes);
-  const FloatLanes c2 = __builtin_convertvector(in[2], FloatLanes);
-  const FloatLanes c3 = __builtin_convertvector(in[3], FloatLanes);
-  const FloatLanes low01 = __builtin_shufflevector(c0, c1, 0, 4, 1, 5);
-  const FloatLanes low23 = __builtin_shufflevector(c2, c3, 0, 4, 1, 5);
-  const FloatLanes high01 = __builtin_shufflevector(c0, c1, 2, 6, 3, 7);
-  const FloatLanes high23 = __builtin_shufflevector(c2, c3, 2, 6, 3, 7);
-  StoreLanes(__builtin_shufflevector(low01, low23, 0, 1, 4, 5), x[0] + i);
-  StoreLanes(__builtin_shufflevector(low01, low23, 2, 3, 6, 7), x[1] + i);
-  StoreLanes(__builtin_shufflevector(high01, high23, 0, 1, 4, 5), x[2] + i);
-  StoreLanes(__builtin_shufflevector(high01, high23, 2, 3, 6, 7), x[3] + i);
+  FloatLanes r0 = __builtin_convertvector(in[0], FloatLanes);
+  FloatLanes r1 = __builtin_convertvector(in[1], FloatLanes);
+  FloatLanes r2 = __builtin_convertvector(in[2], FloatLanes);
+  FloatLanes r3 = __builtin_convertvector(in[3], FloatLanes);
+  Transpose(r0, r1, r2, r3);
+  StoreLanes(r0, x[0] + i);
+  StoreLanes(r1, x[1] + i);
+  StoreLanes(r2, x[2] + i);
+  StoreLanes(r3, x[3] + i);
 }
 
 // Filters up to kFilterLanes series of one length together in `ext` (n + 2 pad values). Unused
