@@ -1,6 +1,7 @@
 #include "analysis/preprocess.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <future>
 #include <span>
@@ -83,11 +84,13 @@ void RefreshDescription(const Recording& source, Recording& copy) {
 }
 
 // Builds the copies of the recordings `indices` on up to as many threads as the machine has; each
-// writes only its own slots.
+// thread takes the next recording nobody has taken, so a thread the system holds back leaves its
+// share to the others, and writes only the slots it took.
 void PrepareInParallel(const LoadedSet& loaded, const StatisticsChoices& stats,
                        const std::vector<size_t>& indices, PreparedRecordings& prepared) {
-  const auto prepareFrom = [&](size_t first, size_t step) {
-    for (size_t i = first; i < indices.size(); i += step) {
+  std::atomic<size_t> next{0};
+  const auto prepareNext = [&] {
+    for (size_t i = next++; i < indices.size(); i = next++) {
       const size_t d = indices[i];
       prepared.set.recordings[d] = Prepare(loaded.recordings[d], stats, prepared.baselineSkips[d],
                                            prepared.bandPassSkips[d]);
@@ -97,17 +100,14 @@ void PrepareInParallel(const LoadedSet& loaded, const StatisticsChoices& stats,
   const size_t threads = std::min<size_t>(
       {std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads), indices.size()});
   std::vector<std::future<void>> others;
-  size_t started = 1;
-  for (; started < threads; ++started) {
+  for (size_t started = 1; started < threads; ++started) {
     try {
-      others.push_back(std::async(std::launch::async, prepareFrom, started, threads));
+      others.push_back(std::async(std::launch::async, prepareNext));
     } catch (const std::system_error&) {
-      break;  // no thread to be had: this one takes the rest
+      break;  // no further thread to be had: the ones running take the rest
     }
   }
-  for (size_t first = 0; first < threads; ++first) {
-    if (first == 0 || first >= started) prepareFrom(first, threads);
-  }
+  prepareNext();
   for (std::future<void>& other : others) other.get();  // passes on a bad_alloc of a thread
 }
 
