@@ -176,6 +176,33 @@ TEST(BandPass, DesignAndZeroPhaseFilterMatchSciPyButterAndFiltfilt) {
   }
 }
 
+// Series filtered together (side by side in groups, the last group part full) come out exactly as
+// each filtered alone, for every order.
+TEST(BandPass, SeriesFilteredTogetherMatchEachFilteredAlone) {
+  constexpr size_t kSamples = 402;  // not a multiple of the four values moved at once
+  for (int32_t order = kMinBandPassOrder; order <= kMaxBandPassOrder; ++order) {
+    SCOPED_TRACE("order " + std::to_string(order));
+    const TransferFunction f = DesignButterworthBandPass(order, 0.05, 1.5, 10.0);
+    for (size_t count : {size_t{1}, size_t{4}, size_t{7}}) {
+      std::vector<std::vector<float>> together(count, std::vector<float>(kSamples));
+      for (size_t s = 0; s < count; ++s) {
+        for (size_t i = 0; i < kSamples; ++i) {
+          together[s][i] = static_cast<float>(std::sin(0.01 * static_cast<double>(i * (s + 1))) +
+                                              0.1 * static_cast<double>(s));
+        }
+      }
+      std::vector<std::vector<float>> alone = together;
+      std::vector<std::span<float>> spans(together.begin(), together.end());
+      FiltFilt(f, spans);
+      for (size_t s = 0; s < count; ++s) {
+        FiltFilt(f, alone[s], alone[s]);
+        EXPECT_EQ(together[s], alone[s]) << count << " series, series " << s;
+        EXPECT_NE(together[s][kSamples / 2], 0.0f);
+      }
+    }
+  }
+}
+
 TEST(BandPass, EdgesAndOrderAreCheckedAgainstTheSamplingRate) {
   struct Case {
     const char* name;

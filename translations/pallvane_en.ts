@@ -749,6 +749,10 @@ File name %s</translation>
         <source>、StO2 %1</source>
         <translation>, StO2 %1</translation>
     </message>
+    <message>
+        <source>処理の順序: バンドパスフィルタ → ベースライン補正 → 加算平均・比較 → 移動平均</source>
+        <translation>Order of the steps: band-pass filter → baseline correction → mean and comparison → moving average</translation>
+    </message>
 </context>
 <context>
     <name>Window</name>

@@ -1,11 +1,15 @@
 #include "analysis/band_pass.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <cstdio>
+#include <memory>
 #include <numbers>
+#include <utility>
 
+#include "analysis/float_lanes.h"
 #include "text/translation.h"
 #include "text/utf.h"
 
@@ -77,17 +81,144 @@ std::vector<double> SteadyState(const TransferFunction& f) {
   return Solve(std::move(m), std::move(v));
 }
 
-// One pass of the filter in direct form II transposed over `x`, in place, from state zi * x[0].
-void FilterPass(const TransferFunction& f, const std::vector<double>& zi, std::vector<double>& x) {
-  const size_t n = zi.size();
-  std::vector<double> z(n);
-  for (size_t k = 0; k < n; ++k) z[k] = zi[k] * x[0];
-  for (double& sample : x) {
-    const double in = sample;
-    const double out = z[0] + f.b[0] * in;
-    for (size_t k = 0; k + 1 < n; ++k) z[k] = z[k + 1] + f.b[k + 1] * in - f.a[k + 1] * out;
-    z[n - 1] = f.b[n] * in - f.a[n] * out;
+// Four series side by side, one in each lane; each lane rounds exactly as scalar double code does
+// (the build contracts no multiply-add), so a series comes out the same in any lane.
+constexpr size_t kFilterLanes = static_cast<size_t>(kLanes);
+
+// One pass of the filter in direct form II transposed over `count` values from `first` on, `step`
+// apart, in place, from the state zi * first[0]. N, the state's length, is a constant so that the
+// state stays in registers; inlined so that each caller compiles it for its own instruction set.
+template <size_t N>
+[[gnu::always_inline]] inline void FilterPass(const TransferFunction& f,
+                                              const std::vector<double>& zi, DoubleLanes* first,
+                                              ptrdiff_t count, ptrdiff_t step) {
+  DoubleLanes z[N];
+  DoubleLanes b[N + 1];
+  DoubleLanes a[N + 1];
+  for (size_t k = 0; k < N; ++k) z[k] = zi[k] * first[0];
+  for (size_t k = 0; k <= N; ++k) {
+    b[k] = DoubleLanes{} + f.b[k];
+    a[k] = DoubleLanes{} + f.a[k];
+  }
+  for (ptrdiff_t i = 0; i < count; ++i) {
+    DoubleLanes& sample = first[i * step];
+    const DoubleLanes in = sample;
+    const DoubleLanes out = z[0] + b[0] * in;
+#pragma GCC unroll 16
+    for (size_t k = 0; k + 1 < N; ++k) z[k] = z[k + 1] + b[k + 1] * in - a[k + 1] * out;
+    z[N - 1] = b[N] * in - a[N] * out;
     sample = out;
+  }
+}
+
+// Both passes for one state length, by the filter's order (state length 2 * order).
+using PassPair = void (*)(const TransferFunction&, const std::vector<double>&, DoubleLanes*,
+                          ptrdiff_t);
+
+template <size_t N>
+void ForwardAndBackward(const TransferFunction& f, const std::vector<double>& zi, DoubleLanes* ext,
+                        ptrdiff_t count) {
+  FilterPass<N>(f, zi, ext, count, 1);
+  FilterPass<N>(f, zi, ext + count - 1, count, -1);  // the backward pass, from the last value
+}
+
+// The same for processors with AVX, where the four lanes fit one register: the same operations
+// in the same order (AVX without FMA), so the same values to the bit, in half the time.
+template <size_t N>
+__attribute__((target("avx"))) void ForwardAndBackwardAvx(const TransferFunction& f,
+                                                          const std::vector<double>& zi,
+                                                          DoubleLanes* ext, ptrdiff_t count) {
+  FilterPass<N>(f, zi, ext, count, 1);
+  FilterPass<N>(f, zi, ext + count - 1, count, -1);
+}
+
+template <size_t... Order>
+constexpr std::array<PassPair, sizeof...(Order)> PassesByOrder(std::index_sequence<Order...>,
+                                                               bool avx) {
+  return avx ? std::array<PassPair, sizeof...(Order)>{&ForwardAndBackwardAvx<2 * (Order + 1)>...}
+             : std::array<PassPair, sizeof...(Order)>{&ForwardAndBackward<2 * (Order + 1)>...};
+}
+
+// Both passes of a filter of `order`, for the instruction set of this processor.
+PassPair PassesFor(size_t order) {
+  static const auto passes =
+      PassesByOrder(std::make_index_sequence<static_cast<size_t>(kMaxBandPassOrder)>(),
+                    __builtin_cpu_supports("avx"));
+  return passes[order - 1];
+}
+
+// Four values of four series: r_s[j] becomes r_j[s].
+void Transpose(FloatLanes& r0, FloatLanes& r1, FloatLanes& r2, FloatLanes& r3) {
+  const FloatLanes low01 = __builtin_shufflevector(r0, r1, 0, 4, 1, 5);
+  const FloatLanes low23 = __builtin_shufflevector(r2, r3, 0, 4, 1, 5);
+  const FloatLanes high01 = __builtin_shufflevector(r0, r1, 2, 6, 3, 7);
+  const FloatLanes high23 = __builtin_shufflevector(r2, r3, 2, 6, 3, 7);
+  r0 = __builtin_shufflevector(low01, low23, 0, 1, 4, 5);
+  r1 = __builtin_shufflevector(low01, low23, 2, 3, 6, 7);
+  r2 = __builtin_shufflevector(high01, high23, 0, 1, 4, 5);
+  r3 = __builtin_shufflevector(high01, high23, 2, 3, 6, 7);
+}
+
+// The four values from i of the four series x, as four lane vectors: the value i + j of every
+// series in out[j].
+void GatherFour(const std::array<float*, kFilterLanes>& x, ptrdiff_t i, DoubleLanes* out) {
+  FloatLanes r0 = LoadLanes(x[0] + i), r1 = LoadLanes(x[1] + i);
+  FloatLanes r2 = LoadLanes(x[2] + i), r3 = LoadLanes(x[3] + i);
+  Transpose(r0, r1, r2, r3);
+  out[0] = __builtin_convertvector(r0, DoubleLanes);
+  out[1] = __builtin_convertvector(r1, DoubleLanes);
+  out[2] = __builtin_convertvector(r2, DoubleLanes);
+  out[3] = __builtin_convertvector(r3, DoubleLanes);
+}
+
+// The reverse of GatherFour, each value rounded to float.
+void ScatterFour(const DoubleLanes* in, const std::array<float*, kFilterLanes>& x, ptrdiff_t i) {
+  FloatLanes r0 = __builtin_convertvector(in[0], FloatLanes);
+  FloatLanes r1 = __builtin_convertvector(in[1], FloatLanes);
+  FloatLanes r2 = __builtin_convertvector(in[2], FloatLanes);
+  FloatLanes r3 = __builtin_convertvector(in[3], FloatLanes);
+  Transpose(r0, r1, r2, r3);
+  StoreLanes(r0, x[0] + i);
+  StoreLanes(r1, x[1] + i);
+  StoreLanes(r2, x[2] + i);
+  StoreLanes(r3, x[3] + i);
+}
+
+// Filters up to kFilterLanes series of one length together in `ext` (n + 2 pad values). Unused
+// lanes repeat the first series, so what they write back to it is what its own lane writes.
+void FiltFiltLanes(const TransferFunction& filter, const std::vector<double>& zi,
+                   std::span<const std::span<float>> series, DoubleLanes* ext) {
+  const auto n = static_cast<ptrdiff_t>(series[0].size());
+  const ptrdiff_t pad = FiltFiltPadLength(filter);
+  std::array<float*, kFilterLanes> x;
+  for (size_t lane = 0; lane < kFilterLanes; ++lane) {
+    x[lane] = series[lane < series.size() ? lane : 0].data();
+  }
+  static_assert(kFilterLanes == 4, "one value per lane below");
+  const auto gather = [&x](ptrdiff_t i, DoubleLanes& lanes) {
+    lanes = DoubleLanes{x[0][i], x[1][i], x[2][i], x[3][i]};
+  };
+  // Odd extension: 2 x[0] - x[pad..1] before, 2 x[n-1] - x[n-2..n-1-pad] after.
+  DoubleLanes head, tail, mirrored;
+  gather(0, head);
+  gather(n - 1, tail);
+  for (ptrdiff_t i = 0; i < pad; ++i) {
+    gather(pad - i, mirrored);
+    ext[i] = 2.0 * head - mirrored;
+    gather(n - 2 - i, mirrored);
+    ext[n + pad + i] = 2.0 * tail - mirrored;
+  }
+  const ptrdiff_t whole = n - n % kLanes;  // the values moved four by four
+  for (ptrdiff_t i = 0; i < whole; i += kLanes) GatherFour(x, i, ext + pad + i);
+  for (ptrdiff_t i = whole; i < n; ++i) gather(i, ext[pad + i]);
+  PassesFor((filter.a.size() - 1) / 2)(filter, zi, ext, n + 2 * pad);
+  for (ptrdiff_t i = 0; i < whole; i += kLanes) ScatterFour(ext + pad + i, x, i);
+  for (ptrdiff_t i = whole; i < n; ++i) {
+    const DoubleLanes& y = ext[pad + i];
+    x[0][i] = static_cast<float>(y[0]);
+    x[1][i] = static_cast<float>(y[1]);
+    x[2][i] = static_cast<float>(y[2]);
+    x[3][i] = static_cast<float>(y[3]);
   }
 }
 
@@ -153,24 +284,21 @@ int32_t FiltFiltPadLength(const TransferFunction& filter) {
   return 3 * static_cast<int32_t>(std::max(filter.a.size(), filter.b.size()));
 }
 
-void FiltFilt(const TransferFunction& filter, std::span<const float> x, std::span<float> y) {
-  const auto n = static_cast<ptrdiff_t>(x.size());
-  const ptrdiff_t pad = FiltFiltPadLength(filter);
-  // Odd extension: 2 x[0] - x[pad..1] before, 2 x[n-1] - x[n-2..n-1-pad] after.
-  std::vector<double> ext(static_cast<size_t>(n + 2 * pad));
-  for (ptrdiff_t i = 0; i < pad; ++i) {
-    ext[static_cast<size_t>(i)] = 2.0 * double{x[0]} - double{x[static_cast<size_t>(pad - i)]};
-    ext[static_cast<size_t>(n + pad + i)] =
-        2.0 * double{x[static_cast<size_t>(n - 1)]} - double{x[static_cast<size_t>(n - 2 - i)]};
-  }
-  for (ptrdiff_t i = 0; i < n; ++i) ext[static_cast<size_t>(pad + i)] = x[static_cast<size_t>(i)];
+void FiltFilt(const TransferFunction& filter, std::span<const std::span<float>> series) {
+  if (series.empty()) return;
   const std::vector<double> zi = SteadyState(filter);
-  FilterPass(filter, zi, ext);
-  std::reverse(ext.begin(), ext.end());
-  FilterPass(filter, zi, ext);
-  for (ptrdiff_t i = 0; i < n; ++i) {
-    y[static_cast<size_t>(i)] = static_cast<float>(ext[static_cast<size_t>(n + pad - 1 - i)]);
+  const auto ext = std::make_unique_for_overwrite<DoubleLanes[]>(series[0].size() +
+                                                                 2 * FiltFiltPadLength(filter));
+  for (size_t first = 0; first < series.size(); first += kFilterLanes) {
+    FiltFiltLanes(filter, zi, series.subspan(first, std::min(kFilterLanes, series.size() - first)),
+                  ext.get());
   }
+}
+
+void FiltFilt(const TransferFunction& filter, std::span<const float> x, std::span<float> y) {
+  if (x.data() != y.data()) std::copy(x.begin(), x.end(), y.begin());
+  const std::span<float> one[] = {y};
+  FiltFilt(filter, one);
 }
 
 }  // namespace pallvane

@@ -35,4 +35,9 @@ int32_t FiltFiltPadLength(const TransferFunction& filter);
 // FiltFiltPadLength(filter).
 void FiltFilt(const TransferFunction& filter, std::span<const float> x, std::span<float> y);
 
+// Filters each series forward and backward in place, as FiltFilt does one; the series are of one
+// length, longer than FiltFiltPadLength(filter). Several series run side by side, which is faster
+// than one after the other.
+void FiltFilt(const TransferFunction& filter, std::span<const std::span<float>> series);
+
 }  // namespace pallvane

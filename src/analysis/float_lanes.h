@@ -12,10 +12,18 @@ namespace pallvane {
 inline constexpr int32_t kLanes = 4;
 using FloatLanes = float __attribute__((vector_size(4 * kLanes)));
 
+// The same four values widened to double (__builtin_convertvector, exact), for arithmetic that
+// scalar code does in double.
+using DoubleLanes = double __attribute__((vector_size(8 * kLanes)));
+
 inline FloatLanes LoadLanes(const float* values) {
   FloatLanes lanes;
   std::memcpy(&lanes, values, sizeof lanes);
   return lanes;
+}
+
+inline void StoreLanes(FloatLanes lanes, float* values) {
+  std::memcpy(values, &lanes, sizeof lanes);
 }
 
 // Lane by lane `v < kept ? v : kept` and `v > kept ? v : kept`: a NaN in v leaves the lane as it

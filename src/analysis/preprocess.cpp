@@ -1,12 +1,15 @@
 #include "analysis/preprocess.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <future>
+#include <span>
 #include <system_error>
 #include <thread>
 
 #include "analysis/band_pass.h"
+#include "analysis/float_lanes.h"
 #include "text/translation.h"
 #include "text/utf.h"
 
@@ -26,6 +29,18 @@ bool Preprocessed(const Recording& recording, int k) {
   return k != CurveIndex(Curve::StO2) && recording.curvePresent[static_cast<size_t>(k)] != 0;
 }
 
+// Each value minus `level`, in double, rounded back to float; four at a time.
+void SubtractLevel(std::span<float> series, double level) {
+  constexpr auto kStep = static_cast<size_t>(kLanes);
+  size_t i = 0;
+  for (; i + kStep <= series.size(); i += kStep) {
+    const DoubleLanes wide =
+        __builtin_convertvector(LoadLanes(series.data() + i), DoubleLanes) - level;
+    StoreLanes(__builtin_convertvector(wide, FloatLanes), series.data() + i);
+  }
+  for (; i < series.size(); ++i) series[i] = static_cast<float>(series[i] - level);
+}
+
 PreparedRecordings::Source SourceOf(const Recording& recording) {
   return {recording.time.data(), recording.sampleCount(), recording.taskStartIndex,
           recording.intervalMs, recording.sourcePath};
@@ -37,12 +52,13 @@ PrepareSkip BandPass(Recording& recording, const BandPassChoice& choice) {
       DesignButterworthBandPass(choice.order, choice.lowHz, choice.highHz,
                                 1000.0 / static_cast<double>(recording.intervalMs));
   if (recording.sampleCount() <= FiltFiltPadLength(filter)) return PrepareSkip::TooFewSamples;
+  std::vector<std::span<float>> series;
   for (int k = 0; k < kCurveCount; ++k) {
     if (!Preprocessed(recording, k)) continue;
-    auto& series = recording.curve[static_cast<size_t>(k)];
-    const auto n = static_cast<size_t>(recording.sampleCount());
-    FiltFilt(filter, {series.data(), n}, {series.data(), n});
+    series.emplace_back(recording.curve[static_cast<size_t>(k)].data(),
+                        static_cast<size_t>(recording.sampleCount()));
   }
+  FiltFilt(filter, series);
   return PrepareSkip::None;
 }
 
@@ -68,11 +84,13 @@ void RefreshDescription(const Recording& source, Recording& copy) {
 }
 
 // Builds the copies of the recordings `indices` on up to as many threads as the machine has; each
-// writes only its own slots.
+// thread takes the next recording nobody has taken, so a thread the system holds back leaves its
+// share to the others, and writes only the slots it took.
 void PrepareInParallel(const LoadedSet& loaded, const StatisticsChoices& stats,
                        const std::vector<size_t>& indices, PreparedRecordings& prepared) {
-  const auto prepareFrom = [&](size_t first, size_t step) {
-    for (size_t i = first; i < indices.size(); i += step) {
+  std::atomic<size_t> next{0};
+  const auto prepareNext = [&] {
+    for (size_t i = next++; i < indices.size(); i = next++) {
       const size_t d = indices[i];
       prepared.set.recordings[d] = Prepare(loaded.recordings[d], stats, prepared.baselineSkips[d],
                                            prepared.bandPassSkips[d]);
@@ -82,17 +100,14 @@ void PrepareInParallel(const LoadedSet& loaded, const StatisticsChoices& stats,
   const size_t threads = std::min<size_t>(
       {std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads), indices.size()});
   std::vector<std::future<void>> others;
-  size_t started = 1;
-  for (; started < threads; ++started) {
+  for (size_t started = 1; started < threads; ++started) {
     try {
-      others.push_back(std::async(std::launch::async, prepareFrom, started, threads));
+      others.push_back(std::async(std::launch::async, prepareNext));
     } catch (const std::system_error&) {
-      break;  // no thread to be had: this one takes the rest
+      break;  // no further thread to be had: the ones running take the rest
     }
   }
-  for (size_t first = 0; first < threads; ++first) {
-    if (first == 0 || first >= started) prepareFrom(first, threads);
-  }
+  prepareNext();
   for (std::future<void>& other : others) other.get();  // passes on a bad_alloc of a thread
 }
 
@@ -126,8 +141,7 @@ bool CorrectBaseline(Recording& recording, const BaselineChoice& baseline) {
     auto& series = recording.curve[static_cast<size_t>(k)];
     double sum = 0.0;
     for (int64_t i = lo; i < hi; ++i) sum += series[static_cast<size_t>(i)];
-    const double level = sum / static_cast<double>(hi - lo);
-    for (float& v : series) v = static_cast<float>(v - level);
+    SubtractLevel(series, sum / static_cast<double>(hi - lo));
   }
   return true;
 }

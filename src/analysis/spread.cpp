@@ -3,6 +3,7 @@
 #include <cmath>
 #include <span>
 
+#include "analysis/float_lanes.h"
 #include "analysis/recompute.h"
 
 namespace pallvane {
@@ -30,7 +31,15 @@ bool AnyRecordingHas(const LoadedSet& loaded, Curve curve) {
 
 void AddSquaredDeviations(std::span<const float> x, const float* mean, bool positiveOnly,
                           float* squares) {
-  for (size_t i = 0; i < x.size(); ++i) {
+  size_t i = 0;
+  if (!positiveOnly) {  // four at a time; the same operations lane by lane
+    constexpr auto kStep = static_cast<size_t>(kLanes);
+    for (; i + kStep <= x.size(); i += kStep) {
+      const FloatLanes deviation = LoadLanes(x.data() + i) - LoadLanes(mean + i);
+      StoreLanes(LoadLanes(squares + i) + deviation * deviation, squares + i);
+    }
+  }
+  for (; i < x.size(); ++i) {
     if (positiveOnly && !(x[i] > 0.0f)) continue;
     const float deviation = x[i] - mean[i];
     squares[i] += deviation * deviation;

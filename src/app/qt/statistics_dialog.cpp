@@ -79,6 +79,9 @@ StatisticsDialog::StatisticsDialog(QWidget* parent, const StatisticsChoices& cho
   bandPassForm->addRow(QCoreApplication::translate("StatisticsDialog", "上限周波数 [Hz]:"), high_);
   bandPassForm->addRow(QCoreApplication::translate("StatisticsDialog", "次数:"), order_);
   layout->addWidget(bandPass_);
+  layout->addWidget(new QLabel(QCoreApplication::translate(
+      "StatisticsDialog",
+      "処理の順序: バンドパスフィルタ → ベースライン補正 → 加算平均・比較 → 移動平均")));
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
   connect(buttons, &QDialogButtonBox::accepted, this, &StatisticsDialog::accept);
