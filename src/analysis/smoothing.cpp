@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 
 namespace pallvane {
 
@@ -77,6 +79,12 @@ void PositiveOnlyMovingAverage(std::span<const float> x, int32_t halfWidth, std:
 
 void MovingAverage(std::span<const float> x, int32_t halfWidth, bool positiveOnly,
                    std::span<float> y) {
+  // A curve of +0.0 only (one a recording does not have) smooths to +0.0 by either rule: its
+  // sums never leave +0.0. Real data end this test at their first value.
+  if (std::all_of(x.begin(), x.end(), [](float v) { return std::bit_cast<uint32_t>(v) == 0; })) {
+    std::fill_n(y.begin(), x.size(), 0.0f);
+    return;
+  }
   halfWidth = std::clamp(halfWidth, 0, kMaxHalfWidth);
   if (positiveOnly) {
     PositiveOnlyMovingAverage(x, halfWidth, y);
