@@ -67,13 +67,21 @@ struct AnalysisChoices {
   bool preprocesses() const { return statistics.preprocesses(); }
 };
 
+// The entry of a mode in its combo box, which lists the modes in their order.
+template <typename Mode>
+constexpr int32_t ComboEntry(Mode mode) {
+  return static_cast<int32_t>(mode);
+}
+
 // From the selections of the three combo boxes: the first entry where a combo has no selection,
 // the half width clamped to its range.
 inline AnalysisChoices ChoicesFromCombos(int32_t movingAverage, int32_t analysisMode,
                                          int32_t curveMode) {
   AnalysisChoices choices;
-  choices.mode = analysisMode == 1 ? AnalysisMode::Comparison : AnalysisMode::Mean;
-  choices.curve = curveMode == 1 ? CurveMode::Derivative : CurveMode::Standard;
+  choices.mode = analysisMode == ComboEntry(AnalysisMode::Comparison) ? AnalysisMode::Comparison
+                                                                      : AnalysisMode::Mean;
+  choices.curve =
+      curveMode == ComboEntry(CurveMode::Derivative) ? CurveMode::Derivative : CurveMode::Standard;
   choices.halfWidth = std::clamp(movingAverage, 0, kMaxHalfWidth);
   return choices;
 }

@@ -271,8 +271,8 @@ LoadProgress ContinueLoad(WindowContext& context, bool wait) {
     const int32_t before = model.loaded.count();
     ModeHints hints;
     step = load.Next(model.loaded, hints, wait);
-    if (hints.selectComparison) window.analysisMode = 1;
-    if (hints.selectStandardCurve) window.curveMode = 0;
+    if (hints.selectComparison) window.analysisMode = ComboEntry(AnalysisMode::Comparison);
+    if (hints.selectStandardCurve) window.curveMode = ComboEntry(CurveMode::Standard);
     if (step == LoadCommand::Step::Added) {
       ShowAddedRecordings(context, before, model.loadEdgeTime);
       model.loadEdgeTime = LeftEdgeTime(model);

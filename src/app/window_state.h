@@ -45,8 +45,8 @@ struct WindowState {
   // Combo selections; -1 is no selection.
   int32_t movingAverage = 0;  // 1015: 0 "なし", 1..30
   int32_t zoomIndex = 1;      // 1018
-  int32_t analysisMode = 0;   // 1021: 0 "加算平均", 1 "比較"
-  int32_t curveMode = 0;      // 1037: 0 "標準", 1 "微分"
+  int32_t analysisMode = 0;   // 1021: ComboEntry of AnalysisMode, "加算平均" and "比較"
+  int32_t curveMode = 0;      // 1037: ComboEntry of CurveMode, "標準" and "微分"
   // The one selection: the recording selected in the list 1003 (its lines are ListLineOf each
   // recording), whose graph and edits are shown; -1 when nothing is loaded.
   int32_t listSelection = -1;
