@@ -3,9 +3,7 @@
 #   in English src/res/help/en).
 # make test: install what is missing, build, run the test suite, the unit tests under
 #   AddressSanitizer and UndefinedBehaviorSanitizer (in $(BUILD)-sanitize) and under
-#   ThreadSanitizer (in $(BUILD)-tsan), and a short fuzz run of the text readers and the settings
-#   (the targets that reach the SNIRF reader soon meet HDF5 faults still open, see
-#   fuzz/open-findings; `make fuzz` runs them too).
+#   ThreadSanitizer (in $(BUILD)-tsan), and a short fuzz run of every target from a fixed seed.
 # make package: build, then the Debian package pallvane_<version>_<arch>.deb in the build folder.
 # make screenshot: build, then the window's screenshot of the desktop metadata again.
 BUILD ?= build
@@ -27,7 +25,7 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	./scripts/run-sanitized-tests $(BUILD)-sanitize address
 	./scripts/run-sanitized-tests $(BUILD)-tsan thread
-	./fuzz/run $(BUILD)-fuzz 60 instrument averaged_result comparison_result settings
+	./fuzz/run $(BUILD)-fuzz 60
 
 bench: build
 	./scripts/run-benchmarks $(BUILD)
