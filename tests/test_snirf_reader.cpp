@@ -349,6 +349,15 @@ ChildRead ReadInChild(const std::string& bytes, bool (*check)(const ReadOutcome&
   return read;
 }
 
+// Reads the bytes in a child process, where a library fault cannot take the tests with it, and
+// expects the read to end with the SNIRF message.
+void ExpectRefusedInChild(const std::string& bytes, const std::string& what) {
+  const ChildRead read = ReadInChild(
+      bytes, [](const ReadOutcome& outcome) { return outcome.failure == msg::kSnirfUnreadable; });
+  EXPECT_TRUE(read.ended) << what << ": the read did not end";
+  EXPECT_TRUE(read.checked) << what;
+}
+
 // Two files found by fuzzing on which the library itself went astray: a global heap it walked
 // for minutes (the reader now reads strings from the image and never enters its heap code), and
 // a number dataset whose type claims 4 GB per value, which the library allocated and filled to
@@ -387,13 +396,8 @@ TEST(SnirfBrokenFile, ALocalHeapOutsideTheFileIsRefused) {
 // it read through a null pointer. Every group the reader opens is checked first: such files are
 // refused, whichever group's table is broken and however.
 TEST(SnirfBrokenFile, AGroupsLinkTableOutsideTheFileIsRefused) {
-  const auto refused = [](const ReadOutcome& read) {
-    return read.failure == msg::kSnirfUnreadable;
-  };
-  const ChildRead found =
-      ReadInChild(ReadBytes(PALLVANE_TEST_DATA "/symbol_table_heap_undefined.snirf"), refused);
-  EXPECT_TRUE(found.ended) << "the read did not end";
-  EXPECT_TRUE(found.checked);
+  ExpectRefusedInChild(ReadBytes(PALLVANE_TEST_DATA "/symbol_table_heap_undefined.snirf"),
+                       "the fuzzed file");
 
   fixture::FixtureOptions options;
   const std::string image = SnirfOfInstrumentFile(fixture::MakeFixture(options));
@@ -423,9 +427,7 @@ TEST(SnirfBrokenFile, AGroupsLinkTableOutsideTheFileIsRefused) {
       std::string broken = image;
       for (size_t i = 0; i < 8; ++i)
         broken[change.first + i] = static_cast<char>(change.second >> (8 * i));
-      const ChildRead read = ReadInChild(broken, refused);
-      EXPECT_TRUE(read.ended) << name << " at " << table;
-      EXPECT_TRUE(read.checked) << name << " at " << table;
+      ExpectRefusedInChild(broken, name + (" at " + std::to_string(table)));
     }
   }
 }
@@ -434,13 +436,8 @@ TEST(SnirfBrokenFile, AGroupsLinkTableOutsideTheFileIsRefused) {
 // whose integer type put its bits beyond its four bytes made it read far outside the value. A
 // type whose fields do not fit its bytes is no number, here in every integer of an export.
 TEST(SnirfBrokenFile, ANumberTypeWhoseBitsLieOutsideItsBytesIsNoNumber) {
-  const auto refused = [](const ReadOutcome& read) {
-    return read.failure == msg::kSnirfUnreadable;
-  };
-  const ChildRead found =
-      ReadInChild(ReadBytes(PALLVANE_TEST_DATA "/integer_type_bits_outside_value.snirf"), refused);
-  EXPECT_TRUE(found.ended) << "the read did not end";
-  EXPECT_TRUE(found.checked);
+  ExpectRefusedInChild(ReadBytes(PALLVANE_TEST_DATA "/integer_type_bits_outside_value.snirf"),
+                       "the fuzzed file");
 
   fixture::FixtureOptions options;
   std::string image = SnirfOfInstrumentFile(fixture::MakeFixture(options));
@@ -452,9 +449,7 @@ TEST(SnirfBrokenFile, ANumberTypeWhoseBitsLieOutsideItsBytesIsNoNumber) {
     image[at + 11] = '\x02';  // 544 bits
   }
   ASSERT_GT(changed, 0);
-  const ChildRead planted = ReadInChild(image, refused);
-  EXPECT_TRUE(planted.ended) << "the read did not end";
-  EXPECT_TRUE(planted.checked);
+  ExpectRefusedInChild(image, "an export with 544-bit integers");
 }
 
 // Strings whose global heap lies partly outside the file are absent: without the labels of its
