@@ -388,24 +388,34 @@ TEST(QtCanvasRaster, SkippedColumnsLeaveThePictureOfPaintingEverything) {
   EXPECT_GT(PaintedPixels(own), 2000);
 }
 
-TEST(QtCanvasRaster, RedrawPixelProbes) {
+// One recording of 2,000 samples, its task start at 100, with the given OXHb, shown over its
+// first 1,000 samples in the graphs of a 1050 x 1050 window (W 1020, H 810, U 540).
+struct OneRecordingScene {
+  explicit OneRecordingScene(std::vector<float> oxHb) {
+    Recording& slot = testing::AddDataset(loaded, testing::Seconds(2000), 100);
+    testing::SetCurve(slot, Curve::OxHb35, std::move(oxHb));
+    slot.subjectName = u"山田";
+    RecomputeAnalysis(loaded, result, 0, true, 0);
+    view.viewEnd = 1000;
+    view.curveVisible = InitialCurveVisible();
+  }
+  GraphScene Scene() const { return {loaded, result, view, geometry}; }
+
   LoadedSet loaded;
-  Recording& slot = testing::AddDataset(loaded, testing::Seconds(2000), 100);
-  testing::SetCurve(slot, Curve::OxHb35, std::vector<float>(2000, 0.0625f));
-  slot.subjectName = u"山田";
   AnalysisResult result;
-  RecomputeAnalysis(loaded, result, 0, true, 0);
   ViewState view;
-  view.viewEnd = 1000;
-  view.curveVisible = InitialCurveVisible();
-  const GraphGeometry geometry = MakeGraphGeometry(1050, 1050);  // W 1020, H 810, U 540
-  GraphInputs inputs;
+  GraphGeometry geometry = MakeGraphGeometry(1050, 1050);
+};
+
+TEST(QtCanvasRaster, RedrawPixelProbes) {
+  const OneRecordingScene scene(std::vector<float>(2000, 0.0625f));
   RenderState state;
-  QImage surface = QtCanvas::MakeGraphSurface(geometry.graphWidth, geometry.graphHeight);
+  QImage surface =
+      QtCanvas::MakeGraphSurface(scene.geometry.graphWidth, scene.geometry.graphHeight);
   int presented = 0;
   {
     QtCanvas canvas(surface, [&presented] { ++presented; });
-    RenderGraphs(0, {loaded, result, view, geometry}, inputs, state, canvas);
+    RenderGraphs(0, scene.Scene(), GraphInputs{}, state, canvas);
   }
   EXPECT_EQ(presented, 1);
   // 0.0625 mM lies at trunc(320 - 67.5) = 252: the 2-pixel curve pen covers it.
@@ -435,23 +445,15 @@ TEST(QtCanvasRaster, RedrawPixelProbes) {
 // A recording whose OXHb swings through the upper graph, drawn on a surface of a device pixel
 // ratio (1 on an ordinary screen, 1.5 or 2 on a high-DPI one).
 QImage RenderSwingingCurve(double ratio) {
-  LoadedSet loaded;
-  Recording& slot = testing::AddDataset(loaded, testing::Seconds(2000), 100);
   std::vector<float> swing(2000);
   for (size_t i = 0; i < swing.size(); ++i) swing[i] = 0.1f * std::sin(0.013f * float(i));
-  testing::SetCurve(slot, Curve::OxHb35, swing);
-  slot.subjectName = u"山田";
-  AnalysisResult result;
-  RecomputeAnalysis(loaded, result, 0, true, 0);
-  ViewState view;
-  view.viewEnd = 1000;
-  view.curveVisible = InitialCurveVisible();
-  const GraphGeometry geometry = MakeGraphGeometry(1050, 1050);  // W 1020, H 810
+  const OneRecordingScene scene(std::move(swing));
   RenderState state;
-  QImage surface = QtCanvas::MakeGraphSurface(geometry.graphWidth, geometry.graphHeight, ratio);
+  QImage surface =
+      QtCanvas::MakeGraphSurface(scene.geometry.graphWidth, scene.geometry.graphHeight, ratio);
   {
     QtCanvas canvas(surface);
-    RenderGraphs(0, {loaded, result, view, geometry}, GraphInputs{}, state, canvas);
+    RenderGraphs(0, scene.Scene(), GraphInputs{}, state, canvas);
   }
   return surface;
 }
