@@ -452,6 +452,18 @@ TEST(SnirfBrokenFile, ANumberTypeWhoseBitsLieOutsideItsBytesIsNoNumber) {
   ExpectRefusedInChild(image, "an export with 544-bit integers");
 }
 
+// The library copies the member names of compound and enum types without bounds; a fuzzed file
+// whose string type became a compound made it read beyond the object header (seen under the
+// address sanitizer). A dataset of a type other than a number or a string is absent, and the
+// file loads without that string.
+TEST(SnirfBrokenFile, ADatasetOfAnotherTypeIsAbsent) {
+  const ChildRead read =
+      ReadInChild(ReadBytes(PALLVANE_TEST_DATA "/string_type_made_compound.snirf"),
+                  [](const ReadOutcome& outcome) { return outcome.ok(); });
+  EXPECT_TRUE(read.ended) << "the read did not end";
+  EXPECT_TRUE(read.checked);
+}
+
 // Strings whose global heap lies partly outside the file are absent: without the labels of its
 // columns the file has no haemoglobin, and it is refused.
 TEST(SnirfBrokenFile, StringsOutsideTheirHeapAreAbsent) {

@@ -53,13 +53,14 @@ struct Limits {
   hssize_t maxValues;
 };
 
+H5Handle OpenDataset(hid_t parent, const std::string& name);
+
 // The values of a numeric dataset as float64 with its dimensions; nothing when it is missing,
 // not numeric or too large.
 std::optional<std::vector<double>> ReadDoubles(hid_t parent, const std::string& name,
                                                const Limits& limits,
                                                std::vector<hsize_t>* dims = nullptr) {
-  if (!Exists(parent, name)) return std::nullopt;
-  const H5Handle set(H5Dopen2(parent, name.c_str(), H5P_DEFAULT), H5Dclose);
+  const H5Handle set = OpenDataset(parent, name);
   if (!set.ok()) return std::nullopt;
   const H5Handle type(H5Dget_type(set.get()), H5Tclose);
   const H5Handle space(H5Dget_space(set.get()), H5Sclose);
@@ -306,6 +307,39 @@ H5Handle OpenGroup(hid_t parent, const std::string& name) {
   return group;
 }
 
+// Whether a datatype message describes a number or a string. The library copies the member names
+// of compound and enum types without bounds, and a fuzzed type made it read beyond the object
+// header; a SNIRF file has no such types. A variable-length type counts by its base type.
+bool NumberOrStringType(std::string_view message) {
+  enum : unsigned { kInteger = 0, kFloat = 1, kString = 3, kVariableLength = 9 };
+  constexpr size_t kBaseType = 8;  // a variable-length type's base follows its 8-byte header
+  if (message.empty()) return false;
+  const unsigned kind = static_cast<unsigned char>(message[0]) & 0x0fu;
+  if (kind == kVariableLength) {
+    return message.size() > kBaseType && NumberOrStringType(message.substr(kBaseType)) &&
+           (static_cast<unsigned char>(message[kBaseType]) & 0x0fu) != kVariableLength;
+  }
+  return kind == kInteger || kind == kFloat || kind == kString;
+}
+
+// A dataset, or an invalid handle where it is missing, names external files for its values or has
+// a type other than a number or a string. A SNIRF file holds its data itself, and the library
+// decodes an external file list's names from the local heap without bounds.
+H5Handle OpenDataset(hid_t parent, const std::string& name) {
+  constexpr uint64_t kDatatypeMessage = 3, kExternalFilesMessage = 7;
+  H5O_info_t info;
+  if (!Exists(parent, name) ||
+      H5Oget_info_by_name2(parent, name.c_str(), &info, H5O_INFO_BASIC, H5P_DEFAULT) < 0) {
+    return {H5I_INVALID_HID, H5Dclose};
+  }
+  const auto type = MessageData(info.addr, kDatatypeMessage, tSizes);
+  if ((type && !NumberOrStringType(*type)) ||
+      MessageData(info.addr, kExternalFilesMessage, tSizes)) {
+    return {H5I_INVALID_HID, H5Dclose};
+  }
+  return {H5Dopen2(parent, name.c_str(), H5P_DEFAULT), H5Dclose};
+}
+
 // A scalar variable-length string, read from the image: its length and the global heap object
 // that holds its bytes, stored contiguously or (small datasets) in the object header itself. Up
 // to its first NUL, as the library hands it out; nothing where any part lies outside the image.
@@ -336,8 +370,7 @@ std::optional<std::string> VariableString(hid_t set) {
 
 // A single string, variable or fixed length, or nothing.
 std::optional<std::string> ReadString(hid_t parent, const std::string& name) {
-  if (!Exists(parent, name)) return std::nullopt;
-  const H5Handle set(H5Dopen2(parent, name.c_str(), H5P_DEFAULT), H5Dclose);
+  const H5Handle set = OpenDataset(parent, name);
   if (!set.ok()) return std::nullopt;
   const H5Handle type(H5Dget_type(set.get()), H5Tclose);
   const H5Handle space(H5Dget_space(set.get()), H5Sclose);
