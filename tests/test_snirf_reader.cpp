@@ -452,6 +452,24 @@ TEST(SnirfBrokenFile, ANumberTypeWhoseBitsLieOutsideItsBytesIsNoNumber) {
   ExpectRefusedInChild(image, "an export with 544-bit integers");
 }
 
+// The library keeps a local heap's data in its metadata cache by address: a fuzzed file in which
+// two heaps named the same data made it unpin a null entry (SIGSEGV). Heaps that share any byte
+// refuse the file, here also an export whose last heap is given the data of the one before.
+TEST(SnirfBrokenFile, TwoHeapsSharingTheirDataAreRefused) {
+  ExpectRefusedInChild(ReadBytes(PALLVANE_TEST_DATA "/two_heaps_share_their_data.snirf"),
+                       "the fuzzed file");
+
+  fixture::FixtureOptions options;
+  std::string image = SnirfOfInstrumentFile(fixture::MakeFixture(options));
+  const std::string heapStart("HEAP\0\0\0\0", 8);
+  const size_t last = image.rfind(heapStart);
+  const size_t before = image.rfind(heapStart, last - 1);
+  ASSERT_NE(before, std::string::npos);
+  constexpr size_t kDataAddress = 24;  // after the signature, the data size and the free list
+  image.replace(last + kDataAddress, 8, image.substr(before + kDataAddress, 8));
+  ExpectRefusedInChild(image, "an export with two heaps on the same data");
+}
+
 // The library copies the member names of compound and enum types without bounds; a fuzzed file
 // whose string type became a compound made it read beyond the object header (seen under the
 // address sanitizer). A dataset of a type other than a number or a string is absent, and the

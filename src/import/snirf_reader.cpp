@@ -1,6 +1,7 @@
 #include "import/snirf_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -9,6 +10,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "import/hdf5_support.h"
 #include "import/messages.h"
@@ -147,26 +150,58 @@ std::optional<FieldSizes> FieldSizesOf(hid_t file) {
   return sizes;
 }
 
-// Whether the local heap at `at` (the link names of an old-style group) lies in the image with its
-// data segment. HDF5 1.10 allocates the size a local heap claims and, when that fails, reads
-// through a null buffer. A heap is told by its signature followed by version 0 and three zeros.
-bool HeapFitsImage(uint64_t at, const FieldSizes& sizes) {
+// The bytes of the image a structure takes: [begin, end).
+struct ImageRange {
+  uint64_t begin = 0;
+  uint64_t end = 0;
+};
+
+// The data segment of the local heap at `at` (the link names of an old-style group), when the heap
+// lies in the image with it. HDF5 1.10 allocates the size a local heap claims and, when that
+// fails, reads through a null buffer. A heap is told by its signature followed by version 0 and
+// three zeros.
+std::optional<ImageRange> HeapData(uint64_t at, const FieldSizes& sizes) {
   constexpr std::string_view kHeapStart("HEAP\0\0\0\0", 8);
   if (tImage.substr(std::min<uint64_t>(at, tImage.size()), kHeapStart.size()) != kHeapStart) {
-    return false;
+    return std::nullopt;
   }
   const auto size = NumberAt(at + 8, sizes.length);
   const auto data = NumberAt(at + 8 + 2 * sizes.length, sizes.address);
-  return size && data && *size <= tImage.size() && *data <= tImage.size() - *size;
+  if (!size || !data || *size > tImage.size() || *data > tImage.size() - *size) return std::nullopt;
+  return ImageRange{*data, *data + *size};
 }
 
 bool LocalHeapsFitImage(const FieldSizes& sizes) {
   for (size_t at = tImage.find("HEAP"); at != std::string_view::npos;
        at = tImage.find("HEAP", at + 1)) {
-    if (tImage.substr(at + 4, 4) == std::string_view("\0\0\0\0", 4) && !HeapFitsImage(at, sizes)) {
+    if (tImage.substr(at + 4, 4) == std::string_view("\0\0\0\0", 4) && !HeapData(at, sizes)) {
       return false;
     }
   }
+  return true;
+}
+
+// The local heaps of the groups whose links have been looked up, and the bytes their headers and
+// data take.
+thread_local std::vector<std::pair<uint64_t, std::array<ImageRange, 2>>> tGroupHeaps;
+
+// Whether the heap at `at` shares no byte of its header and data with another group's heap, and
+// keeps it for the next ones. The library caches a heap's data by its address: two groups whose
+// heaps named the same data made it unpin a null cache entry.
+bool HeapStandsAlone(uint64_t at, const FieldSizes& sizes) {
+  const std::optional<ImageRange> data = HeapData(at, sizes);
+  if (!data) return false;
+  const ImageRange header{at, at + 8 + 2 * sizes.length + sizes.address};
+  const auto overlap = [](const ImageRange& a, const ImageRange& b) {
+    return a.begin < b.end && b.begin < a.end;
+  };
+  for (const auto& [other, ranges] : tGroupHeaps) {
+    if (other == at) return true;
+    for (const ImageRange& mine : {header, *data}) {
+      if (overlap(mine, ranges[0]) || overlap(mine, ranges[1])) return false;
+    }
+  }
+  tGroupHeaps.push_back({at, {header, *data}});
   return true;
 }
 
@@ -292,7 +327,7 @@ bool LinksFitImage(hid_t group, const FieldSizes& sizes) {
   if (!table) return true;
   const auto tree = NumberAt(ImageOffset(*table), sizes.address);
   const auto heap = NumberAt(ImageOffset(*table) + sizes.address, sizes.address);
-  return tree && heap && HeapFitsImage(*heap, sizes) && GroupTreeFitsImage(*tree, sizes);
+  return tree && heap && HeapStandsAlone(*heap, sizes) && GroupTreeFitsImage(*tree, sizes);
 }
 
 // A group, or an invalid handle where it is missing or its links cannot be looked up safely;
@@ -808,6 +843,7 @@ ReadOutcome ReadSnirf(std::string_view bytes, const SetContext& context, std::st
   tImage = bytes;
   const H5Handle file(H5Fopen("snirf-image", H5F_ACC_RDONLY, access.get()), H5Fclose);
   const auto sizes = file.ok() ? FieldSizesOf(file.get()) : std::nullopt;
+  tGroupHeaps.clear();
   if (!sizes || !LocalHeapsFitImage(*sizes) || !LinksFitImage(file.get(), *sizes)) {
     tImage = {};
     return Refused(msg::kSnirfUnreadable);
