@@ -470,6 +470,27 @@ TEST(SnirfBrokenFile, TwoHeapsSharingTheirDataAreRefused) {
   ExpectRefusedInChild(image, "an export with two heaps on the same data");
 }
 
+// The library copies a dataset's values from its storage without checking that the storage holds
+// them: a fuzzed dataset made compact with no bytes stored made it copy from null (SIGSEGV). A
+// dataset stored in one piece or in its header with fewer bytes than its extent needs is absent;
+// here every contiguous dataset of an export is made so, and without its data the file is refused.
+TEST(SnirfBrokenFile, ADatasetThatStoresLessThanItsExtentIsAbsent) {
+  ExpectRefusedInChild(ReadBytes(PALLVANE_TEST_DATA "/compact_dataset_stores_nothing.snirf"),
+                       "the fuzzed file");
+
+  fixture::FixtureOptions options;
+  std::string image = SnirfOfInstrumentFile(fixture::MakeFixture(options));
+  // A layout message of a version 1 object header: type 8, 24 bytes, version 3, contiguous.
+  const std::string contiguous("\x08\0\x18\0\0\0\0\0\x03\x01", 10);
+  int changed = 0;
+  for (size_t at = image.find(contiguous); at != std::string::npos;
+       at = image.find(contiguous, at + 1), ++changed) {
+    image.replace(at + 9, 3, std::string("\0\0\0", 3));  // compact, with no bytes
+  }
+  ASSERT_GT(changed, 0);
+  ExpectRefusedInChild(image, "an export whose datasets store nothing");
+}
+
 // The library copies the member names of compound and enum types without bounds; a fuzzed file
 // whose string type became a compound made it read beyond the object header (seen under the
 // address sanitizer). A dataset of a type other than a number or a string is absent, and the

@@ -50,6 +50,17 @@ bool NumberFieldsFit(hid_t type, H5T_class_t kind, size_t typeSize) {
          mantissa + mantissaBits <= bits;
 }
 
+// Whether a dataset stored in one piece, or in its object header, holds all the bytes its extent
+// needs. The library copies the extent's bytes from the piece without checking its size: a fuzzed
+// compact dataset that stored none made it copy from null.
+bool StoredInFull(hid_t set, uint64_t bytes) {
+  const H5Handle creation(H5Dget_create_plist(set), H5Pclose);
+  if (!creation.ok()) return false;
+  const H5D_layout_t layout = H5Pget_layout(creation.get());
+  if (layout != H5D_CONTIGUOUS && layout != H5D_COMPACT) return true;
+  return H5Dget_storage_size(set) >= bytes;
+}
+
 // Datasets larger than this many values are refused: a small file may declare huge dimensions
 // that it never stores.
 struct Limits {
@@ -78,7 +89,10 @@ std::optional<std::vector<double>> ReadDoubles(hid_t parent, const std::string& 
   }
   const hssize_t count = H5Sget_simple_extent_npoints(space.get());
   const int rank = H5Sget_simple_extent_ndims(space.get());
-  if (count < 0 || count > limits.maxValues || rank < 0 || rank > 8) return std::nullopt;
+  if (count < 0 || count > limits.maxValues || rank < 0 || rank > 8 ||
+      !StoredInFull(set.get(), static_cast<uint64_t>(count) * typeSize)) {
+    return std::nullopt;
+  }
   std::vector<hsize_t> shape(static_cast<size_t>(rank));
   if (H5Sget_simple_extent_dims(space.get(), shape.data(), nullptr) < 0) return std::nullopt;
   std::vector<double> values(static_cast<size_t>(count));
@@ -417,7 +431,7 @@ std::optional<std::string> ReadString(hid_t parent, const std::string& name) {
   const H5Handle memory(H5Tcopy(type.get()), H5Tclose);
   if (!memory.ok()) return std::nullopt;
   const size_t size = H5Tget_size(type.get());
-  if (size == 0 || size > (1u << 16)) return std::nullopt;
+  if (size == 0 || size > (1u << 16) || !StoredInFull(set.get(), size)) return std::nullopt;
   std::string value(size, '\0');
   const H5Handle transfer = TransferListFor(1, size);
   if (!transfer.ok() ||
