@@ -358,6 +358,17 @@ void ExpectRefusedInChild(const std::string& bytes, const std::string& what) {
   EXPECT_TRUE(read.checked) << what;
 }
 
+// Writes `bytes` at `offset` from every place `pattern` stands in the image; how many it changed.
+int ChangeEvery(std::string& image, std::string_view pattern, size_t offset,
+                std::string_view bytes) {
+  int changed = 0;
+  for (size_t at = image.find(pattern); at != std::string::npos;
+       at = image.find(pattern, at + 1), ++changed) {
+    image.replace(at + offset, bytes.size(), bytes);
+  }
+  return changed;
+}
+
 // Two files found by fuzzing on which the library itself went astray: a global heap it walked
 // for minutes (the reader now reads strings from the image and never enters its heap code), and
 // a number dataset whose type claims 4 GB per value, which the library allocated and filled to
@@ -443,12 +454,7 @@ TEST(SnirfBrokenFile, ANumberTypeWhoseBitsLieOutsideItsBytesIsNoNumber) {
   std::string image = SnirfOfInstrumentFile(fixture::MakeFixture(options));
   // A 4-byte integer type (class 0, version 1), then its bit offset 0 and precision 32.
   const std::string int32Type("\x10\x08\0\0\x04\0\0\0\0\0\x20\0", 12);
-  int changed = 0;
-  for (size_t at = image.find(int32Type); at != std::string::npos;
-       at = image.find(int32Type, at + 1), ++changed) {
-    image[at + 11] = '\x02';  // 544 bits
-  }
-  ASSERT_GT(changed, 0);
+  ASSERT_GT(ChangeEvery(image, int32Type, 11, "\x02"), 0);  // 544 bits
   ExpectRefusedInChild(image, "an export with 544-bit integers");
 }
 
@@ -482,12 +488,8 @@ TEST(SnirfBrokenFile, ADatasetThatStoresLessThanItsExtentIsAbsent) {
   std::string image = SnirfOfInstrumentFile(fixture::MakeFixture(options));
   // A layout message of a version 1 object header: type 8, 24 bytes, version 3, contiguous.
   const std::string contiguous("\x08\0\x18\0\0\0\0\0\x03\x01", 10);
-  int changed = 0;
-  for (size_t at = image.find(contiguous); at != std::string::npos;
-       at = image.find(contiguous, at + 1), ++changed) {
-    image.replace(at + 9, 3, std::string("\0\0\0", 3));  // compact, with no bytes
-  }
-  ASSERT_GT(changed, 0);
+  // Compact, with no bytes.
+  ASSERT_GT(ChangeEvery(image, contiguous, 9, std::string_view("\0\0\0", 3)), 0);
   ExpectRefusedInChild(image, "an export whose datasets store nothing");
 }
 
