@@ -1,6 +1,8 @@
 #include "import/hdf5_support.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 
 namespace pallvane {
 
@@ -13,17 +15,28 @@ std::recursive_mutex& LibraryMutex() {
 
 }  // namespace
 
-H5Handle TransferListFor(size_t values, size_t elementBytes) {
+hid_t TransferListFor(size_t values, size_t elementBytes) {
   constexpr size_t kLibraryDefault = 1 << 20;  // larger data are converted in pieces of this size
   // An element may take more bytes in the file than in memory (a variable-length string takes
   // 16 there), and a buffer too small for one element fails the call.
   constexpr size_t kSmallest = 256;
   const size_t element = std::max<size_t>(elementBytes, 1);
   const size_t data = values > kLibraryDefault / element ? kLibraryDefault : values * element;
-  H5Handle list(H5Pcreate(H5P_DATASET_XFER), H5Pclose);
-  if (list.ok() &&
-      H5Pset_buffer(list.get(), std::max({data, element, kSmallest}), nullptr, nullptr) < 0) {
-    list.Close();
+  const size_t buffer = std::bit_ceil(std::max({data, element, kSmallest}));
+  // One list per power of two, made on first use: a file has hundreds of small datasets, and
+  // making a list costs the library more than reading a scalar.
+  static std::array<hid_t, 64> lists = [] {
+    std::array<hid_t, 64> none;
+    none.fill(H5I_INVALID_HID);
+    return none;
+  }();
+  hid_t& list = lists[static_cast<size_t>(std::countr_zero(buffer))];
+  if (list < 0) {
+    list = H5Pcreate(H5P_DATASET_XFER);
+    if (list >= 0 && H5Pset_buffer(list, buffer, nullptr, nullptr) < 0) {
+      H5Pclose(list);
+      list = H5I_INVALID_HID;
+    }
   }
   return list;
 }

@@ -36,9 +36,11 @@ class H5Handle {
 };
 
 // A data transfer list for a read or write that converts `values` elements of at most
-// `elementBytes` each. The library's own default allocates and zero-fills a 1 MiB conversion
-// buffer for every such call, which costs far more than the strings and scalars of a SNIRF file.
-H5Handle TransferListFor(size_t values, size_t elementBytes);
+// `elementBytes` each, or a negative identifier. The library's own default allocates and
+// zero-fills a 1 MiB conversion buffer for every such call, which costs far more than the strings
+// and scalars of a SNIRF file. The list is shared and stays open: callers hold an `Hdf5Session`
+// and never close it.
+hid_t TransferListFor(size_t values, size_t elementBytes);
 
 // Holds the library for one caller at a time and silences its error stack meanwhile: callers
 // report failures themselves.

@@ -96,9 +96,9 @@ std::optional<std::vector<double>> ReadDoubles(hid_t parent, const std::string& 
   std::vector<hsize_t> shape(static_cast<size_t>(rank));
   if (H5Sget_simple_extent_dims(space.get(), shape.data(), nullptr) < 0) return std::nullopt;
   std::vector<double> values(static_cast<size_t>(count));
-  const H5Handle transfer = TransferListFor(values.size(), std::max(typeSize, sizeof(double)));
-  if (count > 0 && (!transfer.ok() || H5Dread(set.get(), H5T_NATIVE_DOUBLE, H5S_ALL, H5S_ALL,
-                                              transfer.get(), values.data()) < 0)) {
+  const hid_t transfer = TransferListFor(values.size(), std::max(typeSize, sizeof(double)));
+  if (count > 0 && (transfer < 0 || H5Dread(set.get(), H5T_NATIVE_DOUBLE, H5S_ALL, H5S_ALL,
+                                            transfer, values.data()) < 0)) {
     return std::nullopt;
   }
   if (dims) *dims = std::move(shape);
@@ -256,10 +256,11 @@ bool GroupTreeFitsImage(uint64_t root, const FieldSizes& sizes) {
   return true;
 }
 
-// The data of the first message of `type` in the object header at `header`, read from the image.
-// Version 1 and 2 headers and their continuation chunks are followed, each bounded by the image.
-std::optional<std::string_view> MessageData(uint64_t header, uint64_t type,
-                                            const FieldSizes& sizes) {
+// Calls `visit(type, data)` for the messages of the object header at `header`, read from the
+// image, until it returns false. Version 1 and 2 headers and their continuation chunks are
+// followed, each bounded by the image. False where the header does not fit the image.
+template <class Visit>
+bool VisitMessages(uint64_t header, const FieldSizes& sizes, Visit visit) {
   constexpr uint64_t kContinuationMessage = 16;
   constexpr int kMaxChunks = 64;
   struct Chunk {
@@ -270,33 +271,33 @@ std::optional<std::string_view> MessageData(uint64_t header, uint64_t type,
   size_t creationOrder = 0;  // bytes of the creation order field of each message (version 2)
   if (version2) {
     const auto flags = NumberAt(header + 5, 1);
-    if (!flags) return std::nullopt;
+    if (!flags) return false;
     uint64_t at = header + 6 + (*flags & 0x20 ? 16 : 0) + (*flags & 0x10 ? 4 : 0);
     const size_t width = size_t{1} << (*flags & 3);
     const auto size = NumberAt(at, width);
-    if (!size) return std::nullopt;
+    if (!size) return false;
     chunks.push_back({at + width, at + width + *size});
     creationOrder = *flags & 0x04 ? 2 : 0;
   } else {
     const auto version = NumberAt(header, 1);
     const auto size = NumberAt(header + 8, 4);
-    if (version != 1u || !size) return std::nullopt;
+    if (version != 1u || !size) return false;
     chunks.push_back({header + 16, header + 16 + *size});
   }
   const uint64_t prefix = version2 ? 4 + creationOrder : 8;
   for (size_t c = 0; c < chunks.size() && c < kMaxChunks; ++c) {
     const auto [begin, end] = chunks[c];
-    if (end > tImage.size() || begin > end) return std::nullopt;
+    if (end > tImage.size() || begin > end) return false;
     for (uint64_t at = begin; at + prefix <= end;) {
       const auto messageType = NumberAt(at, version2 ? 1 : 2);
       const auto size = NumberAt(at + (version2 ? 1 : 2), 2);
-      if (!messageType || !size || *size > end - at - prefix) return std::nullopt;
+      if (!messageType || !size || *size > end - at - prefix) return false;
       const uint64_t data = at + prefix;
-      if (*messageType == type) return tImage.substr(data, *size);
+      if (!visit(*messageType, tImage.substr(data, *size))) return true;
       if (*messageType == kContinuationMessage) {
         const auto offset = NumberAt(data, sizes.address);
         const auto length = NumberAt(data + sizes.address, sizes.length);
-        if (!offset || !length || *length > tImage.size()) return std::nullopt;
+        if (!offset || !length || *length > tImage.size()) return false;
         // Version 2 continuation chunks open with "OCHK" and close with a checksum.
         if (version2)
           chunks.push_back({*offset + 4, *offset + *length - 4});
@@ -306,7 +307,18 @@ std::optional<std::string_view> MessageData(uint64_t header, uint64_t type,
       at = data + *size;
     }
   }
-  return std::nullopt;
+  return true;
+}
+
+// The data of the first message of `type` in the object header at `header`, read from the image.
+std::optional<std::string_view> MessageData(uint64_t header, uint64_t type,
+                                            const FieldSizes& sizes) {
+  std::optional<std::string_view> found;
+  VisitMessages(header, sizes, [&](uint64_t messageType, std::string_view data) {
+    if (messageType == type) found = data;
+    return !found;
+  });
+  return found;
 }
 
 uint64_t ImageOffset(std::string_view part) {
@@ -347,7 +359,6 @@ bool LinksFitImage(hid_t group, const FieldSizes& sizes) {
 // A group, or an invalid handle where it is missing or its links cannot be looked up safely;
 // the latter marks the whole image broken, so that no part of it is taken for the file.
 H5Handle OpenGroup(hid_t parent, const std::string& name) {
-  if (!Exists(parent, name)) return {H5I_INVALID_HID, H5Gclose};
   H5Handle group(H5Gopen2(parent, name.c_str(), H5P_DEFAULT), H5Gclose);
   if (group.ok() && !LinksFitImage(group.get(), tSizes)) {
     tBrokenGroup = true;
@@ -377,15 +388,20 @@ bool NumberOrStringType(std::string_view message) {
 H5Handle OpenDataset(hid_t parent, const std::string& name) {
   constexpr uint64_t kDatatypeMessage = 3, kExternalFilesMessage = 7;
   H5O_info_t info;
-  if (!Exists(parent, name) ||
-      H5Oget_info_by_name2(parent, name.c_str(), &info, H5O_INFO_BASIC, H5P_DEFAULT) < 0) {
+  // Fails on a missing name too.
+  if (H5Oget_info_by_name2(parent, name.c_str(), &info, H5O_INFO_BASIC, H5P_DEFAULT) < 0) {
     return {H5I_INVALID_HID, H5Dclose};
   }
-  const auto type = MessageData(info.addr, kDatatypeMessage, tSizes);
-  if ((type && !NumberOrStringType(*type)) ||
-      MessageData(info.addr, kExternalFilesMessage, tSizes)) {
-    return {H5I_INVALID_HID, H5Dclose};
-  }
+  bool typeSeen = false, usable = true;
+  VisitMessages(info.addr, tSizes, [&](uint64_t type, std::string_view data) {
+    if (type == kExternalFilesMessage ||
+        (type == kDatatypeMessage && !typeSeen && !NumberOrStringType(data))) {
+      usable = false;
+    }
+    typeSeen = typeSeen || type == kDatatypeMessage;
+    return usable;
+  });
+  if (!usable) return {H5I_INVALID_HID, H5Dclose};
   return {H5Dopen2(parent, name.c_str(), H5P_DEFAULT), H5Dclose};
 }
 
@@ -433,9 +449,9 @@ std::optional<std::string> ReadString(hid_t parent, const std::string& name) {
   const size_t size = H5Tget_size(type.get());
   if (size == 0 || size > (1u << 16) || !StoredInFull(set.get(), size)) return std::nullopt;
   std::string value(size, '\0');
-  const H5Handle transfer = TransferListFor(1, size);
-  if (!transfer.ok() ||
-      H5Dread(set.get(), memory.get(), H5S_ALL, H5S_ALL, transfer.get(), value.data()) < 0) {
+  const hid_t transfer = TransferListFor(1, size);
+  if (transfer < 0 ||
+      H5Dread(set.get(), memory.get(), H5S_ALL, H5S_ALL, transfer, value.data()) < 0) {
     return std::nullopt;
   }
   value.resize(std::min(value.find('\0'), value.size()));

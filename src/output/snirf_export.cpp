@@ -298,12 +298,10 @@ bool WriteDataset(hid_t parent, const char* name, hid_t fileType, hid_t memoryTy
       H5Dclose);
   if (!set.ok()) return false;
   const hssize_t values = H5Sget_simple_extent_npoints(space.get());
-  const H5Handle transfer =
-      TransferListFor(static_cast<size_t>(std::max<hssize_t>(values, 0)),
-                      std::max(H5Tget_size(fileType), H5Tget_size(memoryType)));
-  const bool written =
-      data == nullptr || (transfer.ok() && H5Dwrite(set.get(), memoryType, H5S_ALL, H5S_ALL,
-                                                    transfer.get(), data) >= 0);
+  const hid_t transfer = TransferListFor(static_cast<size_t>(std::max<hssize_t>(values, 0)),
+                                         std::max(H5Tget_size(fileType), H5Tget_size(memoryType)));
+  const bool written = data == nullptr || (transfer >= 0 && H5Dwrite(set.get(), memoryType, H5S_ALL,
+                                                                     H5S_ALL, transfer, data) >= 0);
   return set.Close() && written;
 }
 
