@@ -23,6 +23,7 @@ set(PALLVANE_CORE_SOURCES
   src/import/batch_reader.cpp
   src/import/file_bytes.cpp
   src/import/file_kind.cpp
+  src/import/hdf5_image.cpp
   src/import/hdf5_support.cpp
   src/import/load_command.cpp
   src/import/marks.cpp
@@ -103,6 +104,7 @@ set(PALLVANE_HEADERS
   src/import/field_scanner.h
   src/import/file_bytes.h
   src/import/file_kind.h
+  src/import/hdf5_image.h
   src/import/hdf5_support.h
   src/import/load_command.h
   src/import/marks.h

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "import/hdf5_image.h"
 #include "import/hdf5_support.h"
 #include "import/messages.h"
 #include "text/utf.h"
@@ -67,14 +68,14 @@ struct Limits {
   hssize_t maxValues;
 };
 
-H5Handle OpenDataset(hid_t parent, const std::string& name);
+H5Handle OpenDataset(const Hdf5Image& image, hid_t parent, const std::string& name);
 
 // The values of a numeric dataset as float64 with its dimensions; nothing when it is missing,
 // not numeric or too large.
-std::optional<std::vector<double>> ReadDoubles(hid_t parent, const std::string& name,
-                                               const Limits& limits,
+std::optional<std::vector<double>> ReadDoubles(const Hdf5Image& image, hid_t parent,
+                                               const std::string& name, const Limits& limits,
                                                std::vector<hsize_t>* dims = nullptr) {
-  const H5Handle set = OpenDataset(parent, name);
+  const H5Handle set = OpenDataset(image, parent, name);
   if (!set.ok()) return std::nullopt;
   const H5Handle type(H5Dget_type(set.get()), H5Tclose);
   const H5Handle space(H5Dget_space(set.get()), H5Sclose);
@@ -106,56 +107,15 @@ std::optional<std::vector<double>> ReadDoubles(hid_t parent, const std::string& 
 }
 
 // A single number (scalar or one value), or nothing.
-std::optional<double> ReadNumber(hid_t parent, const std::string& name) {
-  const auto values = ReadDoubles(parent, name, {1});
+std::optional<double> ReadNumber(const Hdf5Image& image, hid_t parent, const std::string& name) {
+  const auto values = ReadDoubles(image, parent, name, {1});
   if (!values || values->size() != 1) return std::nullopt;
   return values->front();
 }
 
-// The file image being read. Variable-length strings are read from it directly, never through
-// the library: HDF5 1.10 trusts the sizes a string and its global heap claim, and on a broken
-// heap it has allocated beyond the image or spent minutes inside its heap code (H5HG_read).
-thread_local std::string_view tImage;
-
-// An unsigned little-endian number of `width` bytes at `at`, or nothing past the image.
-std::optional<uint64_t> NumberAt(uint64_t at, size_t width) {
-  if (width > 8 || at > tImage.size() || tImage.size() - at < width) return std::nullopt;
-  uint64_t value = 0;
-  for (size_t i = width; i-- > 0;) value = value << 8 | static_cast<unsigned char>(tImage[at + i]);
-  return value;
-}
-
-// The data of object `index` of the global heap collection at `address`: the collection inside
-// the image and every object up to that one inside the collection; nothing otherwise.
-std::optional<std::string_view> HeapObject(uint64_t address, uint64_t index, size_t lengthSize) {
-  if (tImage.substr(std::min<uint64_t>(address, tImage.size())).substr(0, 4) != "GCOL")
-    return std::nullopt;
-  const auto collectionSize = NumberAt(address + 8, lengthSize);
-  if (!collectionSize || *collectionSize > tImage.size() - address) return std::nullopt;
-  const uint64_t end = address + *collectionSize;
-  const uint64_t header = 8 + lengthSize;  // index, reference count, reserved, size
-  for (uint64_t at = address + header; at + header <= end;) {
-    const auto objectIndex = NumberAt(at, 2);
-    const auto objectSize = NumberAt(at + 8, lengthSize);
-    if (!objectIndex || *objectIndex == 0) return std::nullopt;  // free space closes it
-    if (!objectSize || *objectSize > end - at - header) return std::nullopt;
-    if (*objectIndex == index) return tImage.substr(at + header, *objectSize);
-    at += header + (*objectSize + 7) / 8 * 8;
-  }
-  return std::nullopt;
-}
-
 // The sizes of the file's addresses and lengths.
-struct FieldSizes {
-  size_t address = 8;
-  size_t length = 8;
-};
-
-thread_local FieldSizes tSizes;          // of the image being read
-thread_local bool tBrokenGroup = false;  // whether a group of it failed LinksFitImage
-
-std::optional<FieldSizes> FieldSizesOf(hid_t file) {
-  FieldSizes sizes;
+std::optional<Hdf5Image::FieldSizes> FieldSizesOf(hid_t file) {
+  Hdf5Image::FieldSizes sizes;
   const H5Handle creation(H5Fget_create_plist(file), H5Pclose);
   if (!creation.ok() || H5Pget_sizes(creation.get(), &sizes.address, &sizes.length) < 0 ||
       sizes.address > 8 || sizes.length > 8) {
@@ -164,278 +124,47 @@ std::optional<FieldSizes> FieldSizesOf(hid_t file) {
   return sizes;
 }
 
-// The bytes of the image a structure takes: [begin, end).
-struct ImageRange {
-  uint64_t begin = 0;
-  uint64_t end = 0;
-};
-
-// The data segment of the local heap at `at` (the link names of an old-style group), when the heap
-// lies in the image with it. HDF5 1.10 allocates the size a local heap claims and, when that
-// fails, reads through a null buffer. A heap is told by its signature followed by version 0 and
-// three zeros.
-std::optional<ImageRange> HeapData(uint64_t at, const FieldSizes& sizes) {
-  constexpr std::string_view kHeapStart("HEAP\0\0\0\0", 8);
-  if (tImage.substr(std::min<uint64_t>(at, tImage.size()), kHeapStart.size()) != kHeapStart) {
-    return std::nullopt;
-  }
-  const auto size = NumberAt(at + 8, sizes.length);
-  const auto data = NumberAt(at + 8 + 2 * sizes.length, sizes.address);
-  if (!size || !data || *size > tImage.size() || *data > tImage.size() - *size) return std::nullopt;
-  return ImageRange{*data, *data + *size};
-}
-
-bool LocalHeapsFitImage(const FieldSizes& sizes) {
-  for (size_t at = tImage.find("HEAP"); at != std::string_view::npos;
-       at = tImage.find("HEAP", at + 1)) {
-    if (tImage.substr(at + 4, 4) == std::string_view("\0\0\0\0", 4) && !HeapData(at, sizes)) {
-      return false;
-    }
-  }
-  return true;
-}
-
-// The local heaps of the groups whose links have been looked up, and the bytes their headers and
-// data take.
-thread_local std::vector<std::pair<uint64_t, std::array<ImageRange, 2>>> tGroupHeaps;
-
-// Whether the heap at `at` shares no byte of its header and data with another group's heap, and
-// keeps it for the next ones. The library caches a heap's data by its address: two groups whose
-// heaps named the same data made it unpin a null cache entry.
-bool HeapStandsAlone(uint64_t at, const FieldSizes& sizes) {
-  const std::optional<ImageRange> data = HeapData(at, sizes);
-  if (!data) return false;
-  const ImageRange header{at, at + 8 + 2 * sizes.length + sizes.address};
-  const auto overlap = [](const ImageRange& a, const ImageRange& b) {
-    return a.begin < b.end && b.begin < a.end;
-  };
-  for (const auto& [other, ranges] : tGroupHeaps) {
-    if (other == at) return true;
-    for (const ImageRange& mine : {header, *data}) {
-      if (overlap(mine, ranges[0]) || overlap(mine, ranges[1])) return false;
-    }
-  }
-  tGroupHeaps.push_back({at, {header, *data}});
-  return true;
-}
-
-bool SignatureAt(uint64_t at, std::string_view signature) {
-  return tImage.substr(std::min<uint64_t>(at, tImage.size()), signature.size()) == signature;
-}
-
-// Whether the B-tree of an old-style group, rooted at `root`, lies in the image: every node a
-// group node of the level its parent expects, every leaf entry a symbol node. The library follows
-// these addresses unchecked, an undefined one included.
-bool GroupTreeFitsImage(uint64_t root, const FieldSizes& sizes) {
-  constexpr int kMaxNodes = 4096;
-  constexpr uint64_t kGroupNodes = 0;
-  const auto rootLevel = NumberAt(root + 5, 1);
-  if (!rootLevel) return false;
-  std::vector<std::pair<uint64_t, uint64_t>> pending{{root, *rootLevel}};  // address, level
-  for (int visited = 0; !pending.empty(); ++visited) {
-    const auto [at, level] = pending.back();
-    pending.pop_back();
-    if (visited == kMaxNodes || !SignatureAt(at, "TREE") || NumberAt(at + 4, 1) != kGroupNodes ||
-        NumberAt(at + 5, 1) != level) {
-      return false;
-    }
-    const auto entries = NumberAt(at + 6, 2);
-    if (!entries) return false;
-    // Keys (heap offsets) and children alternate after the two sibling addresses.
-    const uint64_t firstChild = at + 8 + 2 * sizes.address + sizes.length;
-    for (uint64_t i = 0; i < *entries; ++i) {
-      const auto child = NumberAt(firstChild + i * (sizes.length + sizes.address), sizes.address);
-      if (!child) return false;
-      if (level > 0) {
-        pending.emplace_back(*child, level - 1);
-      } else if (!SignatureAt(*child, "SNOD")) {
-        return false;
-      }
-    }
-  }
-  return true;
-}
-
-// Calls `visit(type, data)` for the messages of the object header at `header`, read from the
-// image, until it returns false. Version 1 and 2 headers and their continuation chunks are
-// followed, each bounded by the image. False where the header does not fit the image.
-template <class Visit>
-bool VisitMessages(uint64_t header, const FieldSizes& sizes, Visit visit) {
-  constexpr uint64_t kContinuationMessage = 16;
-  constexpr int kMaxChunks = 64;
-  struct Chunk {
-    uint64_t begin, end;
-  };
-  std::vector<Chunk> chunks;
-  const bool version2 = SignatureAt(header, "OHDR");
-  size_t creationOrder = 0;  // bytes of the creation order field of each message (version 2)
-  if (version2) {
-    const auto flags = NumberAt(header + 5, 1);
-    if (!flags) return false;
-    uint64_t at = header + 6 + (*flags & 0x20 ? 16 : 0) + (*flags & 0x10 ? 4 : 0);
-    const size_t width = size_t{1} << (*flags & 3);
-    const auto size = NumberAt(at, width);
-    if (!size) return false;
-    chunks.push_back({at + width, at + width + *size});
-    creationOrder = *flags & 0x04 ? 2 : 0;
-  } else {
-    const auto version = NumberAt(header, 1);
-    const auto size = NumberAt(header + 8, 4);
-    if (version != 1u || !size) return false;
-    chunks.push_back({header + 16, header + 16 + *size});
-  }
-  const uint64_t prefix = version2 ? 4 + creationOrder : 8;
-  for (size_t c = 0; c < chunks.size() && c < kMaxChunks; ++c) {
-    const auto [begin, end] = chunks[c];
-    if (end > tImage.size() || begin > end) return false;
-    for (uint64_t at = begin; at + prefix <= end;) {
-      const auto messageType = NumberAt(at, version2 ? 1 : 2);
-      const auto size = NumberAt(at + (version2 ? 1 : 2), 2);
-      if (!messageType || !size || *size > end - at - prefix) return false;
-      const uint64_t data = at + prefix;
-      if (!visit(*messageType, tImage.substr(data, *size))) return true;
-      if (*messageType == kContinuationMessage) {
-        const auto offset = NumberAt(data, sizes.address);
-        const auto length = NumberAt(data + sizes.address, sizes.length);
-        if (!offset || !length || *length > tImage.size()) return false;
-        // Version 2 continuation chunks open with "OCHK" and close with a checksum.
-        if (version2)
-          chunks.push_back({*offset + 4, *offset + *length - 4});
-        else
-          chunks.push_back({*offset, *offset + *length});
-      }
-      at = data + *size;
-    }
-  }
-  return true;
-}
-
-// The data of the first message of `type` in the object header at `header`, read from the image.
-std::optional<std::string_view> MessageData(uint64_t header, uint64_t type,
-                                            const FieldSizes& sizes) {
-  std::optional<std::string_view> found;
-  VisitMessages(header, sizes, [&](uint64_t messageType, std::string_view data) {
-    if (messageType == type) found = data;
-    return !found;
-  });
-  return found;
-}
-
-uint64_t ImageOffset(std::string_view part) {
-  return static_cast<uint64_t>(part.data() - tImage.data());
-}
-
-// The raw data of a compact dataset: the layout message (version 3 or 4, class compact) in the
-// object header at `header`.
-std::optional<std::string_view> CompactData(uint64_t header, const FieldSizes& sizes) {
-  constexpr uint64_t kLayoutMessage = 8;
-  const auto layout = MessageData(header, kLayoutMessage, sizes);
-  if (!layout || layout->size() < 4) return std::nullopt;
-  const uint64_t data = ImageOffset(*layout);
-  const auto layoutVersion = NumberAt(data, 1);
-  const auto layoutClass = NumberAt(data + 1, 1);
-  const auto rawSize = NumberAt(data + 2, 2);
-  if ((layoutVersion != 3u && layoutVersion != 4u) || layoutClass != 0u || !rawSize ||
-      *rawSize > layout->size() - 4) {
-    return std::nullopt;
-  }
-  return tImage.substr(data + 4, *rawSize);
-}
-
-// Whether the links of a group (or of the file's root group) can be looked up safely: an
-// old-style group's symbol table must name a B-tree and a local heap that lie in the image. A
-// group with new-style links has no such message and passes.
-bool LinksFitImage(hid_t group, const FieldSizes& sizes) {
-  constexpr uint64_t kSymbolTableMessage = 17;
+// The object header address of an open group or dataset.
+std::optional<uint64_t> HeaderOf(hid_t object) {
   H5O_info_t info;
-  if (H5Oget_info2(group, &info, H5O_INFO_BASIC) < 0) return false;
-  const auto table = MessageData(info.addr, kSymbolTableMessage, sizes);
-  if (!table) return true;
-  const auto tree = NumberAt(ImageOffset(*table), sizes.address);
-  const auto heap = NumberAt(ImageOffset(*table) + sizes.address, sizes.address);
-  return tree && heap && HeapStandsAlone(*heap, sizes) && GroupTreeFitsImage(*tree, sizes);
+  if (H5Oget_info2(object, &info, H5O_INFO_BASIC) < 0) return std::nullopt;
+  return info.addr;
 }
 
 // A group, or an invalid handle where it is missing or its links cannot be looked up safely;
 // the latter marks the whole image broken, so that no part of it is taken for the file.
-H5Handle OpenGroup(hid_t parent, const std::string& name) {
+H5Handle OpenGroup(Hdf5Image& image, hid_t parent, const std::string& name) {
   H5Handle group(H5Gopen2(parent, name.c_str(), H5P_DEFAULT), H5Gclose);
-  if (group.ok() && !LinksFitImage(group.get(), tSizes)) {
-    tBrokenGroup = true;
-    return {H5I_INVALID_HID, H5Gclose};
-  }
+  if (group.ok() && !image.LinksFit(HeaderOf(group.get()))) return {H5I_INVALID_HID, H5Gclose};
   return group;
-}
-
-// Whether a datatype message describes a number or a string. The library copies the member names
-// of compound and enum types without bounds, and a fuzzed type made it read beyond the object
-// header; a SNIRF file has no such types. A variable-length type counts by its base type.
-bool NumberOrStringType(std::string_view message) {
-  enum : unsigned { kInteger = 0, kFloat = 1, kString = 3, kVariableLength = 9 };
-  constexpr size_t kBaseType = 8;  // a variable-length type's base follows its 8-byte header
-  if (message.empty()) return false;
-  const unsigned kind = static_cast<unsigned char>(message[0]) & 0x0fu;
-  if (kind == kVariableLength) {
-    return message.size() > kBaseType && NumberOrStringType(message.substr(kBaseType)) &&
-           (static_cast<unsigned char>(message[kBaseType]) & 0x0fu) != kVariableLength;
-  }
-  return kind == kInteger || kind == kFloat || kind == kString;
 }
 
 // A dataset, or an invalid handle where it is missing, names external files for its values or has
 // a type other than a number or a string. A SNIRF file holds its data itself, and the library
 // decodes an external file list's names from the local heap without bounds.
-H5Handle OpenDataset(hid_t parent, const std::string& name) {
-  constexpr uint64_t kDatatypeMessage = 3, kExternalFilesMessage = 7;
+H5Handle OpenDataset(const Hdf5Image& image, hid_t parent, const std::string& name) {
   H5O_info_t info;
   // Fails on a missing name too.
-  if (H5Oget_info_by_name2(parent, name.c_str(), &info, H5O_INFO_BASIC, H5P_DEFAULT) < 0) {
+  if (H5Oget_info_by_name2(parent, name.c_str(), &info, H5O_INFO_BASIC, H5P_DEFAULT) < 0 ||
+      !image.DatasetOpensSafely(info.addr)) {
     return {H5I_INVALID_HID, H5Dclose};
   }
-  bool typeSeen = false, usable = true;
-  VisitMessages(info.addr, tSizes, [&](uint64_t type, std::string_view data) {
-    if (type == kExternalFilesMessage ||
-        (type == kDatatypeMessage && !typeSeen && !NumberOrStringType(data))) {
-      usable = false;
-    }
-    typeSeen = typeSeen || type == kDatatypeMessage;
-    return usable;
-  });
-  if (!usable) return {H5I_INVALID_HID, H5Dclose};
   return {H5Dopen2(parent, name.c_str(), H5P_DEFAULT), H5Dclose};
 }
 
-// A scalar variable-length string, read from the image: its length and the global heap object
-// that holds its bytes, stored contiguously or (small datasets) in the object header itself. Up
-// to its first NUL, as the library hands it out; nothing where any part lies outside the image.
-std::optional<std::string> VariableString(hid_t set) {
-  const FieldSizes& sizes = tSizes;
-  const uint64_t referenceSize = 4 + sizes.address + 4;  // length, collection, object index
-  std::string_view reference;
+// A scalar variable-length string, read from the image: stored contiguously or (small
+// datasets) in the object header itself.
+std::optional<std::string> VariableString(const Hdf5Image& image, hid_t set) {
   const haddr_t offset = H5Dget_offset(set);
-  if (offset != HADDR_UNDEF) {
-    reference = tImage.substr(std::min<uint64_t>(offset, tImage.size()), referenceSize);
-  } else {
-    H5O_info_t info;
-    if (H5Oget_info2(set, &info, H5O_INFO_BASIC) < 0) return std::nullopt;
-    reference = CompactData(info.addr, sizes).value_or("");
-  }
-  if (reference.size() < referenceSize) return std::nullopt;
-  const uint64_t at = ImageOffset(reference);
-  const auto length = NumberAt(at, 4);
-  const auto address = NumberAt(at + 4, sizes.address);
-  const auto index = NumberAt(at + 4 + sizes.address, 4);
-  if (!length || !address || !index) return std::nullopt;
-  if (*length == 0) return std::string();
-  const auto object = HeapObject(*address, *index, sizes.length);
-  if (!object || object->size() < *length) return std::nullopt;
-  const std::string_view text = object->substr(0, *length);
-  return std::string(text.substr(0, text.find('\0')));
+  if (offset != HADDR_UNDEF) return image.ContiguousString(offset);
+  const auto header = HeaderOf(set);
+  return header ? image.CompactString(*header) : std::nullopt;
 }
 
 // A single string, variable or fixed length, or nothing.
-std::optional<std::string> ReadString(hid_t parent, const std::string& name) {
-  const H5Handle set = OpenDataset(parent, name);
+std::optional<std::string> ReadString(const Hdf5Image& image, hid_t parent,
+                                      const std::string& name) {
+  const H5Handle set = OpenDataset(image, parent, name);
   if (!set.ok()) return std::nullopt;
   const H5Handle type(H5Dget_type(set.get()), H5Tclose);
   const H5Handle space(H5Dget_space(set.get()), H5Sclose);
@@ -443,7 +172,7 @@ std::optional<std::string> ReadString(hid_t parent, const std::string& name) {
       H5Sget_simple_extent_npoints(space.get()) != 1) {
     return std::nullopt;
   }
-  if (H5Tis_variable_str(type.get()) > 0) return VariableString(set.get());
+  if (H5Tis_variable_str(type.get()) > 0) return VariableString(image, set.get());
   const H5Handle memory(H5Tcopy(type.get()), H5Tclose);
   if (!memory.ok()) return std::nullopt;
   const size_t size = H5Tget_size(type.get());
@@ -517,11 +246,12 @@ double LengthScale(const std::optional<std::string>& unit) {
 }
 
 // Positions as rows of 2 or 3 values, in mm.
-std::vector<std::array<double, 3>> Positions(hid_t probe, const char* name, double scale) {
+std::vector<std::array<double, 3>> Positions(const Hdf5Image& image, hid_t probe, const char* name,
+                                             double scale) {
   std::vector<std::array<double, 3>> rows;
   for (const char* suffix : {"3D", "2D"}) {
     std::vector<hsize_t> dims;
-    const auto values = ReadDoubles(probe, std::string(name) + suffix, {1 << 16}, &dims);
+    const auto values = ReadDoubles(image, probe, std::string(name) + suffix, {1 << 16}, &dims);
     const size_t width = suffix[0] == '3' ? 3 : 2;
     if (!values || dims.size() != 2 || dims[1] != width) continue;
     for (size_t r = 0; r < dims[0]; ++r) {
@@ -584,13 +314,13 @@ struct Content {
 };
 
 // Reads data1, data2, ... on the first block's time axis.
-bool ReadBlocks(hid_t nirs, const Limits& limits, Content& content) {
+bool ReadBlocks(Hdf5Image& image, hid_t nirs, const Limits& limits, Content& content) {
   for (int b = 1; b <= kMaxGroups; ++b) {
-    const H5Handle data = OpenGroup(nirs, "data" + std::to_string(b));
+    const H5Handle data = OpenGroup(image, nirs, "data" + std::to_string(b));
     if (!data.ok()) break;
     std::vector<hsize_t> dims;
-    auto table = ReadDoubles(data.get(), "dataTimeSeries", limits, &dims);
-    const auto time = ReadDoubles(data.get(), "time", limits);
+    auto table = ReadDoubles(image, data.get(), "dataTimeSeries", limits, &dims);
+    const auto time = ReadDoubles(image, data.get(), "time", limits);
     if (!table || !time || dims.empty() || dims.size() > 2) continue;
     if (dims.size() == 1) dims.push_back(1);
     Block block{std::move(*table), static_cast<size_t>(dims[1]), false};
@@ -606,17 +336,18 @@ bool ReadBlocks(hid_t nirs, const Limits& limits, Content& content) {
     const size_t blockIndex = content.blocks.size();
     content.blocks.push_back(std::move(block));
     for (size_t c = 0; c < content.blocks.back().columns && c < kMaxGroups; ++c) {
-      const H5Handle entry = OpenGroup(data.get(), "measurementList" + std::to_string(c + 1));
+      const H5Handle entry =
+          OpenGroup(image, data.get(), "measurementList" + std::to_string(c + 1));
       if (!entry.ok()) continue;
-      const auto type = ReadNumber(entry.get(), "dataType");
-      const auto label = LabelOf(ReadString(entry.get(), "dataTypeLabel").value_or(""));
-      const auto source = ReadNumber(entry.get(), "sourceIndex");
-      const auto detector = ReadNumber(entry.get(), "detectorIndex");
+      const auto type = ReadNumber(image, entry.get(), "dataType");
+      const auto label = LabelOf(ReadString(image, entry.get(), "dataTypeLabel").value_or(""));
+      const auto source = ReadNumber(image, entry.get(), "sourceIndex");
+      const auto detector = ReadNumber(image, entry.get(), "detectorIndex");
       if (type != kProcessedDataType || !label || !source || !detector ||
           !(std::abs(*source) < 1e6) || !(std::abs(*detector) < 1e6)) {
         continue;
       }
-      const std::string unit = ReadString(entry.get(), "dataUnit").value_or("");
+      const std::string unit = ReadString(image, entry.get(), "dataUnit").value_or("");
       const auto scale = ScaleOf(*label, unit);
       if (!scale) {
         content.unitProblem = unit;
@@ -727,14 +458,14 @@ void Append(int32_t value, int32_t& count, std::array<int32_t, kMaxMarks>& list)
 }
 
 // The stimuli as marks; without a task start stimulus the task starts at the first sample.
-void ReadMarks(hid_t nirs, const TimeAxis& axis, Recording& recording) {
+void ReadMarks(Hdf5Image& image, hid_t nirs, const TimeAxis& axis, Recording& recording) {
   std::optional<int32_t> start, end;
   for (int s = 1; s <= kMaxGroups; ++s) {
-    const H5Handle stim = OpenGroup(nirs, "stim" + std::to_string(s));
+    const H5Handle stim = OpenGroup(image, nirs, "stim" + std::to_string(s));
     if (!stim.ok()) break;
-    const std::string name = ReadString(stim.get(), "name").value_or("");
+    const std::string name = ReadString(image, stim.get(), "name").value_or("");
     std::vector<hsize_t> dims;
-    const auto data = ReadDoubles(stim.get(), "data", {1 << 20}, &dims);
+    const auto data = ReadDoubles(image, stim.get(), "data", {1 << 20}, &dims);
     if (!data || data->empty()) continue;
     const size_t width = dims.size() == 2 ? static_cast<size_t>(dims[1]) : data->size();
     if (width < 1) continue;
@@ -791,19 +522,20 @@ ReadOutcome Refused(const char16_t* message) {
   return outcome;
 }
 
-ReadOutcome ReadNirs(hid_t file, const Limits& limits, const SetContext& context,
+ReadOutcome ReadNirs(Hdf5Image& image, hid_t file, const Limits& limits, const SetContext& context,
                      std::string_view channel) {
-  const H5Handle nirs = Exists(file, "nirs") ? OpenGroup(file, "nirs") : OpenGroup(file, "nirs1");
+  const H5Handle nirs =
+      Exists(file, "nirs") ? OpenGroup(image, file, "nirs") : OpenGroup(image, file, "nirs1");
   if (!nirs.ok()) return Refused(msg::kSnirfUnreadable);
   Content content;
-  if (!ReadBlocks(nirs.get(), limits, content)) return Refused(msg::kSnirfUnreadable);
-  const H5Handle tags = OpenGroup(nirs.get(), "metaDataTags");
+  if (!ReadBlocks(image, nirs.get(), limits, content)) return Refused(msg::kSnirfUnreadable);
+  const H5Handle tags = OpenGroup(image, nirs.get(), "metaDataTags");
   const hid_t tagsId = tags.ok() ? tags.get() : nirs.get();
-  const H5Handle probe = OpenGroup(nirs.get(), "probe");
+  const H5Handle probe = OpenGroup(image, nirs.get(), "probe");
   if (probe.ok()) {
-    const double scale = LengthScale(ReadString(tagsId, "LengthUnit"));
-    const auto sources = Positions(probe.get(), "sourcePos", scale);
-    const auto detectors = Positions(probe.get(), "detectorPos", scale);
+    const double scale = LengthScale(ReadString(image, tagsId, "LengthUnit"));
+    const auto sources = Positions(image, probe.get(), "sourcePos", scale);
+    const auto detectors = Positions(image, probe.get(), "detectorPos", scale);
     for (Pair& pair : content.pairs) {
       pair.distanceMm = Distance(sources, detectors, pair.source, pair.detector);
     }
@@ -812,7 +544,7 @@ ReadOutcome ReadNirs(hid_t file, const Limits& limits, const SetContext& context
   const Choice choice = ChoosePairs(content.pairs, channel, longNames);
   if (!choice.deep) return Refused(msg::kSnirfUnreadable);
 
-  const auto stated = ReadString(tagsId, "DeviceKind");
+  const auto stated = ReadString(image, tagsId, "DeviceKind");
   DeviceKind kind = context.empty ? DeviceKind::Brain : context.deviceKind;
   if (stated == "muscle") kind = DeviceKind::Muscle;
   if (stated == "brain") kind = DeviceKind::Brain;
@@ -843,12 +575,12 @@ ReadOutcome ReadNirs(hid_t file, const Limits& limits, const SetContext& context
   }
   const auto sto2 = choice.deep->columns.find(Label::StO2);
   if (sto2 != choice.deep->columns.end()) SetCurve(recording, Curve::StO2, content, sto2->second);
-  ReadMarks(nirs.get(), axis, recording);
+  ReadMarks(image, nirs.get(), axis, recording);
   recording.subjectName =
-      CutUnits(FromUtf8(ReadString(tagsId, "SubjectID").value_or("")), kMaxHeaderUnits);
-  recording.startDateTime = CutUnits(
-      StartText(ReadString(tagsId, "MeasurementDate"), ReadString(tagsId, "MeasurementTime")),
-      kMaxHeaderUnits);
+      CutUnits(FromUtf8(ReadString(image, tagsId, "SubjectID").value_or("")), kMaxHeaderUnits);
+  recording.startDateTime = CutUnits(StartText(ReadString(image, tagsId, "MeasurementDate"),
+                                               ReadString(image, tagsId, "MeasurementTime")),
+                                     kMaxHeaderUnits);
   outcome.deviceKind = kind;
   outcome.snirfChannels = std::move(longNames);
   outcome.recordings.push_back(std::move(recording));
@@ -870,23 +602,19 @@ ReadOutcome ReadSnirf(std::string_view bytes, const SetContext& context, std::st
       H5Pset_file_image(access.get(), const_cast<char*>(bytes.data()), bytes.size()) < 0) {
     return Refused(msg::kSnirfUnreadable);
   }
-  tImage = bytes;
   const H5Handle file(H5Fopen("snirf-image", H5F_ACC_RDONLY, access.get()), H5Fclose);
   const auto sizes = file.ok() ? FieldSizesOf(file.get()) : std::nullopt;
-  tGroupHeaps.clear();
-  if (!sizes || !LocalHeapsFitImage(*sizes) || !LinksFitImage(file.get(), *sizes)) {
-    tImage = {};
+  if (!sizes) return Refused(msg::kSnirfUnreadable);
+  Hdf5Image image(bytes, *sizes);
+  if (!image.LocalHeapsFit() || !image.LinksFit(HeaderOf(file.get()))) {
     return Refused(msg::kSnirfUnreadable);
   }
-  tSizes = *sizes;
-  tBrokenGroup = false;
   // Compression may make stored values far fewer bytes than values; beyond this a file is no
   // recording this program can hold anyway.
   const Limits limits{static_cast<hssize_t>(std::min<size_t>(bytes.size(), 1u << 26)) * 64 +
                       (1 << 20)};
-  ReadOutcome outcome = ReadNirs(file.get(), limits, context, channel);
-  tImage = {};
-  return tBrokenGroup ? Refused(msg::kSnirfUnreadable) : outcome;
+  ReadOutcome outcome = ReadNirs(image, file.get(), limits, context, channel);
+  return image.broken() ? Refused(msg::kSnirfUnreadable) : outcome;
 }
 
 }  // namespace pallvane

@@ -1,0 +1,281 @@
+#include "import/hdf5_image.h"
+
+#include <algorithm>
+
+namespace pallvane {
+
+namespace {
+
+// Object header message types.
+constexpr uint64_t kDatatypeMessage = 3;
+constexpr uint64_t kExternalFilesMessage = 7;
+constexpr uint64_t kLayoutMessage = 8;
+constexpr uint64_t kContinuationMessage = 16;
+constexpr uint64_t kSymbolTableMessage = 17;
+
+// Whether a datatype message describes a number or a string. The library copies the member names
+// of compound and enum types without bounds, and a fuzzed type made it read beyond the object
+// header; a SNIRF file has no such types. A variable-length type counts by its base type.
+bool NumberOrStringType(std::string_view message) {
+  enum : unsigned { kInteger = 0, kFloat = 1, kString = 3, kVariableLength = 9 };
+  constexpr size_t kBaseType = 8;  // a variable-length type's base follows its 8-byte header
+  if (message.empty()) return false;
+  const unsigned kind = static_cast<unsigned char>(message[0]) & 0x0fu;
+  if (kind == kVariableLength) {
+    return message.size() > kBaseType && NumberOrStringType(message.substr(kBaseType)) &&
+           (static_cast<unsigned char>(message[kBaseType]) & 0x0fu) != kVariableLength;
+  }
+  return kind == kInteger || kind == kFloat || kind == kString;
+}
+
+}  // namespace
+
+// `n` bytes from `at`, fewer where the image ends.
+std::string_view Hdf5Image::Bytes(uint64_t at, uint64_t n) const {
+  return bytes_.substr(std::min<uint64_t>(at, bytes_.size()), n);
+}
+
+// An unsigned little-endian number of `width` bytes at `at`, or nothing past the image.
+std::optional<uint64_t> Hdf5Image::NumberAt(uint64_t at, size_t width) const {
+  if (width > 8 || at > bytes_.size() || bytes_.size() - at < width) return std::nullopt;
+  uint64_t value = 0;
+  for (size_t i = width; i-- > 0;) value = value << 8 | static_cast<unsigned char>(bytes_[at + i]);
+  return value;
+}
+
+bool Hdf5Image::SignatureAt(uint64_t at, std::string_view signature) const {
+  return Bytes(at, signature.size()) == signature;
+}
+
+uint64_t Hdf5Image::OffsetOf(std::string_view part) const {
+  return static_cast<uint64_t>(part.data() - bytes_.data());
+}
+
+// The data of object `index` of the global heap collection at `address`: the collection inside
+// the image and every object up to that one inside the collection; nothing otherwise.
+std::optional<std::string_view> Hdf5Image::HeapObject(uint64_t address, uint64_t index) const {
+  if (!SignatureAt(address, "GCOL")) return std::nullopt;
+  const auto collectionSize = NumberAt(address + 8, sizes_.length);
+  if (!collectionSize || *collectionSize > bytes_.size() - address) return std::nullopt;
+  const uint64_t end = address + *collectionSize;
+  const uint64_t header = 8 + sizes_.length;  // index, reference count, reserved, size
+  for (uint64_t at = address + header; at + header <= end;) {
+    const auto objectIndex = NumberAt(at, 2);
+    const auto objectSize = NumberAt(at + 8, sizes_.length);
+    if (!objectIndex || *objectIndex == 0) return std::nullopt;  // free space closes it
+    if (!objectSize || *objectSize > end - at - header) return std::nullopt;
+    if (*objectIndex == index) return bytes_.substr(at + header, *objectSize);
+    at += header + (*objectSize + 7) / 8 * 8;
+  }
+  return std::nullopt;
+}
+
+// The data segment of the local heap at `at` (the link names of an old-style group), when the heap
+// lies in the image with it. A heap is told by its signature followed by version 0 and three
+// zeros.
+std::optional<Hdf5Image::Range> Hdf5Image::HeapData(uint64_t at) const {
+  constexpr std::string_view kHeapStart("HEAP\0\0\0\0", 8);
+  if (!SignatureAt(at, kHeapStart)) return std::nullopt;
+  const auto size = NumberAt(at + 8, sizes_.length);
+  const auto data = NumberAt(at + 8 + 2 * sizes_.length, sizes_.address);
+  if (!size || !data || *size > bytes_.size() || *data > bytes_.size() - *size) {
+    return std::nullopt;
+  }
+  return Range{*data, *data + *size};
+}
+
+bool Hdf5Image::LocalHeapsFit() const {
+  for (size_t at = bytes_.find("HEAP"); at != std::string_view::npos;
+       at = bytes_.find("HEAP", at + 1)) {
+    if (bytes_.substr(at + 4, 4) == std::string_view("\0\0\0\0", 4) && !HeapData(at)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Whether the heap at `at` shares no byte of its header and data with another group's heap, and
+// keeps it for the next ones. The library caches a heap's data by its address: two groups whose
+// heaps named the same data made it unpin a null cache entry.
+bool Hdf5Image::HeapStandsAlone(uint64_t at) {
+  const std::optional<Range> data = HeapData(at);
+  if (!data) return false;
+  const Range header{at, at + 8 + 2 * sizes_.length + sizes_.address};
+  const auto overlap = [](const Range& a, const Range& b) {
+    return a.begin < b.end && b.begin < a.end;
+  };
+  for (const auto& [other, ranges] : groupHeaps_) {
+    if (other == at) return true;
+    for (const Range& mine : {header, *data}) {
+      if (overlap(mine, ranges[0]) || overlap(mine, ranges[1])) return false;
+    }
+  }
+  groupHeaps_.push_back({at, {header, *data}});
+  return true;
+}
+
+// Whether the B-tree of an old-style group, rooted at `root`, lies in the image: every node a
+// group node of the level its parent expects, every leaf entry a symbol node. The library follows
+// these addresses unchecked, an undefined one included.
+bool Hdf5Image::GroupTreeFits(uint64_t root) const {
+  constexpr int kMaxNodes = 4096;
+  constexpr uint64_t kGroupNodes = 0;
+  const auto rootLevel = NumberAt(root + 5, 1);
+  if (!rootLevel) return false;
+  std::vector<std::pair<uint64_t, uint64_t>> pending{{root, *rootLevel}};  // address, level
+  for (int visited = 0; !pending.empty(); ++visited) {
+    const auto [at, level] = pending.back();
+    pending.pop_back();
+    if (visited == kMaxNodes || !SignatureAt(at, "TREE") || NumberAt(at + 4, 1) != kGroupNodes ||
+        NumberAt(at + 5, 1) != level) {
+      return false;
+    }
+    const auto entries = NumberAt(at + 6, 2);
+    if (!entries) return false;
+    // Keys (heap offsets) and children alternate after the two sibling addresses.
+    const uint64_t firstChild = at + 8 + 2 * sizes_.address + sizes_.length;
+    for (uint64_t i = 0; i < *entries; ++i) {
+      const auto child =
+          NumberAt(firstChild + i * (sizes_.length + sizes_.address), sizes_.address);
+      if (!child) return false;
+      if (level > 0) {
+        pending.emplace_back(*child, level - 1);
+      } else if (!SignatureAt(*child, "SNOD")) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// Calls `visit(type, data)` for the messages of the object header at `header` until it returns
+// false. Version 1 and 2 headers and their continuation chunks are followed, each bounded by the
+// image. False where the header does not fit the image.
+template <class Visit>
+bool Hdf5Image::VisitMessages(uint64_t header, Visit visit) const {
+  constexpr int kMaxChunks = 64;
+  struct Chunk {
+    uint64_t begin, end;
+  };
+  std::vector<Chunk> chunks;
+  const bool version2 = SignatureAt(header, "OHDR");
+  size_t creationOrder = 0;  // bytes of the creation order field of each message (version 2)
+  if (version2) {
+    const auto flags = NumberAt(header + 5, 1);
+    if (!flags) return false;
+    uint64_t at = header + 6 + (*flags & 0x20 ? 16 : 0) + (*flags & 0x10 ? 4 : 0);
+    const size_t width = size_t{1} << (*flags & 3);
+    const auto size = NumberAt(at, width);
+    if (!size) return false;
+    chunks.push_back({at + width, at + width + *size});
+    creationOrder = *flags & 0x04 ? 2 : 0;
+  } else {
+    const auto version = NumberAt(header, 1);
+    const auto size = NumberAt(header + 8, 4);
+    if (version != 1u || !size) return false;
+    chunks.push_back({header + 16, header + 16 + *size});
+  }
+  const uint64_t prefix = version2 ? 4 + creationOrder : 8;
+  for (size_t c = 0; c < chunks.size() && c < kMaxChunks; ++c) {
+    const auto [begin, end] = chunks[c];
+    if (end > bytes_.size() || begin > end) return false;
+    for (uint64_t at = begin; at + prefix <= end;) {
+      const auto messageType = NumberAt(at, version2 ? 1 : 2);
+      const auto size = NumberAt(at + (version2 ? 1 : 2), 2);
+      if (!messageType || !size || *size > end - at - prefix) return false;
+      const uint64_t data = at + prefix;
+      if (!visit(*messageType, bytes_.substr(data, *size))) return true;
+      if (*messageType == kContinuationMessage) {
+        const auto offset = NumberAt(data, sizes_.address);
+        const auto length = NumberAt(data + sizes_.address, sizes_.length);
+        if (!offset || !length || *length > bytes_.size()) return false;
+        // Version 2 continuation chunks open with "OCHK" and close with a checksum.
+        if (version2)
+          chunks.push_back({*offset + 4, *offset + *length - 4});
+        else
+          chunks.push_back({*offset, *offset + *length});
+      }
+      at = data + *size;
+    }
+  }
+  return true;
+}
+
+// Whether a symbol table message names a B-tree and a local heap that lie in the image, the heap
+// apart from every other group's.
+bool Hdf5Image::TableFits(std::string_view table) {
+  const auto tree = NumberAt(OffsetOf(table), sizes_.address);
+  const auto heap = NumberAt(OffsetOf(table) + sizes_.address, sizes_.address);
+  return tree && heap && HeapStandsAlone(*heap) && GroupTreeFits(*tree);
+}
+
+// The data of the first message of `type` in the object header at `header`.
+std::optional<std::string_view> Hdf5Image::MessageData(uint64_t header, uint64_t type) const {
+  std::optional<std::string_view> found;
+  VisitMessages(header, [&](uint64_t messageType, std::string_view data) {
+    if (messageType == type) found = data;
+    return !found;
+  });
+  return found;
+}
+
+bool Hdf5Image::LinksFit(std::optional<uint64_t> header) {
+  const auto table = header ? MessageData(*header, kSymbolTableMessage) : std::nullopt;
+  const bool fits = header && (!table || TableFits(*table));
+  broken_ = broken_ || !fits;
+  return fits;
+}
+
+bool Hdf5Image::DatasetOpensSafely(uint64_t header) const {
+  bool typeSeen = false, safe = true;
+  VisitMessages(header, [&](uint64_t type, std::string_view data) {
+    if (type == kExternalFilesMessage ||
+        (type == kDatatypeMessage && !typeSeen && !NumberOrStringType(data))) {
+      safe = false;
+    }
+    typeSeen = typeSeen || type == kDatatypeMessage;
+    return safe;
+  });
+  return safe;
+}
+
+// The layout message of a compact dataset: version 3 or 4, class compact, then its raw data.
+std::optional<std::string_view> Hdf5Image::CompactData(uint64_t header) const {
+  const auto layout = MessageData(header, kLayoutMessage);
+  if (!layout || layout->size() < 4) return std::nullopt;
+  const uint64_t data = OffsetOf(*layout);
+  const auto layoutVersion = NumberAt(data, 1);
+  const auto layoutClass = NumberAt(data + 1, 1);
+  const auto rawSize = NumberAt(data + 2, 2);
+  if ((layoutVersion != 3u && layoutVersion != 4u) || layoutClass != 0u || !rawSize ||
+      *rawSize > layout->size() - 4) {
+    return std::nullopt;
+  }
+  return bytes_.substr(data + 4, *rawSize);
+}
+
+// `reference` is a part of the image.
+std::optional<std::string> Hdf5Image::VariableString(std::string_view reference) const {
+  if (reference.size() < ReferenceSize()) return std::nullopt;
+  const uint64_t at = OffsetOf(reference);
+  const auto length = NumberAt(at, 4);
+  const auto address = NumberAt(at + 4, sizes_.address);
+  const auto index = NumberAt(at + 4 + sizes_.address, 4);
+  if (!length || !address || !index) return std::nullopt;
+  if (*length == 0) return std::string();
+  const auto object = HeapObject(*address, *index);
+  if (!object || object->size() < *length) return std::nullopt;
+  const std::string_view text = object->substr(0, *length);
+  return std::string(text.substr(0, text.find('\0')));
+}
+
+std::optional<std::string> Hdf5Image::ContiguousString(uint64_t offset) const {
+  return VariableString(Bytes(offset, ReferenceSize()));
+}
+
+std::optional<std::string> Hdf5Image::CompactString(uint64_t header) const {
+  const auto data = CompactData(header);
+  return data ? VariableString(*data) : std::nullopt;
+}
+
+}  // namespace pallvane

@@ -1,0 +1,83 @@
+// The bytes of an HDF5 file image, read directly. HDF5 1.10 follows many of a file's addresses and
+// sizes without checking them against the file; a reader asks this class first, and the library
+// only goes where the answer allows. Variable-length strings are read from here, never through
+// the library, which has allocated beyond the image or spent minutes inside its heap code on a
+// broken global heap.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace pallvane {
+
+class Hdf5Image {
+ public:
+  // The sizes of the file's addresses and lengths, as its superblock states them (at most 8).
+  struct FieldSizes {
+    size_t address = 8;
+    size_t length = 8;
+  };
+
+  // `bytes` must outlive the object.
+  Hdf5Image(std::string_view bytes, FieldSizes sizes) : bytes_(bytes), sizes_(sizes) {}
+
+  // Whether every local heap the image holds lies inside it with its data. HDF5 1.10 allocates
+  // the size a local heap claims and, when that fails, reads through a null buffer.
+  bool LocalHeapsFit() const;
+
+  // Whether the links of the group whose object header is at `header` can be looked up safely:
+  // an old-style group's symbol table must name a B-tree and a local heap that lie in the image,
+  // and the heap must share no byte with another group's. A group with new-style links passes;
+  // one whose header is unknown fails. A group that fails marks the image broken.
+  bool LinksFit(std::optional<uint64_t> header);
+  // Whether a group has failed `LinksFit`: no part of such an image is taken for the file.
+  bool broken() const { return broken_; }
+
+  // Whether the dataset whose object header is at `header` may be opened: its type is a number or
+  // a string, and it names no external files (the library decodes their names without bounds).
+  bool DatasetOpensSafely(uint64_t header) const;
+
+  // A scalar variable-length string: the text its reference (length, global heap collection,
+  // object index) names, up to its first NUL as the library hands it out; nothing where any part
+  // lies outside the image. The reference is stored at `offset`, or for a compact dataset in its
+  // object header at `header`.
+  std::optional<std::string> ContiguousString(uint64_t offset) const;
+  std::optional<std::string> CompactString(uint64_t header) const;
+
+ private:
+  struct Range {  // [begin, end) of the image
+    uint64_t begin = 0;
+    uint64_t end = 0;
+  };
+
+  // A variable-length string's reference: length, collection address, object index.
+  uint64_t ReferenceSize() const { return 4 + sizes_.address + 4; }
+  std::string_view Bytes(uint64_t at, uint64_t n) const;
+  std::optional<uint64_t> NumberAt(uint64_t at, size_t width) const;
+  bool SignatureAt(uint64_t at, std::string_view signature) const;
+  uint64_t OffsetOf(std::string_view part) const;
+  std::optional<std::string_view> HeapObject(uint64_t address, uint64_t index) const;
+  std::optional<Range> HeapData(uint64_t at) const;
+  bool HeapStandsAlone(uint64_t at);
+  bool GroupTreeFits(uint64_t root) const;
+  bool TableFits(std::string_view table);
+  template <class Visit>
+  bool VisitMessages(uint64_t header, Visit visit) const;
+  std::optional<std::string_view> MessageData(uint64_t header, uint64_t type) const;
+  std::optional<std::string_view> CompactData(uint64_t header) const;
+  std::optional<std::string> VariableString(std::string_view reference) const;
+
+  std::string_view bytes_;
+  FieldSizes sizes_;
+  // The local heaps of the groups whose links have been checked, with the bytes their headers and
+  // data take.
+  std::vector<std::pair<uint64_t, std::array<Range, 2>>> groupHeaps_;
+  bool broken_ = false;
+};
+
+}  // namespace pallvane
