@@ -389,6 +389,18 @@ TEST(SnirfBrokenFile, TheLibraryIsNotLedAstray) {
   EXPECT_LT(number.maxRssKb, 1024 * 1024);
 }
 
+// A fuzzed file whose datasets name object headers beyond its end. The library failed to load
+// them, kept memory it never freed, and printed "HDF5: infinite loop closing library" when the
+// batch tool ended. Such a header is never handed to it: the file is refused with the message
+// alone.
+TEST(SnirfBrokenFile, AHeaderBeyondTheFileIsNeverLoaded) {
+  const CommandRun run = RunCommand(
+      ExportBin() + " dump " PALLVANE_TEST_DATA "/dataset_header_beyond_file.snirf 2>&1");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("MSG: SNIRFファイルを読み込みできません。"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("HDF5"), std::string::npos) << run.out;
+}
+
 // A local heap (the link names of a group) whose data segment claims petabytes, found by fuzzing:
 // the library allocated the size it claims and, when that failed, read through a null pointer
 // (the batch tool died of SIGSEGV). Such a file is refused; the file it was made from loads.

@@ -226,9 +226,13 @@ bool Hdf5Image::LinksFit(std::optional<uint64_t> header) {
   return fits;
 }
 
+bool Hdf5Image::HeaderFits(uint64_t header) const {
+  return VisitMessages(header, [](uint64_t, std::string_view) { return true; });
+}
+
 bool Hdf5Image::DatasetOpensSafely(uint64_t header) const {
   bool typeSeen = false, safe = true;
-  VisitMessages(header, [&](uint64_t type, std::string_view data) {
+  const bool fits = VisitMessages(header, [&](uint64_t type, std::string_view data) {
     if (type == kExternalFilesMessage ||
         (type == kDatatypeMessage && !typeSeen && !NumberOrStringType(data))) {
       safe = false;
@@ -236,7 +240,7 @@ bool Hdf5Image::DatasetOpensSafely(uint64_t header) const {
     typeSeen = typeSeen || type == kDatatypeMessage;
     return safe;
   });
-  return safe;
+  return fits && safe;
 }
 
 // The layout message of a compact dataset: version 3 or 4, class compact, then its raw data.

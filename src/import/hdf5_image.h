@@ -38,8 +38,11 @@ class Hdf5Image {
   // Whether a group has failed `LinksFit`: no part of such an image is taken for the file.
   bool broken() const { return broken_; }
 
-  // Whether the dataset whose object header is at `header` may be opened: its type is a number or
-  // a string, and it names no external files (the library decodes their names without bounds).
+  // Whether the object header at `header`, with its continuation chunks, lies in the image.
+  bool HeaderFits(uint64_t header) const;
+  // Whether the dataset whose object header is at `header` may be opened: the header fits, its
+  // type is a number or a string, and it names no external files (the library decodes their
+  // names without bounds).
   bool DatasetOpensSafely(uint64_t header) const;
 
   // A scalar variable-length string: the text its reference (length, global heap collection,
