@@ -57,6 +57,8 @@ void WriteEverything(MainModel& model) {
   }
 }
 
+constexpr int64_t kMaxSamplesAnalysed = 8192;  // over the whole loaded set
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -67,6 +69,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   InitMainModel(model, 1920, 1050);
   WindowContext context{model, prompts, [](int32_t) {}};
   LoadPaths(context, {first.path(), second.path()});
+  // A sample number may run up to 65,536 rows ahead, so a few KB can make recordings of tens of
+  // thousands of samples, whose analysis and exports take seconds under the sanitizers: the same
+  // code as for short ones, at a cost that would leave little time for other inputs.
+  int64_t samples = 0;
+  for (const Recording& recording : model.loaded.recordings) samples += recording.sampleCount();
+  if (samples > kMaxSamplesAnalysed) return 0;
   const int32_t smoothing = static_cast<int32_t>(size % 4);
   OnMovingAverageChanged(context, smoothing);
   for (const int32_t mode : {0, 1}) {

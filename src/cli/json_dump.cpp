@@ -1,5 +1,6 @@
 #include "cli/json_dump.h"
 
+#include <charconv>
 #include <cstdio>
 
 #include "text/utf.h"
@@ -36,10 +37,13 @@ void AppendIntArray(std::string& out, const Range& values, size_t count) {
   out += ']';
 }
 
+// As printf's "%.9g" writes it (to_chars promises the same text), without printf's cost per call.
 void AppendFloat(std::string& out, float value) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
-  const std::string_view t(text);
+  const auto end = std::to_chars(text, text + sizeof text, static_cast<double>(value),
+                                 std::chars_format::general, 9)
+                       .ptr;
+  const std::string_view t(text, static_cast<size_t>(end - text));
   // JSON has no inf or nan; they appear only from absurd input.
   if (t == "inf" || t == "-inf" || t == "nan" || t == "-nan") {
     out += '"';
