@@ -144,6 +144,9 @@ std::optional<BatchOptions> ParseBatchOptions(const std::vector<std::string>& ar
       ok = ParseBand(value, options.statistics.band);
     } else if (arg == "--baseline" && options.verb != "dump") {
       ok = ParseBaseline(value, options.statistics.baseline);
+    } else if (arg == "--baseline-sto2" && options.verb != "dump") {
+      options.statistics.baseline.stO2 = true;
+      takesValue = false;
     } else if (arg == "--bandpass" && options.verb != "dump") {
       ok = ParseBandPass(value, options.statistics.bandPass);
     } else if (arg == "--lang") {
