@@ -173,6 +173,8 @@ std::optional<BatchOptions> ParseBatchOptions(const std::vector<std::string>& ar
   }
   if (options.help) return options;
   if (options.files.empty()) error = "no input file";
+  const BaselineChoice& baseline = options.statistics.baseline;
+  if (baseline.stO2 && !baseline.on) error = "--baseline-sto2 needs --baseline";
   if (options.verb != "dump" && options.output.empty()) error = "no output file (-o)";
   if (!error.empty()) return std::nullopt;
   return options;
