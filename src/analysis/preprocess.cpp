@@ -129,7 +129,7 @@ std::u16string NamesOf(const PreparedRecordings& prepared, const std::vector<Pre
 PrepareSkip CorrectBaseline(Recording& recording, const BaselineChoice& baseline, bool stO2Gaps) {
   const bool stO2 = baseline.stO2 && recording.curvePresent[CurveIndex(Curve::StO2)] != 0;
   auto& stO2Series = recording.curve[CurveIndex(Curve::StO2)];
-  const GapRule marked{stO2Gaps, kNoMeasurement};
+  const GapRule stO2Rule{stO2Gaps, kNoMeasurement};
   if (stO2 && stO2Gaps) {
     for (float& value : stO2Series) value = value > 0.0f ? value : kNoMeasurement;
   }
@@ -159,7 +159,7 @@ PrepareSkip CorrectBaseline(Recording& recording, const BaselineChoice& baseline
   int64_t measured = 0;
   for (int64_t i = lo; i < hi; ++i) {
     const float value = stO2Series[static_cast<size_t>(i)];
-    if (!marked.Measured(value)) continue;
+    if (!stO2Rule.Measured(value)) continue;
     sum += value;
     ++measured;
   }

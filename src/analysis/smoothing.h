@@ -13,9 +13,9 @@ inline constexpr int32_t kMaxHalfWidth = 30;
 // lie around 0 and so can no longer say "no measurement" by being 0 or below.
 inline constexpr float kNoMeasurement = -std::numeric_limits<float>::infinity();
 
-// Which values of a series are no measurement: none, or those not above `floor` (a NaN neither).
-// StO2 as measured marks them by 0 or below (floor 0); a corrected StO2 by kNoMeasurement, the
-// floor then, which no value of a measurement reaches.
+// Which values of a series are no measurement: none, or those not above `floor`. StO2 as
+// measured marks them by 0 or below (floor 0); a corrected StO2 by kNoMeasurement, the floor then,
+// which no value of a measurement reaches.
 struct GapRule {
   bool active = false;
   float floor = 0.0f;
