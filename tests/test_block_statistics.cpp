@@ -42,9 +42,13 @@ struct Expected {
   double mean = 0, sd = 0, se = 0;
 };
 
-// The recordings of spread_reference.txt as a loaded brain set, and the expected statistics.
-void ReadSpreadReference(LoadedSet& loaded, std::vector<Expected>& expected) {
-  std::ifstream in = OpenReference("spread_reference.txt");
+// The recordings of a reference file (spread_reference.txt, baseline_reference.txt) as a loaded
+// brain set named r0, r1, ..., the expected statistics, and the recordings it names as left
+// uncorrected ("r3 samples").
+void ReadSpreadReference(LoadedSet& loaded, std::vector<Expected>& expected,
+                         const std::string& name = "spread_reference.txt",
+                         std::vector<std::string>* skipped = nullptr) {
+  std::ifstream in = OpenReference(name);
   loaded.deviceKind = DeviceKind::Brain;
   Recording* recording = nullptr;
   for (std::string text; std::getline(in, text);) {
@@ -56,6 +60,12 @@ void ReadSpreadReference(LoadedSet& loaded, std::vector<Expected>& expected) {
       line >> n >> start;
       recording = &AddDataset(loaded, Seconds(n), start);
       recording->intervalMs = 100;
+      recording->name = u"r" + FromUtf8(std::to_string(loaded.count() - 1));
+    } else if (tag == "skipped" && skipped != nullptr) {
+      int r = 0;
+      std::string reason;
+      line >> r >> reason;
+      skipped->push_back("r" + std::to_string(r) + " " + reason);
     } else if (tag == "curve") {
       int k = 0;
       line >> k;
@@ -102,6 +112,56 @@ TEST(Spread, CountMeanSdAndSeMatchNumPyAtEveryPosition) {
     }
   }
   EXPECT_GT(undefined, 0);  // the reference reaches positions covered by fewer than two
+}
+
+// StO2 corrected with the other curves: its values of 0 or below stay no measurement through the
+// correction, the mean, the spread and the moving average, and the windows cut at the first
+// sample or short of measured StO2 values are handled as NumPy's reference handles them.
+TEST(Baseline, CorrectedStO2MatchesNumPyWithoutItsNoMeasurementValues) {
+  LoadedSet loaded;
+  std::vector<Expected> expected;
+  std::vector<std::string> skipped;
+  ReadSpreadReference(loaded, expected, "baseline_reference.txt", &skipped);
+  ASSERT_GT(expected.size(), 50u);
+  EXPECT_EQ(skipped, (std::vector<std::string>{"r2 sto2", "r3 samples"}));
+  AnalysisChoices choices = WithBand(SpreadBand::StandardDeviation);
+  choices.statistics.baseline = {true, -1.0, 0.0, true};
+  choices.halfWidth = 2;
+  AnalysisResult result;
+  RecomputeAnalysis(loaded, result, 0, true, choices);
+  EXPECT_EQ(ToUtf8(PrepareNotes(result.prepared)),
+            "ベースライン区間のデータが不足しているため、次のデータは補正していません。\nr3\n\n"
+            "ベースライン区間の StO2 の測定値が不足しているため、次のデータの StO2 "
+            "は補正していません。\nr2");
+  const LoadedSet& input = AnalysisInput(loaded, result.prepared);
+  ASSERT_TRUE(input.stO2Corrected);
+  const std::vector<float> smoothed = result.smoothMean[testing::kStO2];
+  ComputeMeanCurves(input, result);  // the unsmoothed mean, as the exports read it
+  int32_t negative = 0, uncovered = 0;
+  for (const Expected& e : expected) {
+    const auto curve = static_cast<Curve>(e.curve);
+    SCOPED_TRACE("curve " + std::to_string(e.curve) + " position " + std::to_string(e.position));
+    const SpreadAt spread = SpreadOf(result, curve, e.position);
+    ASSERT_EQ(spread.count, e.count);
+    const float mean = result.meanCurve[e.curve][e.position];
+    if (e.count == 0) {
+      EXPECT_EQ(mean, kNoMeasurement);
+      EXPECT_EQ(smoothed[e.position], kNoMeasurement);
+      ++uncovered;
+      continue;
+    }
+    EXPECT_NEAR(mean, e.mean, 2e-6 * std::max(1.0, std::abs(e.mean)));
+    if (curve == Curve::StO2) {
+      EXPECT_GT(smoothed[e.position], kNoMeasurement);
+    }
+    negative += curve == Curve::StO2 && e.mean <= 0.0 ? 1 : 0;
+    EXPECT_EQ(spread.defined(), !std::isnan(e.sd));
+    if (spread.defined()) {
+      EXPECT_NEAR(spread.sd, e.sd, 1e-5 * std::max(1.0, std::abs(e.sd)));
+    }
+  }
+  EXPECT_GT(negative, 5);   // corrected StO2 means of 0 or below are measurements
+  EXPECT_GT(uncovered, 0);  // and positions without any measured StO2 stay without
 }
 
 TEST(Spread, KeptOnlyWhileABandIsChosen) {
@@ -282,7 +342,8 @@ TEST(Baseline, WindowBeforeTheTaskStartIsSubtractedUnlessTooFewSamplesLieInIt) {
     SCOPED_TRACE(c.name);
     LoadedSet loaded;
     Recording& r = AddRamp(loaded, 30, c.taskStart, 10.0f);
-    EXPECT_EQ(CorrectBaseline(r, {true, c.from, c.to}), c.corrected);
+    EXPECT_EQ(CorrectBaseline(r, {true, c.from, c.to}, true),
+              c.corrected ? PrepareSkip::None : PrepareSkip::TooFewSamples);
     const float shift = c.corrected ? c.level : 0.0f;
     for (int32_t i : {0, 17, 29}) {
       EXPECT_FLOAT_EQ(r.curve[testing::kOxHb35][i], 10.0f + static_cast<float>(i) - shift);

@@ -163,6 +163,39 @@ TEST_F(SettingsFolder, StatisticsKeysFollowTheFourFields) {
   EXPECT_EQ(ReadFrom(folder), expected);
 }
 
+// The choice to correct StO2 too is a key of its own after the others, written only when chosen,
+// so a file without it stays as it was (the test above).
+TEST_F(SettingsFolder, TheStO2CorrectionKeyFollowsTheOthersOnlyWhenChosen) {
+  Settings settings{30, 12, 1, 1, {}};
+  settings.statistics.baseline = {true, -10.0, 0.0, true};
+  ASSERT_TRUE(WriteSettingsFile(folder, settings));
+  const std::string bytes = ReadBytes(file);
+  const std::string tail = Utf16LeWithBom(
+                               "bandPassOrder=3\x03"
+                               "baselineStO2=1\x03")
+                               .substr(2);
+  ASSERT_GE(bytes.size(), tail.size());
+  EXPECT_EQ(bytes.substr(bytes.size() - tail.size()), tail);
+  EXPECT_EQ(ReadFrom(folder), settings);
+  // Read anywhere among the keys; 0 leaves it off.
+  WriteBytes(file, Utf16LeWithBom("1\x03"
+                                  "1\x03"
+                                  "0\x03"
+                                  "0\x03"
+                                  "baselineStO2=1\x03"
+                                  "baseline=1\x03"));
+  Settings expected{1, 1, 0, 0, {}};
+  expected.statistics.baseline.on = true;
+  expected.statistics.baseline.stO2 = true;
+  EXPECT_EQ(ReadFrom(folder), expected);
+  WriteBytes(file, Utf16LeWithBom("1\x03"
+                                  "1\x03"
+                                  "0\x03"
+                                  "0\x03"
+                                  "baselineStO2=0\x03"));
+  EXPECT_EQ(ReadFrom(folder), (Settings{1, 1, 0, 0, {}}));
+}
+
 TEST_F(SettingsFolder, RoundTrip) {
   // Every selection a combo box can have, -1 to 30, fits the 16 characters that are read.
   const Settings cases[] = {{},

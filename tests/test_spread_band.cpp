@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "analysis/recompute.h"
 #include "output/print_page.h"
@@ -142,6 +143,35 @@ TEST_F(SpreadBandTest, CountsUnderThePointer) {
   EXPECT_FALSE(CountsAt(Scene(), inputs, scale.XOf(149) + 30).shown);
   Render(SpreadBand::None);
   EXPECT_FALSE(CountsAt(Scene(), inputs, scale.XOf(10)).shown);
+}
+
+// A corrected StO2 (60 → 0, 64 → 4 and 70 → 0, 72 → 2 over a window of the first 10 s): its band
+// lies around its mean of 3 % on the scale centred on 0, and at 0 % it still is a mean.
+TEST_F(SpreadBandTest, CorrectedStO2HasItsBandAroundTheCentre) {
+  for (const auto& [d, before, after] : {std::tuple{0, 60.0f, 64.0f}, {1, 70.0f, 72.0f}}) {
+    Recording& r = loaded[d];
+    std::vector<float> stO2(static_cast<size_t>(r.sampleCount()), after);
+    std::fill_n(stO2.begin(), 10, before);
+    SetCurve(r, Curve::StO2, stO2);
+  }
+  inputs.listSelection = 0;
+  inputs.choices.statistics.baseline = {true, 0.0, 10.0, true};
+  inputs.choices.statistics.band = SpreadBand::StandardDeviation;
+  RecomputeAnalysis(loaded, result, 0, true, inputs.choices);
+  canvas.ops.clear();
+  RenderGraphs(0, Scene(), inputs, state, canvas);
+  const Rgb tint = BandTint(CurvePen(Curve::StO2, true).colour);
+  int32_t fills = 0;
+  for (const CanvasOp* op : canvas.OfKind(CanvasOpKind::Fill)) {
+    if (op->colour != tint) continue;
+    ++fills;
+    // 5.4 px a percent around y 320: 3 % ± 1.41 % lies between 296 and 312, and in the window,
+    // where both are 0, the band is the line at 320.
+    EXPECT_GE(op->points[0].y, 295);
+    EXPECT_LE(op->points[1].y, 321);
+  }
+  EXPECT_GT(fills, 10);
+  EXPECT_EQ(result.smoothMean[CurveIndex(Curve::StO2)][5], 0.0f);  // 0 % is a mean there
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // beside it, and the batch tool's options.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include "import/load_command.h"
 #include "make_fixture/fixture_writer.h"
 #include "output/csv_export.h"
+#include "output/snirf_export.h"
 #include "output/stats_export.h"
 #include "test_analysis_support.h"
 
@@ -167,6 +169,61 @@ TEST_F(StatisticsExportTest, OptionsLineNamesEveryOptionInEffect) {
             "移動平均の前\r\n");
 }
 
+// StO2 corrected with the other curves: a corrected value of 0 is a value, and where the
+// recording had no measurement the result file has an empty field and the SNIRF file NaN.
+TEST_F(StatisticsExportTest, CorrectedStO2WritesNothingWhereItHasNoMeasurement) {
+  AnalysisChoices choices = Choices(1, SpreadBand::None);
+  choices.statistics.baseline = {true, -1.0, 1.0, true};
+  // A's StO2 60, -1, 70 less 60 (its measured value in the window); B's 80, 90 less 80.
+  testing::TempDir dir;
+  ASSERT_EQ(Export(choices, dir.Path("out.csv")), dir.Path("out.csv"));
+  EXPECT_TRUE(messages.empty());
+  const LoadedSet& input = AnalysisInput(loaded, result.prepared);
+  const auto stO2 = [&](int32_t d, int32_t k) {
+    return ExportedComparisonValue(input, result, choices, d, Curve::StO2, k);
+  };
+  EXPECT_EQ(stO2(0, 0), 0.0f);
+  EXPECT_EQ(stO2(0, 1), std::nullopt);
+  EXPECT_EQ(stO2(0, 2), 10.0f);
+  EXPECT_EQ(stO2(1, 2), 10.0f);
+  const std::string file = testing::ReadWholeFile(dir.Path("out.csv"));
+  EXPECT_NE(
+      file.find(
+          "\r\n解析オプション,バンド:なし,ベースライン:-1～1 s StO2 を含む,バンドパス:なし\r\n"),
+      std::string::npos);
+  // At the task start A's StO2 field is empty, B's corrected 0 is written.
+  EXPECT_NE(file.find("\r\nSTART,00:00:01,2,5.00000e-001,0.00000e+000,0.00000e+000,0.00000e+000,"
+                      "5.00000e-001,0.00000e+000,,,0.00000e+000,\r\n"),
+            std::string::npos)
+      << file;
+  testing::RecordingPrompts prompts;  // and the file reads back
+  LoadedSet readBack;
+  ModeHints hints;
+  EXPECT_EQ(LoadAll(prompts, {dir.Path("out.csv")}, readBack, hints), 2);
+  EXPECT_TRUE(prompts.messages.empty());
+  for (const int32_t halfWidth : {0, 1}) {
+    SCOPED_TRACE(halfWidth);
+    choices.halfWidth = halfWidth;
+    RecomputeAnalysis(loaded, result, 0, true, choices);
+    const std::vector<SnirfSeries> series = BuildSnirfSeries(input, result, choices);
+    ASSERT_EQ(series.size(), 2u);
+    const std::vector<double>& values = series[0].channels.back().values;
+    ASSERT_EQ(series[0].channels.back().curve, Curve::StO2);
+    ASSERT_EQ(values.size(), 3u);
+    EXPECT_EQ(values[0], 0.0);
+    EXPECT_TRUE(std::isnan(values[1]));
+    EXPECT_EQ(values[2], 10.0);
+  }
+  // The mean covers every position with a measurement: B's at position 1.
+  choices = Choices(0, SpreadBand::None);
+  choices.statistics.baseline = {true, -1.0, 1.0, true};
+  RecomputeAnalysis(loaded, result, 0, true, choices);
+  ComputeMeanCurves(input, result);
+  for (const auto& [k, mean] : {std::pair{0, 0.0f}, {1, 0.0f}, {2, 10.0f}}) {
+    EXPECT_EQ(ExportedMeanValue(input, result, choices, Curve::StO2, k), mean) << k;
+  }
+}
+
 // The window's handler: the choices reach the analysis, and what was left as it was is told once,
 // again only when it changes.
 TEST(StatisticsHandler, OptionsRecomputeRedrawAndTellWhatWasLeftOnce) {
@@ -241,6 +298,33 @@ TEST_F(StatisticsBatchTool, WritesTheStatisticsFileAndTellsWhatItLeftAsItWas) {
             "MSG: バンドパスフィルタの上限周波数はサンプリング周波数の半分(0.5 Hz)より小さくして"
             "下さい。\\n次のデータにはバンドパスフィルタをかけていません。\\na.csv\\nb.csv\n");
   EXPECT_FALSE(std::filesystem::exists(dir.Path("high_stats.csv")));
+}
+
+// --baseline-sto2 corrects StO2 with the other curves (the fixtures' StO2 lies at 55..75 %).
+TEST_F(StatisticsBatchTool, BaselineStO2CorrectsStO2Too) {
+  const auto largestStO2 = [this](const std::string& out) {
+    testing::RecordingPrompts prompts;
+    LoadedSet set;
+    ModeHints hints;
+    EXPECT_EQ(LoadAll(prompts, {dir.Path(out)}, set, hints), 1);
+    float largest = 0.0f;
+    for (const float v : set[0].curve[CurveIndex(Curve::StO2)]) largest = std::max(largest, v);
+    return largest;
+  };
+  const auto plain = Run("--baseline -3:0", "plain.csv");
+  const auto with = Run("--baseline -3:0 --baseline-sto2", "sto2.csv");
+  EXPECT_EQ(plain.status, 0);
+  EXPECT_EQ(with.status, 0);
+  EXPECT_EQ(with.out, "");
+  EXPECT_GT(largestStO2("plain.csv"), 50.0f);
+  EXPECT_LT(largestStO2("sto2.csv"), 25.0f);
+  EXPECT_NE(testing::ReadWholeFile(dir.Path("sto2.csv"))
+                .find("\r\n解析オプション,バンド:なし,ベースライン:-3～0 s StO2 "
+                      "を含む,バンドパス:なし\r\n"),
+            std::string::npos);
+  const auto alone = Run("--baseline-sto2", "alone.csv");  // corrects nothing without a window
+  EXPECT_EQ(alone.status, 2);
+  EXPECT_NE(alone.out.find("--baseline-sto2 needs --baseline"), std::string::npos) << alone.out;
 }
 
 TEST_F(StatisticsBatchTool, MalformedOptionsAreUsageErrors) {

@@ -273,6 +273,53 @@ TEST_F(RenderGraphsTest, BrainStO2GapBreaksThePolylineInBothGraphs) {
   EXPECT_EQ(runs[1]->points.front().x, 160);
 }
 
+// StO2 corrected with the other curves lies around 0: the graphs read the corrected set, draw it
+// on a scale centred on 0 and keep its no-measurement positions as gaps.
+TEST_F(RenderGraphsTest, CorrectedStO2IsDrawnAroundTheCentreWithItsGaps) {
+  Recording& slot = Add(1000, 200);
+  slot.intervalMs = 1000;
+  AddStO2WithGap(slot, 1000);  // 65 % throughout the window -10 .. 0 s: corrected to 0
+  inputs.choices.statistics.baseline = {true, -10.0, 0.0, true};
+  inputs.listSelection = 0;
+  RecomputeAnalysis(loaded, result, 0, true, inputs.choices);
+  view.viewEnd = 1000;
+  Render();
+  for (const auto& [upper, centre] : {std::pair{true, 50 + 540 / 2}, {false, 620 + 180 / 2}}) {
+    const auto runs = Curves(kStO2Pink, upper);
+    ASSERT_EQ(runs.size(), 2u) << upper;
+    EXPECT_EQ(runs[0]->points.back().x, 109);
+    EXPECT_EQ(runs[1]->points.front().x, 160);
+    for (const CanvasOp* run : runs) {
+      for (const Point& p : run->points) EXPECT_EQ(p.y, centre) << upper;
+    }
+  }
+  // The StO2 labels run through 0 to negative percentages, in both graphs.
+  const auto below = canvas.Texts("-20.0");
+  ASSERT_EQ(below.size(), 2u);
+  EXPECT_LT(below[0]->points[0].y, 590);
+  EXPECT_GT(below[1]->points[0].y, 620);
+  EXPECT_EQ(below[0]->points[0].x, 14);
+}
+
+// The muscle instrument draws its StO2 through zeros as measured; corrected, the mark is no value
+// and every curve swings around the centre line as the corrected haemoglobin does.
+TEST_F(RenderGraphsTest, MuscleCorrectedStO2IsCentredAndBrokenWhereItHasNoMeasurement) {
+  loaded.deviceKind = DeviceKind::Muscle;
+  Recording& slot = AddDataset(loaded, Seconds(1000), 200);
+  slot.intervalMs = 1000;
+  AddStO2WithGap(slot, 1000);
+  inputs.choices.statistics.baseline = {true, -10.0, 0.0, true};
+  inputs.listSelection = 0;
+  RecomputeAnalysis(loaded, result, 0, true, inputs.choices);
+  view.viewEnd = 1000;
+  Render();
+  for (const auto& [upper, centre] : {std::pair{true, 50 + 540 / 2}, {false, 620 + 180 / 2}}) {
+    const auto runs = Curves(kStO2Pink, upper);
+    ASSERT_EQ(runs.size(), 2u) << upper;
+    EXPECT_EQ(runs[1]->points.front().y, centre) << upper;
+  }
+}
+
 TEST_F(RenderGraphsTest, MuscleStO2IsDrawnThroughZeros) {
   loaded.deviceKind = DeviceKind::Muscle;
   Recording& slot = AddDataset(loaded, Seconds(1000), 0);
@@ -428,10 +475,11 @@ std::vector<std::vector<Point>> PerSamplePolylines(const HorizontalScale& scale,
   };
   const auto gap = [&](int32_t j) {
     if (!source.gaps) return false;
-    if (!source.derivative) return source.values[j] <= 0.0f;
+    const float floor = source.gaps.floor;
+    if (!source.derivative) return source.values[j] <= floor;
     const int32_t lo = std::max(j - source.halfWidth, source.first);
     const int32_t hi = std::min(j + source.halfWidth + 1, source.last);
-    return source.values[lo] <= 0.0f || source.values[hi] <= 0.0f;
+    return source.values[lo] <= floor || source.values[hi] <= floor;
   };
   std::vector<std::vector<Point>> polylines;
   std::vector<Point> run;
@@ -495,7 +543,8 @@ std::vector<std::vector<Point>> DrawnPolylines(const HorizontalScale& scale, con
 // every sample separately, with the SSE2 mapping of the kept points and with the scalar one: at
 // the series' edges where the derivative window is cut, in wide and
 // narrow columns, with StO2 gaps inside columns, at column edges and within a derivative window of
-// a column, with equal values in a column, and with NaN and infinite values.
+// a column, with equal values in a column, and with NaN and infinite values; and for a corrected
+// StO2, whose gaps are kNoMeasurement among values of either sign.
 TEST(ViewDecimation, ColumnPathsGiveThePolylinesOfPerSampleComputing) {
   std::mt19937 rng(5);
   std::uniform_real_distribution<float> level(0.5f, 1.5f);
@@ -514,15 +563,19 @@ TEST(ViewDecimation, ColumnPathsGiveThePolylinesOfPerSampleComputing) {
   const float inf = std::numeric_limits<float>::infinity();
   for (int32_t at = 5; at < 4000; at += 37) odd[at] = at % 3 == 0 ? nan : at % 3 == 1 ? inf : -inf;
   std::fill(odd.begin() + 1000, odd.begin() + 1100, nan);
+  std::vector<float> marked = withGaps;
+  for (float& v : marked) v = v > 0.0f ? v - 1.0f : kNoMeasurement;
   const VerticalMap map{0.0, 1.0, 150.0, 50, 60, 500};
   const int32_t first = 3, last = 3996;
+  const GapRule none, positive{true, 0.0f}, markedGaps{true, kNoMeasurement};
   for (const float pixelsPerPosition : {0.0025f, 0.13f, 1.5f}) {
     const HorizontalScale scale{0, 4000, pixelsPerPosition, 52.0};
-    for (const auto& [series, gaps] : {std::pair<std::span<const float>, bool>{values, false},
-                                       {withGaps, true},
-                                       {coarse, true},
-                                       {odd, true},
-                                       {odd, false}}) {
+    for (const auto& [series, gaps] : {std::pair<std::span<const float>, GapRule>{values, none},
+                                       {withGaps, positive},
+                                       {coarse, positive},
+                                       {odd, positive},
+                                       {odd, none},
+                                       {marked, markedGaps}}) {
       for (const int32_t halfWidth : {0, 1, 5, 30}) {
         for (const bool derivative : {false, true}) {
           if (!derivative && halfWidth > 0) continue;
@@ -532,8 +585,9 @@ TEST(ViewDecimation, ColumnPathsGiveThePolylinesOfPerSampleComputing) {
           for (const bool scalar : {false, true}) {
             UseScalarColumnWork(scalar);
             EXPECT_EQ(DrawnPolylines(scale, map, source, from, to), expected)
-                << pixelsPerPosition << " gaps " << gaps << " half width " << halfWidth
-                << " derivative " << derivative << " scalar " << scalar;
+                << pixelsPerPosition << " gaps " << gaps.active << " floor " << gaps.floor
+                << " half width " << halfWidth << " derivative " << derivative << " scalar "
+                << scalar;
           }
           UseScalarColumnWork(false);
           // Seven runs between the gaps; a derivative window reaching a gap splits a run further.
@@ -548,7 +602,8 @@ TEST(ViewDecimation, ColumnPathsGiveThePolylinesOfPerSampleComputing) {
 // Columns read from the block extremes of a summary give the polylines of computing every sample:
 // columns of thousands of positions (coarser blocks), of a few blocks and of about one block, whose
 // boundaries fall inside blocks; gaps, NaN and infinities inside blocks and across them; standard
-// and derivative curves; a summary of another half width is not used for the derivative.
+// and derivative curves; a summary of another half width is not used for the derivative; the marks
+// of a corrected StO2 in blocks of values of either sign.
 TEST(ViewDecimation, SummarisedColumnsGiveThePolylinesOfPerSampleComputing) {
   std::mt19937 rng(6);
   std::uniform_real_distribution<float> level(0.5f, 1.5f), chance(0.0f, 1.0f);
@@ -565,12 +620,17 @@ TEST(ViewDecimation, SummarisedColumnsGiveThePolylinesOfPerSampleComputing) {
   std::fill(odd.begin() + 20000, odd.begin() + 21500, nan);
   std::fill(odd.begin() + 30001, odd.begin() + 30700, -1.0f);
   odd[45678] = 40.0f;  // one spike inside a coarse block
+  std::vector<float> marked = odd;
+  for (float& v : marked) v = v > 0.0f || std::isnan(v) ? v - 1.0f : kNoMeasurement;
   const VerticalMap map{0.0, 1.0, 150.0, 50, 60, 500};
   const int32_t first = 3, last = 59996;
+  const GapRule none, positive{true, 0.0f}, markedGaps{true, kNoMeasurement};
   for (const float pixelsPerPosition : {0.0007f, 0.011f, 0.031f}) {
     const HorizontalScale scale{0, 60000, pixelsPerPosition, 52.0};
-    for (const auto& [series, gaps] :
-         {std::pair<std::span<const float>, bool>{values, false}, {odd, true}, {odd, false}}) {
+    for (const auto& [series, gaps] : {std::pair<std::span<const float>, GapRule>{values, none},
+                                       {odd, positive},
+                                       {odd, none},
+                                       {marked, markedGaps}}) {
       for (const int32_t halfWidth : {0, 5, 30}) {
         for (const bool derivative : {false, true}) {
           if (!derivative && halfWidth > 0) continue;
@@ -584,9 +644,9 @@ TEST(ViewDecimation, SummarisedColumnsGiveThePolylinesOfPerSampleComputing) {
             for (const bool scalar : {false, true}) {
               UseScalarColumnWork(scalar);
               EXPECT_EQ(DrawnPolylines(scale, map, source, from, to), expected)
-                  << pixelsPerPosition << " gaps " << gaps << " half width " << halfWidth
-                  << " summarised for " << summarisedWidth << " derivative " << derivative
-                  << " scalar " << scalar;
+                  << pixelsPerPosition << " gaps " << gaps.active << " floor " << gaps.floor
+                  << " half width " << halfWidth << " summarised for " << summarisedWidth
+                  << " derivative " << derivative << " scalar " << scalar;
             }
             UseScalarColumnWork(false);
           }

@@ -671,6 +671,10 @@ File name %s</translation>
         <source>次のデータにはバンドパスフィルタをかけていません。</source>
         <translation>These recordings were not band-pass filtered:</translation>
     </message>
+    <message>
+        <source>ベースライン区間の StO2 の測定値が不足しているため、次のデータの StO2 は補正していません。</source>
+        <translation>Too few StO2 measurements in the baseline window; StO2 of these recordings was not corrected:</translation>
+    </message>
 </context>
 <context>
     <name>QtPrompts</name>
@@ -700,10 +704,6 @@ File name %s</translation>
     <message>
         <source>加算平均のバンド:</source>
         <translation>Band of the mean:</translation>
-    </message>
-    <message>
-        <source>ベースライン補正 (StO2 を除く)</source>
-        <translation>Baseline correction (except StO2)</translation>
     </message>
     <message>
         <source>タスク開始からの開始 [s]:</source>
@@ -752,6 +752,14 @@ File name %s</translation>
     <message>
         <source>処理の順序: バンドパスフィルタ → ベースライン補正 → 加算平均・比較 → 移動平均</source>
         <translation>Order of the steps: band-pass filter → baseline correction → mean and comparison → moving average</translation>
+    </message>
+    <message>
+        <source>ベースライン補正</source>
+        <translation>Baseline correction</translation>
+    </message>
+    <message>
+        <source>StO2 も補正する</source>
+        <translation>Correct StO2 as well</translation>
     </message>
 </context>
 <context>

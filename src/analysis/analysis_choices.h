@@ -17,12 +17,14 @@ enum class CurveMode { Standard, Derivative };
 enum class SpreadBand { None, StandardDeviation, StandardError };
 
 // Per recording, each curve minus its mean over [fromSeconds, toSeconds) relative to the task
-// start, before the mean and the comparison are formed. StO2 keeps its level: its values of 0 or
-// below mean no measurement, which a corrected curve could no longer tell apart.
+// start, before the mean and the comparison are formed. StO2 keeps its level unless `stO2`: its
+// values of 0 or below mean no measurement, so a corrected StO2 carries that as a mark of its own
+// (kNoMeasurement).
 struct BaselineChoice {
   bool on = false;
   double fromSeconds = -10.0;
   double toSeconds = 0.0;
+  bool stO2 = false;
 
   bool operator==(const BaselineChoice&) const = default;
 };
@@ -51,6 +53,7 @@ struct StatisticsChoices {
   bool spread() const { return band != SpreadBand::None; }
   // Whether the recordings are changed before the analysis reads them.
   bool preprocesses() const { return baseline.on || bandPass.on; }
+  bool correctsStO2() const { return baseline.on && baseline.stO2; }
   bool any() const { return spread() || preprocesses(); }
   bool operator==(const StatisticsChoices&) const = default;
 };

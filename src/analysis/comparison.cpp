@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "analysis/recompute.h"
+#include "analysis/series_read.h"
 #include "analysis/smoothing.h"
 
 namespace pallvane {
@@ -14,17 +14,17 @@ constexpr std::array kBrainCurves{Curve::OxHb35, Curve::DxHb35, Curve::ToHb35,
 constexpr std::array kMuscleCurves{Curve::OxHb, Curve::DxHb, Curve::ToHb, Curve::StO2};
 
 void BuildCurve(const Recording& recording, int32_t offset, Curve curve, int32_t halfWidth,
-                bool positiveOnly, CurveSeries& series) {
+                GapRule gaps, CurveSeries& series) {
   const int k = CurveIndex(curve);
   const auto n = static_cast<size_t>(recording.sampleCount());
   const std::span<const float> x(recording.curve[k].data(), n);
   series[k].assign(static_cast<size_t>(offset) + n, 0.0f);
   const std::span<float> y(series[k].data() + offset, n);
-  MovingAverage(x, halfWidth, positiveOnly, y);
+  MovingAverage(x, halfWidth, gaps, y);
   const float level = recording.levels.offset[k];
   for (size_t i = 0; i < n; ++i) {
     // Without a measurement the raw value stays, without the offset.
-    y[i] = (positiveOnly && !(x[i] > 0.0f)) ? x[i] : y[i] + level;
+    y[i] = gaps.Measured(x[i]) ? y[i] + level : x[i];
   }
 }
 
@@ -44,8 +44,7 @@ void BuildComparisonSeries(const LoadedSet& loaded, int32_t halfWidth, AnalysisR
     for (auto& curve : series) curve.clear();
     const int32_t offset = result.alignIndex - recording.taskStartIndex;
     for (const Curve curve : InstrumentCurves(loaded.deviceKind)) {
-      const bool positiveOnly = curve == Curve::StO2 && StO2PositiveOnly(loaded);
-      BuildCurve(recording, offset, curve, halfWidth, positiveOnly, series);
+      BuildCurve(recording, offset, curve, halfWidth, AveragingGaps(loaded, curve), series);
     }
     SummariseCurves(series, InstrumentCurves(loaded.deviceKind), halfWidth,
                     result.comparisonSummary[static_cast<size_t>(d)]);

@@ -10,6 +10,7 @@
 
 #include "analysis/band_pass.h"
 #include "analysis/float_lanes.h"
+#include "analysis/series_read.h"
 #include "text/translation.h"
 #include "text/utf.h"
 
@@ -19,12 +20,16 @@ namespace {
 
 constexpr char16_t kBaselineSkipped[] = PALLVANE_TR(
     "Messages", "ベースライン区間のデータが不足しているため、次のデータは補正していません。");
+constexpr char16_t kStO2BaselineSkipped[] = PALLVANE_TR(
+    "Messages",
+    "ベースライン区間の StO2 の測定値が不足しているため、次のデータの StO2 は補正していません。");
 constexpr char16_t kBandPassTooShort[] = PALLVANE_TR(
     "Messages", "データ点数が不足しているため、次のデータにはバンドパスフィルタをかけていません。");
 constexpr char16_t kBandPassSkipped[] =
     PALLVANE_TR("Messages", "次のデータにはバンドパスフィルタをかけていません。");
 
-// The curves the two steps change: every curve but StO2, whose gap rule reads its level.
+// The curves the two steps change: every curve but StO2, whose gap rule reads its level (the
+// baseline correction corrects StO2 by a rule of its own when asked).
 bool Preprocessed(const Recording& recording, int k) {
   return k != CurveIndex(Curve::StO2) && recording.curvePresent[static_cast<size_t>(k)] != 0;
 }
@@ -63,14 +68,12 @@ PrepareSkip BandPass(Recording& recording, const BandPassChoice& choice) {
 }
 
 // The copy of `source` the analysis reads, with the curves filtered and corrected.
-Recording Prepare(const Recording& source, const StatisticsChoices& choices, PrepareSkip& baseline,
-                  PrepareSkip& bandPass) {
+Recording Prepare(const Recording& source, const StatisticsChoices& choices, bool stO2Gaps,
+                  PrepareSkip& baseline, PrepareSkip& bandPass) {
   Recording copy = source;
   bandPass = choices.bandPass.on ? BandPass(copy, choices.bandPass) : PrepareSkip::None;
-  baseline = PrepareSkip::None;
-  if (choices.baseline.on && !CorrectBaseline(copy, choices.baseline)) {
-    baseline = PrepareSkip::TooFewSamples;
-  }
+  baseline =
+      choices.baseline.on ? CorrectBaseline(copy, choices.baseline, stO2Gaps) : PrepareSkip::None;
   return copy;
 }
 
@@ -92,8 +95,9 @@ void PrepareInParallel(const LoadedSet& loaded, const StatisticsChoices& stats,
   const auto prepareNext = [&] {
     for (size_t i = next++; i < indices.size(); i = next++) {
       const size_t d = indices[i];
-      prepared.set.recordings[d] = Prepare(loaded.recordings[d], stats, prepared.baselineSkips[d],
-                                           prepared.bandPassSkips[d]);
+      prepared.set.recordings[d] =
+          Prepare(loaded.recordings[d], stats, AveragingGaps(loaded, Curve::StO2).active,
+                  prepared.baselineSkips[d], prepared.bandPassSkips[d]);
     }
   };
   constexpr unsigned kMaxThreads = 8;
@@ -122,8 +126,16 @@ std::u16string NamesOf(const PreparedRecordings& prepared, const std::vector<Pre
 
 }  // namespace
 
-bool CorrectBaseline(Recording& recording, const BaselineChoice& baseline) {
-  if (recording.intervalMs <= 0 || !(baseline.fromSeconds < baseline.toSeconds)) return false;
+PrepareSkip CorrectBaseline(Recording& recording, const BaselineChoice& baseline, bool stO2Gaps) {
+  const bool stO2 = baseline.stO2 && recording.curvePresent[CurveIndex(Curve::StO2)] != 0;
+  auto& stO2Series = recording.curve[CurveIndex(Curve::StO2)];
+  const GapRule stO2Rule{stO2Gaps, kNoMeasurement};
+  if (stO2 && stO2Gaps) {
+    for (float& value : stO2Series) value = value > 0.0f ? value : kNoMeasurement;
+  }
+  if (recording.intervalMs <= 0 || !(baseline.fromSeconds < baseline.toSeconds)) {
+    return PrepareSkip::TooFewSamples;
+  }
   const double perSecond = 1000.0 / static_cast<double>(recording.intervalMs);
   // Samples i with fromSeconds <= (i - taskStart) * interval < toSeconds.
   const auto first = static_cast<int64_t>(std::ceil(baseline.fromSeconds * perSecond));
@@ -131,11 +143,10 @@ bool CorrectBaseline(Recording& recording, const BaselineChoice& baseline) {
   const int64_t start = recording.taskStartIndex;
   const int64_t lo = std::max<int64_t>(start + first, 0);
   const int64_t hi = std::min<int64_t>(start + end, recording.sampleCount());
-  const int64_t wanted = end - first;
-  if (hi <= lo ||
-      static_cast<double>(hi - lo) < kMinBaselineCoverage * static_cast<double>(wanted)) {
-    return false;
-  }
+  const auto enough = [wanted = static_cast<double>(end - first)](int64_t samples) {
+    return samples > 0 && static_cast<double>(samples) >= kMinBaselineCoverage * wanted;
+  };
+  if (!enough(hi - lo)) return PrepareSkip::TooFewSamples;
   for (int k = 0; k < kCurveCount; ++k) {
     if (!Preprocessed(recording, k)) continue;
     auto& series = recording.curve[static_cast<size_t>(k)];
@@ -143,7 +154,18 @@ bool CorrectBaseline(Recording& recording, const BaselineChoice& baseline) {
     for (int64_t i = lo; i < hi; ++i) sum += series[static_cast<size_t>(i)];
     SubtractLevel(series, sum / static_cast<double>(hi - lo));
   }
-  return true;
+  if (!stO2) return PrepareSkip::None;
+  double sum = 0.0;
+  int64_t measured = 0;
+  for (int64_t i = lo; i < hi; ++i) {
+    const float value = stO2Series[static_cast<size_t>(i)];
+    if (!stO2Rule.Measured(value)) continue;
+    sum += value;
+    ++measured;
+  }
+  if (!enough(measured)) return PrepareSkip::TooFewStO2Samples;
+  SubtractLevel(stO2Series, sum / static_cast<double>(measured));  // the mark stays the mark
+  return PrepareSkip::None;
 }
 
 const LoadedSet& PrepareRecordings(const LoadedSet& loaded, const AnalysisChoices& choices,
@@ -160,7 +182,7 @@ const LoadedSet& PrepareRecordings(const LoadedSet& loaded, const AnalysisChoice
   std::vector<PreparedRecordings::Source> keptSources = std::move(prepared.sources);
   const std::vector<PrepareSkip> keptBaselineSkips = std::move(prepared.baselineSkips);
   const std::vector<PrepareSkip> keptBandPassSkips = std::move(prepared.bandPassSkips);
-  prepared.set = {{}, loaded.deviceKind, loaded.derivativeData};
+  prepared.set = {{}, loaded.deviceKind, loaded.derivativeData, stats.correctsStO2()};
   prepared.set.recordings.resize(count);
   prepared.sources.resize(count);
   prepared.baselineSkips.resize(count);
@@ -207,6 +229,8 @@ std::u16string PrepareNotes(const PreparedRecordings& prepared) {
     (notes += text) += names;
   };
   add(Tr(kBaselineSkipped), NamesOf(prepared, prepared.baselineSkips, PrepareSkip::TooFewSamples));
+  add(Tr(kStO2BaselineSkipped),
+      NamesOf(prepared, prepared.baselineSkips, PrepareSkip::TooFewStO2Samples));
   add(Tr(kBandPassTooShort), NamesOf(prepared, prepared.bandPassSkips, PrepareSkip::TooFewSamples));
   for (size_t d = 0; d < prepared.bandPassSkips.size(); ++d) {
     if (prepared.bandPassSkips[d] != PrepareSkip::EdgesOutOfRange) continue;

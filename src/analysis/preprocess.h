@@ -13,8 +13,8 @@
 
 namespace pallvane {
 
-// Why a recording was left as it was by one of the two steps.
-enum class PrepareSkip { None, TooFewSamples, EdgesOutOfRange };
+// Why a recording, or only its StO2, was left as it was by one of the two steps.
+enum class PrepareSkip { None, TooFewSamples, TooFewStO2Samples, EdgesOutOfRange };
 
 struct PreparedRecordings {
   LoadedSet set;  // the prepared copies, in the order of the loaded set
@@ -50,9 +50,12 @@ inline const LoadedSet& AnalysisInput(const LoadedSet& loaded, const PreparedRec
 }
 
 // Subtracts from each haemoglobin curve of `recording` its mean over the baseline window (in
-// double, written back as float). False, leaving it as it was, when the window holds too few of
-// its samples.
-bool CorrectBaseline(Recording& recording, const BaselineChoice& baseline);
+// double, written back as float), and with `baseline.stO2` from StO2 the mean of its measured
+// values there. `stO2Gaps`: StO2's values of 0 or below are no measurement; a corrected StO2 holds
+// kNoMeasurement in their place, also where it is left uncorrected. TooFewSamples, leaving the
+// curves as they were, when the window holds too few of the recording's samples;
+// TooFewStO2Samples, leaving StO2 as it was, when it holds too few measured StO2 values.
+PrepareSkip CorrectBaseline(Recording& recording, const BaselineChoice& baseline, bool stO2Gaps);
 
 // The user's note on what the last preparation left as it was (names of the recordings and the
 // reason); "" when every recording was prepared.

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "analysis/comparison.h"
+#include "analysis/series_read.h"
 #include "analysis/smoothing.h"
 #include "analysis/spread.h"
 
@@ -101,15 +102,15 @@ void CountSamples(size_t n, int8_t* count) {
   for (size_t i = 0; i < n; ++i) ++count[i];
 }
 
-void AccumulateStO2(std::span<const float> x, bool positiveOnly, float* sum, int8_t* count) {
+void AccumulateStO2(std::span<const float> x, GapRule gaps, float* sum, int8_t* count) {
   for (size_t i = 0; i < x.size(); ++i) {
-    if (positiveOnly && !(x[i] > 0.0f)) continue;
+    if (!gaps.Measured(x[i])) continue;
     sum[i] += x[i];
     ++count[i];
   }
 }
 
-void AccumulateDataset(const Recording& dataset, bool stO2PositiveOnly, AnalysisResult& result) {
+void AccumulateDataset(const Recording& dataset, GapRule stO2Gaps, AnalysisResult& result) {
   const int32_t p = AlignedOffset(dataset, result.alignIndex);
   auto sumOf = [&](Curve curve) { return result.meanCurve[CurveIndex(curve)].data() + p; };
   CountSamples(static_cast<size_t>(dataset.sampleCount()), result.coverCount.data() + p);
@@ -125,16 +126,18 @@ void AccumulateDataset(const Recording& dataset, bool stO2PositiveOnly, Analysis
     CountSamples(static_cast<size_t>(dataset.sampleCount()), result.coverCountDxHb4.data() + p);
   }
   if (Present(dataset, Curve::StO2)) {
-    AccumulateStO2(Samples(dataset, Curve::StO2), stO2PositiveOnly, sumOf(Curve::StO2),
+    AccumulateStO2(Samples(dataset, Curve::StO2), stO2Gaps, sumOf(Curve::StO2),
                    result.coverCountStO2.data() + p);
   }
 }
 
-// mean[p] = sum[p] / count[p], 0 where nothing is counted; mean may be sum itself.
-void DivideByCounts(const std::vector<float>& sum, const std::vector<int8_t>& count,
+// mean[p] = sum[p] / count[p]; where nothing is counted 0, or the gap floor of a curve with gaps
+// (no measurement); mean may be sum itself.
+void DivideByCounts(const std::vector<float>& sum, const std::vector<int8_t>& count, GapRule gaps,
                     std::vector<float>& mean) {
+  const float none = gaps ? gaps.floor : 0.0f;
   for (size_t p = 0; p < sum.size(); ++p) {
-    mean[p] = count[p] >= 1 ? sum[p] / static_cast<float>(count[p]) : 0.0f;
+    mean[p] = count[p] >= 1 ? sum[p] / static_cast<float>(count[p]) : none;
   }
 }
 
@@ -148,8 +151,8 @@ int32_t DatasetsWith(const LoadedSet& loaded, Curve curve) {
 void SmoothCurves(const LoadedSet& loaded, const CurveSeries& from, size_t n, int32_t halfWidth,
                   CurveSeries& to, size_t at) {
   for (int k = 0; k < kCurveCount; ++k) {
-    const bool positiveOnly = k == CurveIndex(Curve::StO2) && StO2PositiveOnly(loaded);
-    MovingAverage({from[k].data(), n}, halfWidth, positiveOnly, {to[k].data() + at, n});
+    const GapRule gaps = AveragingGaps(loaded, static_cast<Curve>(k));
+    MovingAverage({from[k].data(), n}, halfWidth, gaps, {to[k].data() + at, n});
   }
 }
 
@@ -180,7 +183,8 @@ void DivideSums(const LoadedSet& loaded, const CurveSeries& sums, AnalysisResult
     const auto curve = static_cast<Curve>(k);
     if (DatasetsWith(loaded, curve) >= 1) {
       result.meanCurve[k].resize(sums[k].size());
-      DivideByCounts(sums[k], CoverCountOf(result, curve), result.meanCurve[k]);
+      DivideByCounts(sums[k], CoverCountOf(result, curve), AveragingGaps(loaded, curve),
+                     result.meanCurve[k]);
     } else {
       result.meanCurve[k] = sums[k];
     }
@@ -211,7 +215,7 @@ void AppendMeanCurves(const LoadedSet& loaded, int32_t firstNew, AnalysisResult&
   }
   std::swap(result.meanCurve, kept.sums);  // accumulate into the kept sums
   for (int32_t d = firstNew; d < loaded.count(); ++d) {
-    AccumulateDataset(loaded[d], StO2PositiveOnly(loaded), result);
+    AccumulateDataset(loaded[d], AveragingGaps(loaded, Curve::StO2), result);
   }
   std::swap(result.meanCurve, kept.sums);
   kept = {loaded.count(), result.alignIndex, result.resultCapacity, std::move(kept.sums)};
@@ -321,12 +325,13 @@ void ComputeMeanCurves(const LoadedSet& loaded, AnalysisResult& result) {
   Fill(result.meanCurve, 0.0f);
   ZeroCounts(result);
   for (int32_t d = 0; d < loaded.count(); ++d) {
-    AccumulateDataset(loaded[d], StO2PositiveOnly(loaded), result);
+    AccumulateDataset(loaded[d], AveragingGaps(loaded, Curve::StO2), result);
   }
   for (int k = 0; k < kCurveCount; ++k) {
     const auto curve = static_cast<Curve>(k);
     if (DatasetsWith(loaded, curve) >= 1) {
-      DivideByCounts(result.meanCurve[k], CoverCountOf(result, curve), result.meanCurve[k]);
+      DivideByCounts(result.meanCurve[k], CoverCountOf(result, curve), AveragingGaps(loaded, curve),
+                     result.meanCurve[k]);
     }
   }
 }

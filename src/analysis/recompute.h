@@ -39,10 +39,4 @@ void RecomputeAfterAppend(const LoadedSet& loaded, AnalysisResult& result, int32
 // shows.
 void ComputeMeanCurves(const LoadedSet& loaded, AnalysisResult& result);
 
-// Whether the StO2 curves use the positive-only moving average (values of 0 or below are no
-// measurement) rather than the ordinary one.
-inline bool StO2PositiveOnly(const LoadedSet& loaded) {
-  return !loaded.derivativeData;
-}
-
 }  // namespace pallvane

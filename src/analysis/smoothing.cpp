@@ -38,38 +38,41 @@ void OrdinaryMovingAverage(std::span<const float> x, int32_t halfWidth, std::spa
 constexpr int32_t kLanes = 8;
 constexpr int32_t kChunk = 1024;
 
-// x[first ..] with the non-positive values and the positions outside the series as +0.0.
-void FillPositive(std::span<const float> x, int32_t first, std::span<float> positive) {
+// x[first ..] with the values that are no measurement and the positions outside the series as
+// +0.0.
+void FillMeasured(std::span<const float> x, int32_t first, float floor, std::span<float> measured) {
   const auto n = static_cast<int32_t>(x.size());
-  for (size_t t = 0; t < positive.size(); ++t) {
+  for (size_t t = 0; t < measured.size(); ++t) {
     const int32_t i = first + static_cast<int32_t>(t);
-    positive[t] = i >= 0 && i < n && x[i] > 0.0f ? x[i] : 0.0f;
+    measured[t] = i >= 0 && i < n && x[i] > floor ? x[i] : 0.0f;
   }
 }
 
-// Adding +0.0 leaves a sum of positive values unchanged, so every window is summed over all its
-// 2N+1 places with the missing values as +0.0, still in index order. A block of windows is
-// summed side by side to keep the adder busy; the count of positive values slides along.
-void PositiveOnlyMovingAverage(std::span<const float> x, int32_t halfWidth, std::span<float> y) {
+// Adding +0.0 leaves a float sum unchanged unless the sum is -0.0, which a sum started at +0.0
+// never is (an exact zero sum is +0.0), so every window is summed over all its 2N+1 places with the
+// missing values as +0.0, still in index order. A block of windows is summed side by side to keep
+// the adder busy; the count of measured values slides along.
+void MeasuredOnlyMovingAverage(std::span<const float> x, int32_t halfWidth, float floor,
+                               std::span<float> y) {
   const auto n = static_cast<int32_t>(x.size());
   const int32_t width = 2 * halfWidth + 1;
-  std::array<float, kChunk + 2 * kMaxHalfWidth + kLanes> positive;
+  std::array<float, kChunk + 2 * kMaxHalfWidth + kLanes> measured;
   int32_t count = 0;
-  for (int32_t i = 0; i < std::min(halfWidth, n); ++i) count += x[i] > 0.0f ? 1 : 0;
+  for (int32_t i = 0; i < std::min(halfWidth, n); ++i) count += x[i] > floor ? 1 : 0;
   for (int32_t chunk = 0; chunk < n; chunk += kChunk) {
     const int32_t chunkEnd = std::min(n, chunk + kChunk);
-    FillPositive(x, chunk - halfWidth,
-                 {positive.data(), size_t(chunkEnd - chunk + 2 * halfWidth + kLanes)});
+    FillMeasured(x, chunk - halfWidth, floor,
+                 {measured.data(), size_t(chunkEnd - chunk + 2 * halfWidth + kLanes)});
     for (int32_t j0 = chunk; j0 < chunkEnd; j0 += kLanes) {
       float sum[kLanes] = {};
       for (int32_t k = 0; k < width; ++k) {
-        const float* window = &positive[j0 - chunk + k];
+        const float* window = &measured[j0 - chunk + k];
         for (int32_t lane = 0; lane < kLanes; ++lane) sum[lane] += window[lane];
       }
       for (int32_t lane = 0, j = j0; lane < kLanes && j < chunkEnd; ++lane, ++j) {
-        if (j - halfWidth - 1 >= 0 && x[j - halfWidth - 1] > 0.0f) --count;
-        if (j + halfWidth < n && x[j + halfWidth] > 0.0f) ++count;
-        y[j] = x[j] > 0.0f ? sum[lane] / static_cast<float>(count) : 0.0f;
+        if (j - halfWidth - 1 >= 0 && x[j - halfWidth - 1] > floor) --count;
+        if (j + halfWidth < n && x[j + halfWidth] > floor) ++count;
+        y[j] = x[j] > floor ? sum[lane] / static_cast<float>(count) : floor;
       }
     }
   }
@@ -77,8 +80,7 @@ void PositiveOnlyMovingAverage(std::span<const float> x, int32_t halfWidth, std:
 
 }  // namespace
 
-void MovingAverage(std::span<const float> x, int32_t halfWidth, bool positiveOnly,
-                   std::span<float> y) {
+void MovingAverage(std::span<const float> x, int32_t halfWidth, GapRule gaps, std::span<float> y) {
   // A curve of +0.0 only (one a recording does not have) smooths to +0.0 by either rule: its
   // sums never leave +0.0. Real data end this test at their first value.
   if (std::all_of(x.begin(), x.end(), [](float v) { return std::bit_cast<uint32_t>(v) == 0; })) {
@@ -86,8 +88,8 @@ void MovingAverage(std::span<const float> x, int32_t halfWidth, bool positiveOnl
     return;
   }
   halfWidth = std::clamp(halfWidth, 0, kMaxHalfWidth);
-  if (positiveOnly) {
-    PositiveOnlyMovingAverage(x, halfWidth, y);
+  if (gaps) {
+    MeasuredOnlyMovingAverage(x, halfWidth, gaps.floor, y);
   } else {
     OrdinaryMovingAverage(x, halfWidth, y);
   }

@@ -4,7 +4,7 @@
 #include <span>
 
 #include "analysis/float_lanes.h"
-#include "analysis/recompute.h"
+#include "analysis/series_read.h"
 
 namespace pallvane {
 
@@ -29,10 +29,10 @@ bool AnyRecordingHas(const LoadedSet& loaded, Curve curve) {
   return false;
 }
 
-void AddSquaredDeviations(std::span<const float> x, const float* mean, bool positiveOnly,
+void AddSquaredDeviations(std::span<const float> x, const float* mean, GapRule gaps,
                           float* squares) {
   size_t i = 0;
-  if (!positiveOnly) {  // four at a time; the same operations lane by lane
+  if (!gaps) {  // four at a time; the same operations lane by lane
     constexpr auto kStep = static_cast<size_t>(kLanes);
     for (; i + kStep <= x.size(); i += kStep) {
       const FloatLanes deviation = LoadLanes(x.data() + i) - LoadLanes(mean + i);
@@ -40,7 +40,7 @@ void AddSquaredDeviations(std::span<const float> x, const float* mean, bool posi
     }
   }
   for (; i < x.size(); ++i) {
-    if (positiveOnly && !(x[i] > 0.0f)) continue;
+    if (!gaps.Measured(x[i])) continue;
     const float deviation = x[i] - mean[i];
     squares[i] += deviation * deviation;
   }
@@ -55,14 +55,14 @@ void ComputeSpread(const LoadedSet& loaded, AnalysisResult& result) {
     std::vector<float>& squares = result.spreadSd[static_cast<size_t>(k)];
     squares.assign(capacity, 0.0f);
     if (!AnyRecordingHas(loaded, curve)) continue;
-    const bool positiveOnly = curve == Curve::StO2 && StO2PositiveOnly(loaded);
+    const GapRule gaps = AveragingGaps(loaded, curve);
     const float* mean = result.meanCurve[static_cast<size_t>(k)].data();
     for (const Recording& recording : loaded.recordings) {
       if (!Contributes(recording, curve)) continue;
       const int32_t p = result.alignIndex - recording.taskStartIndex;
       const auto n = static_cast<size_t>(recording.sampleCount());
-      AddSquaredDeviations({recording.curve[static_cast<size_t>(k)].data(), n}, mean + p,
-                           positiveOnly, squares.data() + p);
+      AddSquaredDeviations({recording.curve[static_cast<size_t>(k)].data(), n}, mean + p, gaps,
+                           squares.data() + p);
     }
     const std::vector<int8_t>& counts = CoverCountOf(result, curve);
     for (size_t p = 0; p < capacity; ++p) {

@@ -85,20 +85,24 @@ void ApplyFields(std::u16string_view text, Settings& settings) {
   }
 }
 
-// The statistics keys as (key, text) pairs, in file order.
+// The statistics keys as (key, text) pairs, in file order; "baselineStO2" only when chosen, so that
+// a file without the choice stays as before it.
 std::vector<std::pair<std::string, std::string>> StatisticsKeys(const StatisticsChoices& s) {
   const auto number = [](double value) {
     char text[40];
     return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
   };
-  return {{"band", std::to_string(static_cast<int>(s.band))},
-          {"baseline", s.baseline.on ? "1" : "0"},
-          {"baselineFrom", number(s.baseline.fromSeconds)},
-          {"baselineTo", number(s.baseline.toSeconds)},
-          {"bandPass", s.bandPass.on ? "1" : "0"},
-          {"bandPassLow", number(s.bandPass.lowHz)},
-          {"bandPassHigh", number(s.bandPass.highHz)},
-          {"bandPassOrder", std::to_string(s.bandPass.order)}};
+  std::vector<std::pair<std::string, std::string>> keys{
+      {"band", std::to_string(static_cast<int>(s.band))},
+      {"baseline", s.baseline.on ? "1" : "0"},
+      {"baselineFrom", number(s.baseline.fromSeconds)},
+      {"baselineTo", number(s.baseline.toSeconds)},
+      {"bandPass", s.bandPass.on ? "1" : "0"},
+      {"bandPassLow", number(s.bandPass.lowHz)},
+      {"bandPassHigh", number(s.bandPass.highHz)},
+      {"bandPassOrder", std::to_string(s.bandPass.order)}};
+  if (s.baseline.stO2) keys.emplace_back("baselineStO2", "1");
+  return keys;
 }
 
 bool ParseNumber(std::string_view text, double& value) {
@@ -120,6 +124,8 @@ void ApplyStatisticsKey(std::string_view key, std::string_view text, StatisticsC
     s.baseline.fromSeconds = value;
   } else if (key == "baselineTo") {
     s.baseline.toSeconds = value;
+  } else if (key == "baselineStO2") {
+    s.baseline.stO2 = flag;
   } else if (key == "bandPass") {
     s.bandPass.on = flag;
   } else if (key == "bandPassLow") {

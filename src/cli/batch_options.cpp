@@ -144,6 +144,9 @@ std::optional<BatchOptions> ParseBatchOptions(const std::vector<std::string>& ar
       ok = ParseBand(value, options.statistics.band);
     } else if (arg == "--baseline" && options.verb != "dump") {
       ok = ParseBaseline(value, options.statistics.baseline);
+    } else if (arg == "--baseline-sto2" && options.verb != "dump") {
+      options.statistics.baseline.stO2 = true;
+      takesValue = false;
     } else if (arg == "--bandpass" && options.verb != "dump") {
       ok = ParseBandPass(value, options.statistics.bandPass);
     } else if (arg == "--lang") {
@@ -170,6 +173,8 @@ std::optional<BatchOptions> ParseBatchOptions(const std::vector<std::string>& ar
   }
   if (options.help) return options;
   if (options.files.empty()) error = "no input file";
+  const BaselineChoice& baseline = options.statistics.baseline;
+  if (baseline.stO2 && !baseline.on) error = "--baseline-sto2 needs --baseline";
   if (options.verb != "dump" && options.output.empty()) error = "no output file (-o)";
   if (!error.empty()) return std::nullopt;
   return options;

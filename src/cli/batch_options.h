@@ -33,7 +33,7 @@ struct BatchOptions {
   std::string output;
   std::string snirfChannel;  // --snirf-channel: the long channel of SNIRF inputs, "S1_D1"
   std::vector<std::string> files;
-  StatisticsChoices statistics;            // --band, --baseline, --bandpass
+  StatisticsChoices statistics;            // --band, --baseline, --baseline-sto2, --bandpass
   bool strict = false;                     // --strict: a file that does not load makes the run fail
   Language language = Language::Japanese;  // --lang ja|en: the language of the messages
   bool help = false;

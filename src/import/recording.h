@@ -68,6 +68,9 @@ struct LoadedSet {
   std::vector<Recording> recordings;
   DeviceKind deviceKind = DeviceKind::Brain;
   bool derivativeData = false;  // the set holds derivative values read from a result file
+  // StO2 is baseline-corrected (a prepared set only): where it has no measurement it holds the
+  // analysis' no-measurement mark, not a value of 0 or below.
+  bool stO2Corrected = false;
 
   int32_t count() const { return static_cast<int32_t>(recordings.size()); }
   // The set-wide interval is the interval of the first recording.

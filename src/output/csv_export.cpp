@@ -163,13 +163,18 @@ void AppendRowPrefix(std::string& out, const AnalysisResult& result, const Layou
 
 void AppendMeanRow(std::string& out, const LoadedSet& loaded, const AnalysisResult& result,
                    const Layout& layout, int32_t k) {
+  const auto append = [&](Curve c) {
+    if (const auto value = ExportedMeanValue(loaded, result, layout.choices, c, k)) {
+      AppendScientific(out, *value);
+    }
+  };
   for (Curve c : layout.leadingCurves) {
-    AppendScientific(out, ExportedMeanValue(loaded, result, layout.choices, c, k));
+    append(c);
     out += ',';
   }
   if (layout.WritesStO2()) {
     out += ',';
-    AppendScientific(out, ExportedMeanValue(loaded, result, layout.choices, Curve::StO2, k));
+    append(Curve::StO2);
     if (layout.brain) out += ',';
   }
 }
@@ -225,6 +230,7 @@ void AppendStatisticsOptionsLine(std::string& out, const StatisticsChoices& stat
     out += "～";
     AppendShortest(out, statistics.baseline.toSeconds);
     out += " s";
+    if (statistics.baseline.stO2) out += " StO2 を含む";
   } else {
     out += "なし";
   }
@@ -254,12 +260,13 @@ std::vector<Curve> ExportedCurves(const LoadedSet& loaded, const AnalysisResult&
   return curves;
 }
 
-float ExportedMeanValue(const LoadedSet& loaded, const AnalysisResult& result,
-                        const AnalysisChoices& choices, Curve curve, int32_t k) {
+std::optional<float> ExportedMeanValue(const LoadedSet& loaded, const AnalysisResult& result,
+                                       const AnalysisChoices& choices, Curve curve, int32_t k) {
   const auto& series = choices.halfWidth > 0 ? result.smoothMean : result.meanCurve;
-  const SeriesSource source{series[CurveIndex(curve)], choices.derivative(),  choices.halfWidth, 0,
-                            result.resultLength - 1,   HasGaps(loaded, curve)};
-  return ValueOrZeroAt(source, k);
+  const SeriesSource source{series[CurveIndex(curve)], choices.derivative(),
+                            choices.halfWidth,         0,
+                            result.resultLength - 1,   ShownGaps(loaded, curve)};
+  return FileValueAt(source, k);
 }
 
 std::optional<float> ExportedComparisonValue(const LoadedSet& loaded, const AnalysisResult& result,
@@ -277,9 +284,9 @@ std::optional<float> ExportedComparisonValue(const LoadedSet& loaded, const Anal
   const std::span<const float> values =
       own ? std::span<const float>(ds.curve[c]) : result.comparison[static_cast<size_t>(d)][c];
   const SeriesSource source{values, choices.derivative(), choices.halfWidth,
-                            first,  first + n - 1,        HasGaps(loaded, curve)};
+                            first,  first + n - 1,        ShownGaps(loaded, curve)};
   const int32_t j = own ? i : k;
-  if (source.gaps && IsGap(source, j)) return 0.0f;
+  if (source.gaps && IsGap(source, j)) return FileGapValue(source.gaps);
   const float value = ValueAt(source, j);
   return own && !choices.derivative() ? value + ds.levels.offset[c] : value;
 }

@@ -51,12 +51,13 @@ void AppendRowStart(std::string& out, const LoadedSet& loaded, const AnalysisRes
 std::vector<Curve> ExportedCurves(const LoadedSet& loaded, const AnalysisResult& result);
 
 // The value written for curve `curve` at aligned position k in mean mode (the mean, smoothed or
-// not, or its derivative, with the brain StO2 rule).
-float ExportedMeanValue(const LoadedSet& loaded, const AnalysisResult& result,
-                        const AnalysisChoices& choices, Curve curve, int32_t k);
+// not, or its derivative), with StO2's gap rule: where it has no measurement 0, or nothing once
+// corrected (FileGapValue).
+std::optional<float> ExportedMeanValue(const LoadedSet& loaded, const AnalysisResult& result,
+                                       const AnalysisChoices& choices, Curve curve, int32_t k);
 
 // The comparison value of dataset d (its level offset included), or nothing when position k lies
-// outside the dataset.
+// outside the dataset or in a gap of a corrected StO2.
 std::optional<float> ExportedComparisonValue(const LoadedSet& loaded, const AnalysisResult& result,
                                              const AnalysisChoices& choices, int32_t d, Curve curve,
                                              int32_t k);

@@ -178,12 +178,13 @@ SnirfSeries MeanSeries(const LoadedSet& loaded, const AnalysisResult& result,
   for (Curve c : ExportedCurves(loaded, result)) {
     SnirfChannel channel = ChannelOf(c);
     const std::vector<int8_t>* counts = cover(c);
-    const bool gaps = HasGaps(loaded, c);
+    const GapRule gaps = ShownGaps(loaded, c);
     for (int32_t k = 0; k < result.resultLength; ++k) {
-      const float value = ExportedMeanValue(loaded, result, choices, c, k);
+      const std::optional<float> value = ExportedMeanValue(loaded, result, choices, c, k);
       // No recording contributes here, or the StO2 mean says no measurement.
       const bool uncovered = counts != nullptr && (*counts)[static_cast<size_t>(k)] == 0;
-      channel.values.push_back(FileValue(c, value, uncovered || (gaps && value <= 0.0f)));
+      const bool gap = !value || (gaps && *value <= gaps.floor);
+      channel.values.push_back(FileValue(c, value.value_or(0.0f), uncovered || gap));
     }
     series.channels.push_back(std::move(channel));
   }
@@ -225,15 +226,15 @@ SnirfSeries ComparisonSeries(const LoadedSet& loaded, const AnalysisResult& resu
   for (Curve c : ExportedCurves(loaded, result)) {
     if (!ds.curvePresent[CurveIndex(c)]) continue;
     const std::vector<float>& own = ds.curve[CurveIndex(c)];
-    const bool gaps = HasGaps(loaded, c);
-    const bool positiveOnly = c == Curve::StO2 && StO2PositiveOnly(loaded);
-    MovingAverage(std::span<const float>(own.data(), n), choices.halfWidth, positiveOnly, smoothed);
+    const GapRule gaps = ShownGaps(loaded, c);
+    const GapRule averaged = AveragingGaps(loaded, c);
+    MovingAverage(std::span<const float>(own.data(), n), choices.halfWidth, averaged, smoothed);
     SnirfChannel channel = ChannelOf(c);
     channel.values.resize(n);
     for (size_t i = 0; i < n; ++i) {
       // As in the comparison curves: a sample without a measurement keeps its own value.
-      const float value = positiveOnly && !(own[i] > 0.0f) ? own[i] : smoothed[i];
-      channel.values[i] = FileValue(c, value, gaps && own[i] <= 0.0f);
+      const float value = averaged.Measured(own[i]) ? smoothed[i] : own[i];
+      channel.values[i] = FileValue(c, value, gaps && own[i] <= gaps.floor);
     }
     series.channels.push_back(std::move(channel));
   }

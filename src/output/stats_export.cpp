@@ -22,8 +22,8 @@ void AppendCurveFields(std::string& out, const LoadedSet& loaded, const Analysis
                        const AnalysisChoices& standard, Curve curve, int32_t k) {
   const SpreadAt spread = SpreadOf(result, curve, k);
   out += ',' + std::to_string(spread.count) + ',';
-  if (spread.count >= 1)
-    AppendScientific(out, ExportedMeanValue(loaded, result, standard, curve, k));
+  const auto mean = ExportedMeanValue(loaded, result, standard, curve, k);
+  if (spread.count >= 1 && mean) AppendScientific(out, *mean);
   out += ',';
   if (spread.defined()) AppendScientific(out, spread.sd);
   out += ',';

@@ -239,6 +239,10 @@ constexpr LabelRule kLowerMuscleLabels{
     -10, 15, MuscleBottomValue, 0.0, kUnbounded, LabelSide::Right, LowerHaemoglobinFormat};
 constexpr LabelRule kLowerMuscleStO2Labels{
     -10, 15, MuscleStO2Value, 0.0, 100, LabelSide::Left, LowerStO2Format};
+constexpr LabelRule kLowerCentredStO2Labels{
+    -12, 12, CentredStO2Value, -100, 100, LabelSide::Left, LowerStO2Format};
+constexpr LabelRule kLowerMuscleCentredLabels{
+    -12, 11, MuscleCentredValue, -kUnbounded, kUnbounded, LabelSide::Right, LowerHaemoglobinFormat};
 
 // The grid and labels of a graph, both from the same choice of layout and rules.
 struct ScaleLayout {
@@ -282,14 +286,19 @@ ScaleLayout UpperScaleLayout(const GraphGeometry& geometry, const UpperScaleInpu
           zoom};
 }
 
-ScaleLayout LowerScaleLayout(const GraphGeometry& geometry, DeviceKind kind, bool hasStO2) {
+ScaleLayout LowerScaleLayout(const GraphGeometry& geometry, DeviceKind kind, bool hasStO2,
+                             bool stO2Corrected) {
   const Band band = LowerBand(geometry);
   if (kind == DeviceKind::Brain) {
     return {band,
             CentredGrid(band, 0),
-            {kLowerBrainLabels, kLowerBrainStO2Labels},
+            {kLowerBrainLabels, stO2Corrected ? kLowerCentredStO2Labels : kLowerBrainStO2Labels},
             hasStO2 ? 2u : 1u,
             1.0};
+  }
+  if (stO2Corrected) {
+    return {
+        band, CentredGrid(band, 0), {kLowerMuscleCentredLabels, kLowerCentredStO2Labels}, 2, 1.0};
   }
   return {band, BottomGrid(band, 0), {kLowerMuscleLabels, kLowerMuscleStO2Labels}, 2, 1.0};
 }
@@ -348,9 +357,9 @@ VerticalMap UpperCurveMap(Curve curve, DeviceKind kind, bool centred, const Grap
   return CurveMap(curve, kind, centred, UpperBand(geometry), verticalOffset, zoomFactor, placement);
 }
 
-VerticalMap LowerCurveMap(Curve curve, DeviceKind kind, bool derivativeData,
+VerticalMap LowerCurveMap(Curve curve, DeviceKind kind, bool centred,
                           const GraphGeometry& geometry) {
-  return CurveMap(curve, kind, derivativeData, LowerBand(geometry), 0, 1.0, {});
+  return CurveMap(curve, kind, centred, LowerBand(geometry), 0, 1.0, {});
 }
 
 TextBox LabelBox(int32_t x, int32_t y, size_t characters, const Placement& placement) {
@@ -366,8 +375,8 @@ std::vector<ScaleLabel> UpperScaleLabels(const GraphGeometry& geometry,
 }
 
 std::vector<ScaleLabel> LowerScaleLabels(const GraphGeometry& geometry, DeviceKind kind,
-                                         bool hasStO2) {
-  return LowerScaleLayout(geometry, kind, hasStO2).Labels(geometry, {});
+                                         bool hasStO2, bool stO2Corrected) {
+  return LowerScaleLayout(geometry, kind, hasStO2, stO2Corrected).Labels(geometry, {});
 }
 
 void DrawUpperGridAndScales(Canvas& canvas, const GraphGeometry& geometry,
@@ -376,8 +385,8 @@ void DrawUpperGridAndScales(Canvas& canvas, const GraphGeometry& geometry,
 }
 
 void DrawLowerGridAndScales(Canvas& canvas, const GraphGeometry& geometry, DeviceKind kind,
-                            bool hasStO2) {
-  DrawGridAndLabels(canvas, geometry, LowerScaleLayout(geometry, kind, hasStO2));
+                            bool hasStO2, bool stO2Corrected) {
+  DrawGridAndLabels(canvas, geometry, LowerScaleLayout(geometry, kind, hasStO2, stO2Corrected));
 }
 
 std::optional<int32_t> ClockOf(std::u16string_view startText) {

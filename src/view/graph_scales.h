@@ -102,13 +102,20 @@ struct VerticalMap {
   }
 };
 
-// Centred: derivative curve mode or derivative data, where every curve swings around the centre
-// line; otherwise haemoglobin of the muscle instrument stands on the bottom line and StO2 is
-// referred to a fixed percentage.
+// Centred: derivative curve mode, derivative data or a baseline-corrected StO2, where every curve
+// swings around the centre line; otherwise haemoglobin of the muscle instrument stands on the
+// bottom line and StO2 is referred to a fixed percentage.
+inline bool UpperCentred(const LoadedSet& analysed, bool derivative) {
+  return derivative || analysed.derivativeData || analysed.stO2Corrected;
+}
+// The lower graph draws standard values only: centred for derivative data or a corrected StO2.
+inline bool LowerCentred(const LoadedSet& analysed) {
+  return analysed.derivativeData || analysed.stO2Corrected;
+}
 VerticalMap UpperCurveMap(Curve curve, DeviceKind kind, bool centred, const GraphGeometry& geometry,
                           int32_t verticalOffset, float zoomFactor,
                           const Placement& placement = {});
-VerticalMap LowerCurveMap(Curve curve, DeviceKind kind, bool derivativeData,
+VerticalMap LowerCurveMap(Curve curve, DeviceKind kind, bool centred,
                           const GraphGeometry& geometry);
 
 // The cell a text covers on a device: the graphs' label fonts are 8 pixels a character wide and
@@ -148,13 +155,15 @@ struct UpperScaleInputs {
 std::vector<ScaleLabel> UpperScaleLabels(const GraphGeometry& geometry,
                                          const UpperScaleInputs& inputs,
                                          const Placement& placement = {});
+// `stO2Corrected`: the labels of a baseline-corrected StO2, around 0 (and for the muscle
+// instrument the centred layout of its corrected haemoglobin).
 std::vector<ScaleLabel> LowerScaleLabels(const GraphGeometry& geometry, DeviceKind kind,
-                                         bool hasStO2);
+                                         bool hasStO2, bool stO2Corrected = false);
 
 void DrawUpperGridAndScales(Canvas& canvas, const GraphGeometry& geometry,
                             const UpperScaleInputs& inputs, const Placement& placement = {});
 void DrawLowerGridAndScales(Canvas& canvas, const GraphGeometry& geometry, DeviceKind kind,
-                            bool hasStO2);
+                            bool hasStO2, bool stO2Corrected = false);
 
 // The clock time of day in seconds read from a start text ("...日 h時 m分 s秒"), if it has one.
 std::optional<int32_t> ClockOf(std::u16string_view startText);

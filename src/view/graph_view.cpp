@@ -154,7 +154,7 @@ void AddComparisonCurve(SeriesBatch& batch, const GraphFrame& frame, Curve curve
         frame.halfWidth,
         first,
         last,
-        HasGaps(loaded, curve),
+        ShownGaps(frame.scene.analysed(), curve),
         summarised ? SummaryOf(result.comparisonSummary[static_cast<size_t>(ds)][CurveIndex(curve)],
                                values)
                    : nullptr};
@@ -173,7 +173,7 @@ void AddMeanCurve(SeriesBatch& batch, const GraphFrame& frame, Curve curve,
                             frame.halfWidth,
                             0,
                             result.resultLength - 1,
-                            HasGaps(frame.scene.loaded, curve),
+                            ShownGaps(frame.scene.analysed(), curve),
                             SummaryOf(result.meanSummary[CurveIndex(curve)], values)};
   const Pen pen = CurvePen(curve, true);
   batch.Add(pen.colour, pen.width, source, map, frame.scale.viewStart, frame.scale.end);
@@ -185,7 +185,7 @@ void AddUpperCurves(SeriesBatch& batch, const GraphFrame& frame) {
   for (int32_t ds = 0; ds < scene.loaded.count(); ++ds) {
     ranges[ds] = VisibleRangeOf(scene.loaded.recordings[ds], frame);
   }
-  const bool centred = frame.derivative || scene.loaded.derivativeData;
+  const bool centred = UpperCentred(scene.analysed(), frame.derivative);
   for (const Curve curve : CurveDrawingOrder(frame.kind, scene.result)) {
     if (!scene.view.curveVisible[CurveIndex(curve)]) continue;
     const VerticalMap map =
@@ -201,7 +201,7 @@ void AddUpperCurves(SeriesBatch& batch, const GraphFrame& frame) {
 
 UpperScaleInputs ScaleInputsOf(const GraphFrame& frame) {
   const GraphScene& scene = frame.scene;
-  return {frame.kind, frame.derivative || scene.loaded.derivativeData, scene.view.verticalOffset,
+  return {frame.kind, UpperCentred(scene.analysed(), frame.derivative), scene.view.verticalOffset,
           scene.view.zoomFactor, HasStO2(scene.result)};
 }
 
@@ -218,8 +218,8 @@ void DrawUpperTimeAxis(Canvas& canvas, const GraphFrame& frame, const ClockOffse
 void DrawTimeAxes(Canvas& canvas, const GraphFrame& frame, const ClockOffsets& clocks) {
   const GraphGeometry& g = frame.scene.geometry;
   DrawUpperTimeAxis(canvas, frame, clocks);
-  const std::vector<ScaleLabel> scaleLabels =
-      LowerScaleLabels(g, frame.kind, HasStO2(frame.scene.result));
+  const std::vector<ScaleLabel> scaleLabels = LowerScaleLabels(
+      g, frame.kind, HasStO2(frame.scene.result), frame.scene.analysed().stO2Corrected);
   const TimeAxis lower{frame.scene.result.selectedTime,
                        clocks.selectedClockOffset,
                        LowerTop(g),
@@ -270,7 +270,7 @@ void DrawUnitLabels(Canvas& canvas, const GraphGeometry& g, bool hasStO2,
 
 UpperScaleInputs ScaleInputsOf(const GraphScene& scene, const GraphInputs& inputs) {
   const LoadedSet& loaded = scene.loaded;
-  const bool centred = IsDerivative(inputs) || loaded.derivativeData;
+  const bool centred = UpperCentred(scene.analysed(), IsDerivative(inputs));
   return {EffectiveKind(loaded), centred, scene.view.verticalOffset, scene.view.zoomFactor,
           HasStO2(scene.result)};
 }
@@ -362,7 +362,8 @@ void RenderGraphs(int32_t index, const GraphScene& scene, const GraphInputs& inp
   DrawSpreadBands(canvas, scene, inputs);
   DrawHeader(canvas, scene, inputs, index);
   DrawUpperGridAndScales(canvas, g, ScaleInputsOf(scene, inputs));
-  DrawLowerGridAndScales(canvas, g, EffectiveKind(loaded), HasStO2(scene.result));
+  DrawLowerGridAndScales(canvas, g, EffectiveKind(loaded), HasStO2(scene.result),
+                         scene.analysed().stO2Corrected);
   if (loaded.count() > 0 && index >= 0 && index < loaded.count()) {
     DrawData(canvas, scene, inputs, index, clocks, state.pointBuffer);
   }

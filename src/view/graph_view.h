@@ -27,6 +27,10 @@ struct GraphScene {
   const AnalysisResult& result;
   const ViewState& view;
   const GraphGeometry& geometry;
+
+  // The recordings as the analysis read them (baseline-corrected or filtered when chosen): the
+  // gap rule and the scale of the curves the result holds follow them.
+  const LoadedSet& analysed() const { return AnalysisInput(loaded, result.prepared); }
 };
 
 // Kept between redraws by the window.

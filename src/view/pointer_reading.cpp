@@ -53,7 +53,7 @@ void ReadMean(PointerReading& reading, const Shown& frame) {
                               frame.halfWidth,
                               0,
                               result.resultLength - 1,
-                              HasGaps(frame.scene.loaded, curve)};
+                              ShownGaps(frame.scene.analysed(), curve)};
     reading.curves.push_back(Read(source, curve, reading.position));
   }
 }
@@ -62,8 +62,8 @@ void ReadMean(PointerReading& reading, const Shown& frame) {
 // to the pointer's y.
 void ReadNearestComparison(PointerReading& reading, const Shown& frame, int32_t y) {
   const GraphScene& scene = frame.scene;
-  const LoadedSet& loaded = scene.loaded;
-  const bool centred = frame.derivative || loaded.derivativeData;
+  const LoadedSet& loaded = scene.analysed();
+  const bool centred = UpperCentred(loaded, frame.derivative);
   const auto built = static_cast<int32_t>(scene.result.comparison.size());
   std::optional<CurveReading> nearest;
   for (int32_t ds = 0; ds < std::min(loaded.count(), built); ++ds) {
@@ -78,7 +78,7 @@ void ReadNearestComparison(PointerReading& reading, const Shown& frame, int32_t 
                                 frame.halfWidth,
                                 first,
                                 last,
-                                HasGaps(loaded, curve)};
+                                ShownGaps(loaded, curve)};
       const CurveReading value = Read(source, curve, reading.position);
       if (value.gap) continue;
       const VerticalMap map = UpperCurveMap(curve, frame.kind, centred, scene.geometry,
@@ -99,7 +99,7 @@ void ReadSelected(PointerReading& reading, const Shown& frame) {
   for (const Curve curve : ReadingOrder(frame.kind, result)) {
     if (!frame.scene.view.curveVisible[CurveIndex(curve)]) continue;
     const SeriesSource source{result.selectedSmooth[CurveIndex(curve)], false, 0, 0, 0,
-                              HasGaps(frame.scene.loaded, curve)};
+                              ShownGaps(frame.scene.analysed(), curve)};
     reading.curves.push_back(Read(source, curve, reading.position));
   }
 }

@@ -38,20 +38,21 @@ bool scalarColumnWork = false;
   return range;
 }
 
-// The first position of [from, end) whose stored value is a gap (<= 0), or end: whole blocks of the
-// summary without one are passed over.
+// The first position of [from, end) whose stored value is a gap (not above the floor), or end:
+// whole blocks of the summary without one are passed over.
 int32_t NextGap(const SeriesSource& source, int32_t from, int32_t end) {
   const float* v = source.values.data();
+  const float floor = source.gaps.floor;
   const BlockExtremes* blocks = source.summary != nullptr && !source.summary->values.empty()
                                     ? &source.summary->values[0]
                                     : nullptr;
   for (int32_t j = from; j < end;) {
     if (blocks != nullptr && j % kFinestBlock == 0 && j + kFinestBlock <= end &&
-        blocks->lows[static_cast<size_t>(j / kFinestBlock)] > 0.0f) {
+        blocks->lows[static_cast<size_t>(j / kFinestBlock)] > floor) {
       j += kFinestBlock;
       continue;
     }
-    if (v[j] <= 0.0f) return j;
+    if (v[j] <= floor) return j;
     ++j;
   }
   return end;
@@ -96,9 +97,10 @@ struct ColumnMap {
   }
 };
 
-// Whether any position of [begin, end) may be a gap (a value <= 0). In derivative form this is
-// conservative: it looks at every sample between the first and the last one the derivatives
-// subtract. The lowest value tells; a NaN lowest (a NaN first value) counts as a possible gap.
+// Whether any position of [begin, end) may be a gap (a value not above the floor). In derivative
+// form this is conservative: it looks at every sample between the first and the last one the
+// derivatives subtract. The lowest value tells; a NaN lowest (a NaN first value) counts as a
+// possible gap.
 bool MayHaveGap(const SeriesSource& source, int32_t begin, int32_t end) {
   if (!source.gaps) return false;
   int32_t lo = begin, hi = end - 1;
@@ -106,7 +108,7 @@ bool MayHaveGap(const SeriesSource& source, int32_t begin, int32_t end) {
     lo = DerivativeSpanAt(begin, source.halfWidth, source.first, source.last).lo;
     hi = DerivativeSpanAt(end - 1, source.halfWidth, source.first, source.last).hi;
   }
-  return !(RangeOfValues(source, lo, hi + 1).low > 0.0f);
+  return !(RangeOfValues(source, lo, hi + 1).low > source.gaps.floor);
 }
 
 // One unbroken run of a series being collected into the sink.
@@ -208,9 +210,9 @@ struct SeriesRun {
       return AddColumnWithGaps(x, begin, end);
     }
     const ColumnExtremes found = ExtremesOf(x, begin, end);
-    // A stored value <= 0 is a gap: the lowest value tells whether the column holds one (a NaN
-    // lowest, from a NaN first value, is sorted out stretch by stretch).
-    if (source.gaps && !source.derivative && !(found.low > 0.0)) {
+    // A stored value not above the floor is a gap: the lowest value tells whether the column
+    // holds one (a NaN lowest, from a NaN first value, is sorted out stretch by stretch).
+    if (source.gaps && !source.derivative && !(found.low > source.gaps.floor)) {
       return AddStretchesBetweenGaps(x, begin, end);
     }
     if (runFirst < 0) runFirst = begin;
@@ -221,7 +223,7 @@ struct SeriesRun {
   // the gaps one by one; a gap ends the run.
   void AddStretchesBetweenGaps(int32_t x, int32_t begin, int32_t end) {
     for (int32_t j = begin; j < end;) {
-      if (source.values[static_cast<size_t>(j)] <= 0.0f) {
+      if (source.values[static_cast<size_t>(j)] <= source.gaps.floor) {
         End();
         ++j;
         continue;

@@ -112,7 +112,7 @@ void AddSelectedCurves(SeriesBatch& batch, const GraphFrame& frame) {
   int32_t end = scale.end;  // the last position with a sample, searched down from E inclusive
   while (end >= scale.viewStart && !HasSample(result, end)) --end;
   if (first >= scale.end || end < scale.viewStart || end <= 0) return;
-  const LoadedSet& loaded = frame.scene.loaded;
+  const LoadedSet& analysed = frame.scene.analysed();
   for (const Curve curve : CurveDrawingOrder(frame.kind, result)) {
     if (!frame.scene.view.curveVisible[CurveIndex(curve)]) continue;
     const std::vector<float>& values = result.selectedSmooth[CurveIndex(curve)];
@@ -121,10 +121,10 @@ void AddSelectedCurves(SeriesBatch& batch, const GraphFrame& frame) {
                               0,
                               0,
                               0,
-                              HasGaps(loaded, curve),
+                              ShownGaps(analysed, curve),
                               SummaryOf(result.selectedSummary[CurveIndex(curve)], values)};
     const VerticalMap map =
-        LowerCurveMap(curve, frame.kind, loaded.derivativeData, frame.scene.geometry);
+        LowerCurveMap(curve, frame.kind, LowerCentred(analysed), frame.scene.geometry);
     const Pen pen = CurvePen(curve, true);
     batch.Add(pen.colour, pen.width, source, map, first, end);
   }

@@ -21,14 +21,14 @@ bool BandShown(const GraphScene& scene, const GraphInputs& inputs) {
 bool ColumnSpan(const GraphScene& scene, SpreadBand band, Curve curve, const VerticalMap& map,
                 int32_t from, int32_t to, int32_t& top, int32_t& bottom) {
   const AnalysisResult& result = scene.result;
-  const bool gaps = HasGaps(scene.loaded, curve);
+  const GapRule gaps = ShownGaps(scene.analysed(), curve);
   const std::vector<float>& mean = result.smoothMean[CurveIndex(curve)];
   bool any = false;
   for (int32_t p = std::max(from, 0); p < std::min(to, result.resultLength); ++p) {
     float halfHeight = 0.0f;
     if (!BandHalfHeight(SpreadOf(result, curve, p), band, halfHeight)) continue;
     const float m = mean[static_cast<size_t>(p)];
-    if (gaps && !(m > 0.0f)) continue;
+    if (!gaps.Measured(m)) continue;
     const int32_t high = map.Y(m + halfHeight, true);
     const int32_t low = map.Y(m - halfHeight, true);
     top = any ? std::min(top, high) : high;
@@ -76,7 +76,7 @@ void DrawSpreadBands(Canvas& canvas, const GraphScene& scene, const GraphInputs&
   for (const Curve curve : CurveDrawingOrder(kind, scene.result)) {
     if (!scene.view.curveVisible[CurveIndex(curve)]) continue;
     const VerticalMap map =
-        UpperCurveMap(curve, kind, scene.loaded.derivativeData, scene.geometry,
+        UpperCurveMap(curve, kind, UpperCentred(scene.analysed(), false), scene.geometry,
                       scene.view.verticalOffset, scene.view.zoomFactor, placement);
     DrawBand(canvas, scene, inputs.choices.statistics.band, curve, map, columns);
   }

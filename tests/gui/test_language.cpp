@@ -209,7 +209,8 @@ TEST_F(WindowInLanguage, InEnglishTheStatisticsDialogAndItsRefusalsAreEnglish) {
     seen << box.title << box.text;
     for (const QString& text : seen) EXPECT_FALSE(HasJapanese(text)) << text.toStdString();
     EXPECT_TRUE(seen.contains(QStringLiteral("Statistics options")));
-    EXPECT_TRUE(seen.contains(QStringLiteral("Baseline correction (except StO2)")));
+    EXPECT_TRUE(seen.contains(QStringLiteral("Baseline correction")));
+    EXPECT_TRUE(seen.contains(QStringLiteral("Correct StO2 as well")));
     EXPECT_EQ(box.text, c.refusal);
   }
 }

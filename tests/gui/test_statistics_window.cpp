@@ -4,7 +4,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QHelpEvent>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -114,6 +116,23 @@ TEST_F(StatisticsWindow, TheDialogTurnsTheBandOnAndTheTooltipTellsTheCounts) {
 
   ChooseBand(0);  // off again: the picture of before
   EXPECT_EQ(window->GraphArea().Surface(), before);
+}
+
+// The checkbox beside the baseline window carries the choice to correct StO2 both ways.
+TEST(StatisticsDialogChoices, TheStO2CheckboxSitsInTheBaselineBoxAndCarriesTheChoice) {
+  StatisticsChoices choices;
+  choices.baseline = {true, -5.0, 0.0, true};
+  StatisticsDialog dialog(nullptr, choices, 100);
+  auto* stO2 = dialog.findChild<QCheckBox*>(QStringLiteral("baselineStO2"));
+  ASSERT_NE(stO2, nullptr);
+  EXPECT_EQ(stO2->text(), QStringLiteral("StO2 も補正する"));
+  EXPECT_EQ(qobject_cast<QGroupBox*>(stO2->parentWidget())->title(),
+            QStringLiteral("ベースライン補正"));
+  EXPECT_TRUE(stO2->isChecked());
+  EXPECT_EQ(dialog.Choices(), choices);
+  stO2->setChecked(false);
+  choices.baseline.stO2 = false;
+  EXPECT_EQ(dialog.Choices(), choices);
 }
 
 }  // namespace

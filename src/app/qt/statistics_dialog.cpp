@@ -1,6 +1,7 @@
 #include "app/qt/statistics_dialog.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -52,8 +53,7 @@ StatisticsDialog::StatisticsDialog(QWidget* parent, const StatisticsChoices& cho
   bandForm->addRow(QCoreApplication::translate("StatisticsDialog", "加算平均のバンド:"), band_);
   layout->addLayout(bandForm);
 
-  baseline_ = new QGroupBox(
-      QCoreApplication::translate("StatisticsDialog", "ベースライン補正 (StO2 を除く)"));
+  baseline_ = new QGroupBox(QCoreApplication::translate("StatisticsDialog", "ベースライン補正"));
   baseline_->setCheckable(true);
   baseline_->setChecked(choices.baseline.on);
   auto* baselineForm = new QFormLayout(baseline_);
@@ -63,6 +63,10 @@ StatisticsDialog::StatisticsDialog(QWidget* parent, const StatisticsChoices& cho
                        baselineFrom_);
   baselineForm->addRow(QCoreApplication::translate("StatisticsDialog", "タスク開始からの終了 [s]:"),
                        baselineTo_);
+  baselineStO2_ = new QCheckBox(QCoreApplication::translate("StatisticsDialog", "StO2 も補正する"));
+  baselineStO2_->setObjectName(QStringLiteral("baselineStO2"));
+  baselineStO2_->setChecked(choices.baseline.stO2);
+  baselineForm->addRow(baselineStO2_);
   layout->addWidget(baseline_);
 
   bandPass_ = new QGroupBox(QCoreApplication::translate(
@@ -92,7 +96,8 @@ StatisticsDialog::StatisticsDialog(QWidget* parent, const StatisticsChoices& cho
 StatisticsChoices StatisticsDialog::Choices() const {
   StatisticsChoices choices;
   choices.band = static_cast<SpreadBand>(band_->currentIndex());
-  choices.baseline = {baseline_->isChecked(), baselineFrom_->value(), baselineTo_->value()};
+  choices.baseline = {baseline_->isChecked(), baselineFrom_->value(), baselineTo_->value(),
+                      baselineStO2_->isChecked()};
   choices.bandPass = {bandPass_->isChecked(), low_->value(), high_->value(), order_->value()};
   return choices;
 }

@@ -7,6 +7,7 @@
 
 #include "analysis/analysis_choices.h"
 
+class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QGroupBox;
@@ -37,6 +38,7 @@ class StatisticsDialog : public QDialog {
   QGroupBox* baseline_ = nullptr;
   QDoubleSpinBox* baselineFrom_ = nullptr;
   QDoubleSpinBox* baselineTo_ = nullptr;
+  QCheckBox* baselineStO2_ = nullptr;
   QGroupBox* bandPass_ = nullptr;
   QDoubleSpinBox* low_ = nullptr;
   QDoubleSpinBox* high_ = nullptr;

@@ -5,6 +5,11 @@ Writes, beside this script:
   spread_reference.txt     generated brain recordings (different lengths and task starts, a
                            superficial channel in some, StO2 with no-measurement values in some)
                            and, per aligned position and curve, the count, mean, SD and SE
+  baseline_reference.txt   generated brain recordings at 100 ms whose StO2 has no-measurement
+                           values, and per aligned position the count, mean, SD and SE of StO2
+                           and OxHb35 after a baseline correction over -1 s .. 0 s that includes
+                           StO2 (the mean of its measured values; windows cut at the first
+                           sample), with the recordings left uncorrected
   band_pass_reference.txt  butter(order, [low, high], btype='band', fs=fs) coefficients and
                            filtfilt(b, a, x) with SciPy's default padding (padtype='odd',
                            padlen=3*max(len(a), len(b))) for a few signals
@@ -80,6 +85,73 @@ def write_spread(path):
                 out.write("expect %d %d %d %.17g %.17g %.17g\n" % (k, p, count, mean, sd, se))
 
 
+def stats_line(k, p, values):
+    v = np.array(values, dtype=np.float64)
+    count = len(v)
+    mean = v.mean() if count else 0.0
+    sd = v.std(ddof=1) if count >= 2 else float("nan")
+    se = sd / np.sqrt(count) if count >= 2 else float("nan")
+    return "expect %d %d %d %.17g %.17g %.17g\n" % (k, p, count, mean, sd, se)
+
+
+def write_baseline(path):
+    rng = np.random.default_rng(1803)
+    window = (-10, 0)  # samples from the task start: -1 s .. 0 s at 100 ms
+    coverage = 0.5     # of the window's samples, for the curves and for StO2's measured values
+    # (samples, task start, StO2 gaps: fraction of no-measurement values, or None without StO2)
+    shapes = [(40, 15, 0.2), (30, 7, 0.1), (35, 12, 0.8), (25, 3, 0.1), (50, 20, 0.0),
+              (28, 8, None)]
+    recordings = []
+    for n, start, gaps in shapes:
+        curves = {0: rng.normal(0.3, 0.1, n).astype(np.float32)}
+        if gaps is not None:
+            values = rng.uniform(55.0, 75.0, n).astype(np.float32)
+            values[rng.random(n) < gaps] = 0.0
+            values[n - 1] = -2.0  # below zero: no measurement either
+            curves[STO2] = values
+        recordings.append((n, start, curves))
+
+    def enough(samples):
+        return samples > 0 and samples >= coverage * (window[1] - window[0])
+
+    corrected, skipped = [], []
+    for r, (n, start, curves) in enumerate(recordings):
+        lo, hi = max(start + window[0], 0), min(start + window[1], n)
+        out = {k: (v.copy(), v > 0 if k == STO2 else np.ones(n, bool)) for k, v in curves.items()}
+        if not enough(hi - lo):
+            skipped.append((r, "samples"))
+        else:
+            for k, (values, measured) in out.items():
+                inside = values[lo:hi][measured[lo:hi]]
+                if not enough(len(inside)):
+                    skipped.append((r, "sto2"))
+                    continue
+                level = np.sum(inside.astype(np.float64)) / len(inside)
+                values[:] = (values.astype(np.float64) - level).astype(np.float32)
+        corrected.append((n, start, out))
+
+    align = max(start for _, start, _ in recordings)
+    length = max(align - start + n for n, start, _ in recordings)
+    with open(path, "w") as out:
+        out.write("# recording <samples> <task start>, then curve <index> <values> (as measured)\n")
+        for n, start, curves in recordings:
+            out.write("recording %d %d\n" % (n, start))
+            for k, values in sorted(curves.items()):
+                out.write("curve %d %s\n" % (k, f32(values)))
+        out.write("# skipped <recording> samples|sto2: left uncorrected (only StO2: sto2)\n")
+        for r, reason in skipped:
+            out.write("skipped %d %s\n" % (r, reason))
+        out.write("# expect <curve> <position> <count> <mean> <sd> <se> (nan: undefined)\n")
+        for k in [0, STO2]:
+            for p in range(length):
+                values = []
+                for n, start, curves in corrected:
+                    i = p - (align - start)
+                    if 0 <= i < n and k in curves and curves[k][1][i]:
+                        values.append(float(curves[k][0][i]))
+                out.write(stats_line(k, p, values))
+
+
 def write_band_pass(path):
     rng = np.random.default_rng(1801)
     # (order, low Hz, high Hz, interval ms, samples)
@@ -104,4 +176,5 @@ def write_band_pass(path):
 
 if __name__ == "__main__":
     write_spread(os.path.join(HERE, "spread_reference.txt"))
+    write_baseline(os.path.join(HERE, "baseline_reference.txt"))
     write_band_pass(os.path.join(HERE, "band_pass_reference.txt"))
