@@ -32,12 +32,13 @@ void BM_FullRecompute(benchmark::State& state) {
 }
 BENCHMARK(BM_FullRecompute)->Unit(benchmark::kMillisecond);
 
-// Every block statistics option on (a band, the baseline correction, the band-pass filter), in
-// comparison mode as BM_FullRecompute.
+// Every block statistics option on (a band, the baseline correction with StO2, the band-pass
+// filter), in comparison mode as BM_FullRecompute.
 AnalysisChoices AllStatisticsOn() {
   AnalysisChoices choices = ChoicesFromCombos(kHalfWidth, 1, 0);
   choices.statistics.band = SpreadBand::StandardDeviation;
   choices.statistics.baseline.on = true;
+  choices.statistics.baseline.stO2 = true;
   choices.statistics.bandPass.on = true;
   return choices;
 }
