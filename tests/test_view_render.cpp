@@ -481,12 +481,15 @@ std::vector<std::vector<Point>> PerSamplePolylines(const HorizontalScale& scale,
 std::vector<std::vector<Point>> DrawnPolylines(const HorizontalScale& scale, const VerticalMap& map,
                                                const SeriesSource& source, int32_t from,
                                                int32_t to) {
-  RecordingCanvas canvas;
-  std::vector<Point> buffer;
-  PolylineSink sink{canvas, buffer, true};
-  DrawSeries(sink, PixelColumns(scale), map, source, from, to);
+  SeriesPolylines found;
+  FindPolylines(PixelColumns(scale), map, source, from, to, found);
   std::vector<std::vector<Point>> polylines;
-  for (const CanvasOp* op : canvas.OfKind(CanvasOpKind::Polyline)) polylines.push_back(op->points);
+  uint32_t begin = 0;
+  for (const uint32_t end : found.ends) {
+    polylines.emplace_back(found.points.begin() + begin, found.points.begin() + end);
+    begin = end;
+  }
+  EXPECT_EQ(begin, found.points.size());
   return polylines;
 }
 
