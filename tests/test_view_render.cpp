@@ -489,7 +489,6 @@ std::vector<std::vector<Point>> DrawnPolylines(const HorizontalScale& scale, con
     polylines.emplace_back(found.points.begin() + begin, found.points.begin() + end);
     begin = end;
   }
-  EXPECT_EQ(begin, found.points.size());
   return polylines;
 }
 

@@ -388,7 +388,6 @@ void FindPolylines(const PixelColumns& columns, const VerticalMap& map, const Se
     }
   }
   run.End();
-  out.points.resize(sink.count);
 }
 
 namespace {

@@ -15,7 +15,8 @@
 
 namespace pallvane {
 
-// The points of one series as drawn: its polylines one after another.
+// The points of one series as drawn: its polylines one after another, at the front of `points`
+// (which keeps its size from frame to frame, so that it is not filled again when it grows back).
 struct SeriesPolylines {
   std::vector<Point> points;
   std::vector<uint32_t> ends;  // one past each polyline's last point; each holds two points or more
