@@ -25,6 +25,22 @@ void PolylineCache::StartFrame() {
   last_ = std::move(current_);
   current_.clear();
   next_ = 0;
+  freeFrom_ = 0;
+}
+
+std::unique_ptr<SeriesPolylines> PolylineCache::FreePolylines(const PolylineKey& key) {
+  // The series of a frame share their scale, so the polylines of the frame before that were drawn
+  // on another scale will not be taken: their memory serves first, as when the window moves.
+  for (; freeFrom_ < last_.size(); ++freeFrom_) {
+    Entry& entry = last_[freeFrom_];
+    if (entry.polylines != nullptr && !(entry.key.scale == key.scale)) {
+      return std::move(entry.polylines);
+    }
+  }
+  if (spare_.empty()) return std::make_unique<SeriesPolylines>();
+  std::unique_ptr<SeriesPolylines> polylines = std::move(spare_.back());
+  spare_.pop_back();
+  return polylines;
 }
 
 SeriesPolylines& PolylineCache::Take(const PolylineKey& key, bool& found) {
@@ -41,14 +57,7 @@ SeriesPolylines& PolylineCache::Take(const PolylineKey& key, bool& found) {
       return *current_.back().polylines;
     }
   }
-  std::unique_ptr<SeriesPolylines> polylines;
-  if (spare_.empty()) {
-    polylines = std::make_unique<SeriesPolylines>();
-  } else {
-    polylines = std::move(spare_.back());
-    spare_.pop_back();
-  }
-  current_.push_back({key, std::move(polylines)});
+  current_.push_back({key, FreePolylines(key)});
   return *current_.back().polylines;
 }
 

@@ -60,11 +60,16 @@ class PolylineCache {
  private:
   struct Entry {
     PolylineKey key;
-    std::unique_ptr<SeriesPolylines> polylines;
+    std::unique_ptr<SeriesPolylines> polylines;  // none once taken or freed
   };
+
+  // Polylines whose memory a series of this frame may use.
+  std::unique_ptr<SeriesPolylines> FreePolylines(const PolylineKey& key);
+
   std::vector<Entry> last_;     // the frame before's
   std::vector<Entry> current_;  // this frame's
   size_t next_ = 0;             // where in last_ the next key is looked for first
+  size_t freeFrom_ = 0;         // last_ before this holds no polylines of another scale
   std::vector<std::unique_ptr<SeriesPolylines>> spare_;
 };
 
