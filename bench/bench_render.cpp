@@ -108,14 +108,21 @@ void RenderFrame(BenchScene& scene, const GraphInputs& inputs, Target target,
 }
 
 // Arguments: samples per recording, analysis mode, curve mode, target (0 points, 1 image), device
-// pixel ratio in percent.
+// pixel ratio in percent, and whether the window moves by one position between frames (as when
+// scrolled, where no frame can take the curves' points of the one before) or stays (a repaint,
+// or a change of pens or of the curves shown).
 void BM_RenderGraphs(benchmark::State& state) {
   BenchScene& scene = SceneOf(static_cast<int32_t>(state.range(0)));
   GraphInputs inputs;
   inputs.choices = ChoicesFromCombos(kHalfWidth, static_cast<int32_t>(state.range(1)),
                                      static_cast<int32_t>(state.range(2)));
   const auto target = static_cast<Target>(state.range(3));
-  for (auto _ : state) RenderFrame(scene, inputs, target, state.range(4));
+  const bool moves = state.range(5) != 0;
+  for (auto _ : state) {
+    if (moves) scene.view.viewStart = 1 - scene.view.viewStart;
+    RenderFrame(scene, inputs, target, state.range(4));
+  }
+  scene.view.viewStart = 0;
 }
 
 #ifdef PALLVANE_BENCH_QT
@@ -133,18 +140,20 @@ void LowestOfRepetitions(benchmark::internal::Benchmark* bench) {
 }
 
 void Cases(benchmark::internal::Benchmark* bench) {
-  bench->ArgNames({"samples", "comparison", "derivative", "image", "ratio%"});
+  bench->ArgNames({"samples", "comparison", "derivative", "image", "ratio%", "moved"});
   for (const int64_t samples : {int64_t{bench::kSamples}, int64_t{kLongSamples}}) {
     for (int image = kImage; image >= 0; --image) {
-      bench->Args({samples, 0, 0, image, 100})
-          ->Args({samples, 1, 0, image, 100})
-          ->Args({samples, 1, 1, image, 100});
+      for (int moved = 0; moved <= 1; ++moved) {
+        bench->Args({samples, 0, 0, image, 100, moved})
+            ->Args({samples, 1, 0, image, 100, moved})
+            ->Args({samples, 1, 1, image, 100, moved});
+      }
     }
   }
   if (kImage == 1) {
-    bench->Args({bench::kSamples, 0, 0, 1, 200})
-        ->Args({bench::kSamples, 1, 0, 1, 200})
-        ->Args({bench::kSamples, 1, 1, 1, 200});
+    bench->Args({bench::kSamples, 0, 0, 1, 200, 0})
+        ->Args({bench::kSamples, 1, 0, 1, 200, 0})
+        ->Args({bench::kSamples, 1, 1, 1, 200, 0});
   }
   // The curves of a frame are drawn on several threads: the time that counts is the wall clock's.
   LowestOfRepetitions(bench->UseRealTime());

@@ -55,6 +55,7 @@ set(PALLVANE_CORE_SOURCES
   src/view/navigation.cpp
   src/view/pointer_reading.cpp
   src/view/polyline.cpp
+  src/view/polyline_cache.cpp
   src/view/selected_graph.cpp
   src/view/spread_band.cpp
   src/view/view_state.cpp
@@ -142,6 +143,7 @@ set(PALLVANE_HEADERS
   src/view/navigation.h
   src/view/pointer_reading.h
   src/view/polyline.h
+  src/view/polyline_cache.h
   src/view/recording_canvas.h
   src/view/spread_band.h
   src/view/view_state.h

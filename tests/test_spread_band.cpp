@@ -101,8 +101,7 @@ TEST_F(SpreadBandTest, ThePrintedPageShowsTheBandInsideItsGraphBox) {
   Render(SpreadBand::StandardDeviation);
   const PageGeometry page = MakePageGeometry({600, 600}, geometry);
   RecordingCanvas printed(page.fonts);
-  std::vector<Point> buffer;
-  DrawPrintedPage(printed, page, Scene(), inputs, buffer);
+  DrawPrintedPage(printed, page, Scene(), inputs);
   int32_t fills = 0;
   for (const CanvasOp* op : printed.OfKind(CanvasOpKind::Fill)) {
     if (!(op->colour == kRedTint)) continue;

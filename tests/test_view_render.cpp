@@ -8,6 +8,7 @@
 #include <random>
 #include <span>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "analysis/recompute.h"
@@ -529,12 +530,14 @@ std::vector<std::vector<Point>> PerSamplePolylines(const HorizontalScale& scale,
 std::vector<std::vector<Point>> DrawnPolylines(const HorizontalScale& scale, const VerticalMap& map,
                                                const SeriesSource& source, int32_t from,
                                                int32_t to) {
-  RecordingCanvas canvas;
-  std::vector<Point> buffer;
-  PolylineSink sink{canvas, buffer, true};
-  DrawSeries(sink, PixelColumns(scale), map, source, from, to);
+  SeriesPolylines found;
+  FindPolylines(PixelColumns(scale), map, source, from, to, found);
   std::vector<std::vector<Point>> polylines;
-  for (const CanvasOp* op : canvas.OfKind(CanvasOpKind::Polyline)) polylines.push_back(op->points);
+  uint32_t begin = 0;
+  for (const uint32_t end : found.ends) {
+    polylines.emplace_back(found.points.begin() + begin, found.points.begin() + end);
+    begin = end;
+  }
   return polylines;
 }
 
@@ -655,6 +658,50 @@ TEST(ViewDecimation, SummarisedColumnsGiveThePolylinesOfPerSampleComputing) {
       }
     }
   }
+}
+
+// A frame takes the polylines of the frame before by their key; a series without a summary build is
+// never taken; the polylines a frame on another scale cannot take lend their memory to it, so that
+// a moving window holds one frame's polylines, not two.
+TEST(PolylineCache, TakesByKeyAndReusesWhatAnotherScaleCannotTake) {
+  const std::vector<float> values(100, 1.0f);
+  const auto keyOf = [&values](uint64_t build, float pixelsPerPosition, double base) {
+    const SeriesSource source{values, false, 0, 0, 99, false};
+    PolylineKey key = KeyOf(source, HorizontalScale{0, 100, pixelsPerPosition, 52.0},
+                            VerticalMap{base, 1.0, 150.0, 50, 60, 500}, 0, 100);
+    key.build = build;
+    return key;
+  };
+  PolylineCache cache;
+  bool found = true;
+  cache.StartFrame();
+  SeriesPolylines* kept = &cache.Take(keyOf(7, 0.5f, 300.0), found);
+  EXPECT_FALSE(found);
+  SeriesPolylines* unsummarised = &cache.Take(keyOf(0, 0.5f, 300.0), found);
+  EXPECT_FALSE(found);
+  cache.EndFrame();
+
+  cache.StartFrame();
+  EXPECT_EQ(&cache.Take(keyOf(7, 0.5f, 300.0), found), kept);
+  EXPECT_TRUE(found);
+  EXPECT_NE(&cache.Take(keyOf(0, 0.5f, 300.0), found), unsummarised);
+  EXPECT_FALSE(found);
+  cache.EndFrame();
+
+  for (const auto& [what, build, base] :
+       {std::tuple{"another build", 8, 300.0}, std::tuple{"another vertical map", 7, 301.0}}) {
+    cache.StartFrame();
+    cache.Take(keyOf(build, 0.5f, base), found);
+    EXPECT_FALSE(found) << what;
+    cache.EndFrame();
+  }
+  cache.StartFrame();
+  SeriesPolylines* before = &cache.Take(keyOf(7, 0.5f, 300.0), found);
+  cache.EndFrame();
+  cache.StartFrame();  // the window moved: the frame before's memory serves
+  EXPECT_EQ(&cache.Take(keyOf(7, 0.25f, 300.0), found), before);
+  EXPECT_FALSE(found);
+  cache.EndFrame();
 }
 
 }  // namespace

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <random>
 #include <stdexcept>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "analysis/comparison.h"
@@ -62,9 +65,9 @@ class PixelCanvas : public Canvas {
   }
   void DrawText(int32_t, int32_t, std::u16string_view, Rgb) override {}
   void Present() override {}
-  void DrawCurves(const CurveBatch& batch, std::vector<Point>& room) override {
-    if (pool_ == nullptr) return Canvas::DrawCurves(batch, room);
-    StrokeInBands(buffer_, 1.0, batch, *pool_, room);
+  void DrawCurves(const CurveBatch& batch) override {
+    if (pool_ == nullptr) return Canvas::DrawCurves(batch);
+    StrokeInBands(buffer_, 1.0, batch, *pool_);
   }
 
   const std::vector<uint32_t>& pixels() const { return pixels_; }
@@ -76,23 +79,30 @@ class PixelCanvas : public Canvas {
   uint32_t colour_ = 0;
 };
 
-// A comparison frame of long recordings (their columns read from block summaries) drawn band by
-// band on a pool's threads (the drawing pool's, and four bands on a pool of its own) equals the
-// frame drawn on one canvas polyline by polyline.
-TEST(ThreadedFrame, BandsOnThePoolGiveThePixelsOfOneCanvas) {
-  std::mt19937 rng(8);
+// Brain recordings of noisy curves whose StO2 has a gap every 4,999 samples, their task starts
+// apart.
+LoadedSet NoisyBrainRecordings(int32_t count, int32_t samples, uint32_t seed) {
+  std::mt19937 rng(seed);
   std::normal_distribution<float> hb(0.0f, 0.05f);
   std::uniform_real_distribution<float> saturation(55.0f, 75.0f);
   LoadedSet loaded;
-  for (int32_t d = 0; d < 5; ++d) {
-    Recording& slot = testing::AddDataset(loaded, testing::Seconds(40000), 500 + 37 * d);
+  for (int32_t d = 0; d < count; ++d) {
+    Recording& slot = testing::AddDataset(loaded, testing::Seconds(samples), 500 + 37 * d);
     for (const Curve curve : InstrumentCurves(DeviceKind::Brain)) {
-      std::vector<float> values(40000);
+      std::vector<float> values(static_cast<size_t>(samples));
       for (float& v : values) v = curve == Curve::StO2 ? saturation(rng) : hb(rng);
       for (size_t j = 0; j < values.size(); j += 4999) values[j] = 0.0f;
       testing::SetCurve(slot, curve, values);
     }
   }
+  return loaded;
+}
+
+// A comparison frame of long recordings (their columns read from block summaries) drawn band by
+// band on a pool's threads (the drawing pool's, and four bands on a pool of its own) equals the
+// frame drawn on one canvas polyline by polyline.
+TEST(ThreadedFrame, BandsOnThePoolGiveThePixelsOfOneCanvas) {
+  const LoadedSet loaded = NoisyBrainRecordings(5, 40000, 8);
   ViewState view;
   view.curveVisible.fill(1);
   const GraphGeometry geometry = MakeGraphGeometry(1920, 1050);
@@ -113,6 +123,51 @@ TEST(ThreadedFrame, BandsOnThePoolGiveThePixelsOfOneCanvas) {
     EXPECT_TRUE(draw(&fourBands) == single) << "curve mode " << curveMode << ", four bands";
     const auto white = static_cast<size_t>(std::count(single.begin(), single.end(), 0xffffffffu));
     EXPECT_GT(single.size() - white, 100000u);
+  }
+}
+
+// Every redraw of a window keeps the curves' polylines for the next, which takes those of the
+// series it draws unchanged. A sequence of redraws through one state, each changing something
+// (the recording under the pointer, the window, the vertical zoom, the curves shown, the series'
+// values after a recompute with the same lengths, the curve mode), gives at every step the picture
+// of a redraw from a fresh state.
+TEST(ThreadedFrame, RedrawsThatKeepTheirPolylinesGiveThePixelsOfFreshOnes) {
+  LoadedSet loaded = NoisyBrainRecordings(4, 20000, 9);
+  ViewState view;
+  view.curveVisible.fill(1);
+  const GraphGeometry geometry = MakeGraphGeometry(1920, 1050);
+  GraphInputs inputs{testing::ExportAs(1, 0, 3), 0};
+  AnalysisResult result;
+  RecomputeAnalysis(loaded, result, 0, true, inputs.choices);
+  view.viewEnd = result.resultLength;
+  RenderState kept;
+  const auto draw = [&](RenderState& state) {
+    PixelCanvas canvas(geometry.graphWidth, geometry.graphHeight, &DrawingPool());
+    RenderGraphs(0, {loaded, result, view, geometry}, inputs, state, canvas);
+    return canvas.pixels();
+  };
+  const std::vector<std::pair<const char*, std::function<void()>>> changes{
+      {"the same frame again", [] {}},
+      {"another recording under the pointer", [&] { inputs.highlighted = 2; }},
+      {"the window moved", [&] { view.viewStart = 700; }},
+      {"the vertical zoom", [&] { view.zoomFactor = 2.0f; }},
+      {"a curve hidden", [&] { view.curveVisible[CurveIndex(Curve::OxHb35)] = 0; }},
+      {"new values of the same length",
+       [&] {
+         for (float& v : loaded.recordings[1].curve[CurveIndex(Curve::DxHb35)]) v += 0.02f;
+         RecomputeAnalysis(loaded, result, 0, true, inputs.choices);
+       }},
+      {"derivative curves", [&] { inputs.choices = testing::ExportAs(1, 1, 3); }},
+      {"the same derivative frame again", [] {}}};
+  std::vector<uint32_t> before = draw(kept);
+  for (const auto& [what, change] : changes) {
+    change();
+    RenderState fresh;
+    const std::vector<uint32_t> expected = draw(fresh);
+    EXPECT_TRUE(draw(kept) == expected) << what;
+    const bool again = std::string_view(what).ends_with("again");
+    EXPECT_EQ(expected != before, !again) << what << " changes the picture";
+    before = expected;
   }
 }
 

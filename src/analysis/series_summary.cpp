@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <limits>
 
@@ -173,6 +174,8 @@ size_t SeriesSummary::Bytes() const {
 }
 
 void Summarise(std::span<const float> series, int32_t halfWidth, SeriesSummary& summary) {
+  static std::atomic<uint64_t> builds{0};
+  summary.build = ++builds;
   summary.positions = series.size();
   summary.differenceHalfWidth = halfWidth;
   const auto positions = static_cast<int32_t>(series.size());

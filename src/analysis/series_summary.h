@@ -37,11 +37,19 @@ struct SeriesSummary {
   // is a multiple; a block holds only the positions where both samples exist.
   int32_t differenceHalfWidth = -1;
   BlockLevels differences;
+  // Tells this build from every other (0 before the first): a drawing that kept what it found in
+  // the series knows by it that they are unchanged, as every change of a series builds its
+  // summary again.
+  uint64_t build = 0;
 
   // Whether this summarises `series` (not one since changed in length).
   bool Summarises(std::span<const float> series) const { return positions == series.size(); }
   size_t Bytes() const;
-  friend bool operator==(const SeriesSummary&, const SeriesSummary&) = default;
+  // The same blocks, whichever build made them.
+  friend bool operator==(const SeriesSummary& a, const SeriesSummary& b) {
+    return a.positions == b.positions && a.values == b.values &&
+           a.differenceHalfWidth == b.differenceHalfWidth && a.differences == b.differences;
+  }
 };
 
 // `summary` where it summarises `series`, else none.

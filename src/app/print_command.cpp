@@ -35,9 +35,7 @@ void PrintResult(WindowContext& context, PrintTarget& printer) {
   const PageGeometry page = MakePageGeometry(resolution, model.geometry);
   Canvas& canvas = printer.BeginPage(page.fonts);
   const GraphScene scene{model.loaded, model.result, model.view, model.geometry};
-  // The page's own buffer: the screen's stays untouched by a print.
-  std::vector<Point> pointBuffer;
-  DrawPrintedPage(canvas, page, scene, inputs, pointBuffer);
+  DrawPrintedPage(canvas, page, scene, inputs);
   printer.EndDocument();
 }
 

@@ -168,10 +168,10 @@ PageGeometry MakePageGeometry(PrinterResolution resolution, const GraphGeometry&
 }
 
 void DrawPrintedPage(Canvas& canvas, const PageGeometry& page, const GraphScene& scene,
-                     const GraphInputs& inputs, std::vector<Point>& pointBuffer) {
+                     const GraphInputs& inputs) {
   WidePenCanvas wide(canvas, page);
   DrawHeaderLine(wide, page, scene, inputs);
-  DrawUpperGraph(wide, scene, inputs, page.placement, kPrintTaskStartPen, pointBuffer);
+  DrawUpperGraph(wide, scene, inputs, page.placement, kPrintTaskStartPen);
   DrawBoxFrame(wide, page);
   DrawFooter(wide, page, scene.loaded, inputs);
   DrawFileList(wide, page, scene.loaded, inputs);

@@ -47,6 +47,6 @@ inline constexpr Pen kPrintTaskStartPen{{0, 224, 0}, 2};
 // Draws the page. `canvas` must draw the font roles with `page.fonts`; the pens of the shared
 // graph drawing are widened here. The loaded must hold at least one dataset.
 void DrawPrintedPage(Canvas& canvas, const PageGeometry& page, const GraphScene& scene,
-                     const GraphInputs& inputs, std::vector<Point>& pointBuffer);
+                     const GraphInputs& inputs);
 
 }  // namespace pallvane

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
-#include <vector>
 
 namespace pallvane {
 
@@ -73,10 +72,15 @@ class CurveBatch {
   // The columns the curves' points lie in, for splitting the work.
   virtual PixelSpan Columns() const = 0;
 
+  // The work before drawing, in parts that may run at once on several threads; every part is done
+  // before the batch is drawn.
+  virtual int32_t PreparationParts() const { return 0; }
+  virtual void Prepare(int32_t part) const { static_cast<void>(part); }
+
   // Sets each curve's pen on `target` and draws, in order, its polylines whose lines reach the
-  // columns `stretch` (lines beyond it may be drawn too); `room` holds the points on the way.
-  // Several threads may draw at once, each with its own target and room.
-  virtual void Draw(PolylineTarget& target, PixelSpan stretch, std::vector<Point>& room) const = 0;
+  // columns `stretch` (lines beyond it may be drawn too). Several threads may draw at once, each
+  // with its own target.
+  virtual void Draw(PolylineTarget& target, PixelSpan stretch) const = 0;
 };
 
 class Canvas : public PolylineTarget {
@@ -99,10 +103,11 @@ class Canvas : public PolylineTarget {
   // The finished picture is complete; a screen surface shows it in one step.
   virtual void Present() = 0;
 
-  // Draws the batch's curves, with `room` for their points. Here in one go; a canvas that can
-  // splits the columns into bands that several threads draw at once.
-  virtual void DrawCurves(const CurveBatch& batch, std::vector<Point>& room) {
-    batch.Draw(*this, {INT32_MIN, INT32_MAX}, room);
+  // Prepares and draws the batch's curves. Here in one go; a canvas that can splits the work over
+  // several threads.
+  virtual void DrawCurves(const CurveBatch& batch) {
+    for (int32_t part = 0; part < batch.PreparationParts(); ++part) batch.Prepare(part);
+    batch.Draw(*this, {INT32_MIN, INT32_MAX});
   }
 };
 

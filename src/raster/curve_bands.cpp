@@ -39,21 +39,21 @@ std::vector<int32_t> BandBounds(PixelSpan span, int32_t count, int32_t minColumn
 }
 
 void StrokeInBands(const PixelBuffer& pixels, double ratio, const CurveBatch& batch,
-                   std::span<const int32_t> bounds, WorkerPool& pool, std::vector<Point>& room) {
+                   std::span<const int32_t> bounds, WorkerPool& pool) {
+  pool.Run(batch.PreparationParts(), [&batch](int32_t part) { batch.Prepare(part); });
   const auto bands = static_cast<int32_t>(bounds.size()) - 1;
-  std::vector<std::vector<Point>> rooms(static_cast<size_t>(std::max(bands - 1, 0)));
   pool.Run(bands, [&](int32_t k) {
     const auto band = static_cast<size_t>(k);
     StrokerBand target(pixels, ratio, bounds[band], bounds[band + 1]);
-    batch.Draw(target, {bounds[band], bounds[band + 1]}, band == 0 ? room : rooms[band - 1]);
+    batch.Draw(target, {bounds[band], bounds[band + 1]});
   });
 }
 
 void StrokeInBands(const PixelBuffer& pixels, double ratio, const CurveBatch& batch,
-                   WorkerPool& pool, std::vector<Point>& room) {
+                   WorkerPool& pool) {
   const std::vector<int32_t> bounds =
       BandBounds(batch.Columns(), pool.Parallelism(), kMinBandColumns);
-  StrokeInBands(pixels, ratio, batch, bounds, pool, room);
+  StrokeInBands(pixels, ratio, batch, bounds, pool);
 }
 
 }  // namespace pallvane

@@ -24,13 +24,13 @@ uint32_t PixelOf(Rgb colour);
 // beyond the span.
 std::vector<int32_t> BandBounds(PixelSpan span, int32_t count, int32_t minColumns);
 
-// Strokes the batch (of 2-pixel pens) into pixels of `ratio` device pixels per pixel of the
-// drawing, the bands of `bounds` at once on the pool, the first with `room` for its points.
+// Prepares the batch on the pool, then strokes it (of 2-pixel pens) into pixels of `ratio` device
+// pixels per pixel of the drawing, the bands of `bounds` at once on the pool.
 void StrokeInBands(const PixelBuffer& pixels, double ratio, const CurveBatch& batch,
-                   std::span<const int32_t> bounds, WorkerPool& pool, std::vector<Point>& room);
+                   std::span<const int32_t> bounds, WorkerPool& pool);
 
 // The same in as many bands as the pool runs at once, none narrower than kMinBandColumns.
 void StrokeInBands(const PixelBuffer& pixels, double ratio, const CurveBatch& batch,
-                   WorkerPool& pool, std::vector<Point>& room);
+                   WorkerPool& pool);
 
 }  // namespace pallvane

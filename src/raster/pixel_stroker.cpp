@@ -260,26 +260,47 @@ void PixelStroker::WideOblique(Point a, Point b) {
   }
 }
 
+namespace {
+
+// The runs of each step in `runs`, by (dx, dy) with |dx| <= kStepReach and |dy| <= reach.
+struct StepTable {
+  struct Entry {
+    int32_t begin = -1;  // -1 until the step is first drawn
+    int32_t count = 0;
+  };
+  int32_t reach = -1;
+  std::vector<Entry> steps;
+  std::vector<PixelStroker::RowRun> runs;
+};
+
+}  // namespace
+
 // The outline is the same under a shift by whole pixels, so the runs of the segment from (0, 0) to
 // (dx, dy) serve every segment with that difference.
-std::span<const PixelStroker::RowRun> PixelStroker::StepRuns(int32_t dx, int32_t dy) {
-  const int32_t rowsOfKeys = 2 * height_ + 1;
-  if (steps_.empty()) steps_.resize(static_cast<size_t>((2 * kStepReach + 1) * rowsOfKeys));
-  StepEntry& entry = steps_[static_cast<size_t>((dx + kStepReach) * rowsOfKeys + dy + height_)];
+std::span<const PixelStroker::RowRun> PixelStroker::StepRuns(int32_t dx, int32_t dy) const {
+  thread_local StepTable table;
+  if (table.reach < height_) {  // a taller image than any before on this thread
+    table.reach = height_;
+    table.steps.assign(static_cast<size_t>((2 * kStepReach + 1) * (2 * height_ + 1)), {});
+    table.runs.clear();
+  }
+  const int32_t rowsOfKeys = 2 * table.reach + 1;
+  StepTable::Entry& entry =
+      table.steps[static_cast<size_t>((dx + kStepReach) * rowsOfKeys + dy + table.reach)];
   if (entry.begin < 0) {
-    entry.begin = static_cast<int32_t>(stepRuns_.size());
+    entry.begin = static_cast<int32_t>(table.runs.size());
     SegmentOutline outline({0, 0}, {dx, dy}, std::numeric_limits<int32_t>::min());
     for (int64_t y = outline.Top(); y <= outline.Bottom();) {
       const SegmentOutline::Run run = outline.NextRun(outline.Bottom() - y + 1);
       if (run.left <= run.right) {
-        stepRuns_.push_back({static_cast<int32_t>(y), static_cast<int32_t>(run.rows),
-                             static_cast<int32_t>(run.left), static_cast<int32_t>(run.right)});
+        table.runs.push_back({static_cast<int32_t>(y), static_cast<int32_t>(run.rows),
+                              static_cast<int32_t>(run.left), static_cast<int32_t>(run.right)});
       }
       y += run.rows;
     }
-    entry.count = static_cast<int32_t>(stepRuns_.size()) - entry.begin;
+    entry.count = static_cast<int32_t>(table.runs.size()) - entry.begin;
   }
-  return {stepRuns_.data() + entry.begin, static_cast<size_t>(entry.count)};
+  return {table.runs.data() + entry.begin, static_cast<size_t>(entry.count)};
 }
 
 void PixelStroker::PaintRuns(Point a, std::span<const RowRun> runs) {

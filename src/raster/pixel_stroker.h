@@ -65,8 +65,9 @@ class PixelStroker {
   void PaintRuns(Point a, std::span<const RowRun> runs);
 
   // The row runs of an oblique segment depend only on b - a, so those of the short steps between
-  // neighbouring thinned columns are worked out once per (dx, dy) and kept.
-  std::span<const RowRun> StepRuns(int32_t dx, int32_t dy);
+  // neighbouring thinned columns are worked out once per (dx, dy) and kept for the strokers of the
+  // thread, frame after frame. Valid until the next call.
+  std::span<const RowRun> StepRuns(int32_t dx, int32_t dy) const;
 
   uint32_t* pixels_;
   ptrdiff_t stride_;
@@ -77,14 +78,6 @@ class PixelStroker {
   uint32_t colour_ = 0;
   bool stale_ = false;               // painted_ is to be emptied before the next stroke
   std::vector<PaintedRun> painted_;  // by column
-  // The runs of each step in stepRuns_, by (dx, dy) with |dx| <= kStepReach and |dy| <= height;
-  // begin is -1 until the step is first drawn.
-  struct StepEntry {
-    int32_t begin = -1;
-    int32_t count = 0;
-  };
-  std::vector<StepEntry> steps_;
-  std::vector<RowRun> stepRuns_;
 };
 
 }  // namespace pallvane

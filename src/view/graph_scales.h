@@ -80,6 +80,7 @@ struct HorizontalScale {
   // The first two positions are nudged right so that their lines clear the frame.
   int32_t EventLineX(int32_t position) const;
   bool Shows(int32_t position) const { return viewStart <= position && position < end; }
+  friend bool operator==(const HorizontalScale&, const HorizontalScale&) = default;
 };
 
 HorizontalScale MakeHorizontalScale(const ViewWindow& window, int32_t resultLength, bool derivative,
@@ -100,6 +101,7 @@ struct VerticalMap {
     const int32_t y = TruncToPixel(base - (static_cast<double>(value) - reference) * scale);
     return std::min(std::max(y, firstOfPolyline ? top : innerTop), bottom);
   }
+  friend bool operator==(const VerticalMap&, const VerticalMap&) = default;
 };
 
 // Centred: derivative curve mode, derivative data or a baseline-corrected StO2, where every curve

@@ -248,16 +248,16 @@ GraphFrame MakeGraphFrame(const GraphScene& scene, const GraphInputs& inputs,
 }
 
 void DrawData(Canvas& canvas, const GraphScene& scene, const GraphInputs& inputs, int32_t index,
-              const ClockOffsets& clocks, std::vector<Point>& pointBuffer) {
+              const ClockOffsets& clocks, PolylineCache& polylines) {
   const GraphFrame frame = MakeGraphFrame(scene, inputs, {});
   DrawTimeAxes(canvas, frame, clocks);
   DrawSelectedEventLines(canvas, frame, index);
   DrawTaskStart(canvas, frame);
   // The curves of both graphs share the columns: one batch holds them all.
-  SeriesBatch batch(frame.columns);
+  SeriesBatch batch(frame.columns, polylines);
   AddUpperCurves(batch, frame);
   AddSelectedCurves(batch, frame);
-  canvas.DrawCurves(batch, pointBuffer);
+  canvas.DrawCurves(batch);
 }
 
 void DrawUnitLabels(Canvas& canvas, const GraphGeometry& g, bool hasStO2,
@@ -311,7 +311,7 @@ SubjectAndStartTexts SubjectAndStart(const LoadedSet& loaded, const GraphInputs&
 }
 
 void DrawUpperGraph(Canvas& canvas, const GraphScene& scene, const GraphInputs& inputs,
-                    const Placement& placement, Pen taskStartPen, std::vector<Point>& pointBuffer) {
+                    const Placement& placement, Pen taskStartPen) {
   DrawSpreadBands(canvas, scene, inputs, placement);
   DrawUnitLabels(canvas, scene.geometry, HasStO2(scene.result), placement);
   DrawUpperGridAndScales(canvas, scene.geometry, ScaleInputsOf(scene, inputs), placement);
@@ -321,9 +321,11 @@ void DrawUpperGraph(Canvas& canvas, const GraphScene& scene, const GraphInputs& 
       ComputeClockOffsets(scene.loaded, scene.result, ShownDataset(scene.loaded, inputs));
   DrawUpperTimeAxis(canvas, frame, clocks);
   if (TaskStartShown(frame)) DrawUpperTaskStart(canvas, frame, taskStartPen);
-  SeriesBatch batch(frame.columns);
+  // Drawn once, for a page: nothing is kept.
+  PolylineCache polylines;
+  SeriesBatch batch(frame.columns, polylines);
   AddUpperCurves(batch, frame);
-  canvas.DrawCurves(batch, pointBuffer);
+  canvas.DrawCurves(batch);
 }
 
 int32_t HeaderTextWidth(std::u16string_view text) {
@@ -365,7 +367,7 @@ void RenderGraphs(int32_t index, const GraphScene& scene, const GraphInputs& inp
   DrawLowerGridAndScales(canvas, g, EffectiveKind(loaded), HasStO2(scene.result),
                          scene.analysed().stO2Corrected);
   if (loaded.count() > 0 && index >= 0 && index < loaded.count()) {
-    DrawData(canvas, scene, inputs, index, clocks, state.pointBuffer);
+    DrawData(canvas, scene, inputs, index, clocks, state.polylines);
   }
   DrawFrames(canvas, g);
   canvas.Present();

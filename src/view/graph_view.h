@@ -10,6 +10,7 @@
 #include "platform/canvas.h"
 #include "view/drawing_tools.h"
 #include "view/graph_scales.h"
+#include "view/polyline_cache.h"
 #include "view/view_state.h"
 
 namespace pallvane {
@@ -37,7 +38,7 @@ struct GraphScene {
 struct RenderState {
   bool renderBusy = false;      // set while a redraw runs; a nested call draws nothing
   int64_t lastRenderClock = 0;  // steady clock in ms at the start of the last redraw
-  std::vector<Point> pointBuffer;
+  PolylineCache polylines;      // the curves of the last redraw
 };
 
 // Repaints both graphs. `index` is the dataset whose number stands above the lower graph and whose
@@ -60,7 +61,7 @@ SubjectAndStartTexts SubjectAndStart(const LoadedSet& loaded, const GraphInputs&
 // grid with its scale labels, the time lines with their labels, the task-start line (with
 // `taskStartPen`) and its label, and the curves. No frame, header texts or background.
 void DrawUpperGraph(Canvas& canvas, const GraphScene& scene, const GraphInputs& inputs,
-                    const Placement& placement, Pen taskStartPen, std::vector<Point>& pointBuffer);
+                    const Placement& placement, Pen taskStartPen);
 
 // The width of a header text: 2 for every unit above 254, else 1.
 int32_t HeaderTextWidth(std::u16string_view text);

@@ -114,7 +114,6 @@ bool MayHaveGap(const SeriesSource& source, int32_t begin, int32_t end) {
 // One unbroken run of a series being collected into the sink.
 struct SeriesRun {
   PolylineSink& sink;
-  const HorizontalScale& scale;
   const VerticalMap& map;
   const SeriesSource& source;
   int32_t runFirst = -1;  // position of the run's first point; -1 while the run is empty
@@ -122,11 +121,6 @@ struct SeriesRun {
   bool columnStartsRun = false;
   ColumnExtremes column;
   ColumnMap columnMap{map};
-
-  void Push(int32_t j, float value) {
-    *sink.Room(1) = {scale.XOf(j), map.Y(value, j == runFirst)};
-    ++sink.count;
-  }
 
   // Inline: every column of a picture passes here.
   [[gnu::always_inline]] void Emit(const ColumnExtremes& extremes, bool startsRun) {
@@ -137,18 +131,6 @@ struct SeriesRun {
   void CloseColumn() {
     if (columnOpen) Emit(column, columnStartsRun);
     columnOpen = false;
-  }
-
-  // Without thinning every point is mapped and kept.
-  void AddPoints(int32_t begin, int32_t end) {
-    for (int32_t j = begin; j < end; ++j) {
-      if (source.gaps && IsGap(source, j)) {
-        End();
-        continue;
-      }
-      if (runFirst < 0) runFirst = j;
-      Push(j, ValueAt(source, j));
-    }
   }
 
   // The extremes of the values at [begin, end) in pixel column x.
@@ -276,7 +258,7 @@ struct SeriesRun {
 
   void End() {
     CloseColumn();
-    FlushPolyline(sink);
+    EndPolyline(sink);
     runFirst = -1;
   }
 };
@@ -363,9 +345,13 @@ size_t DecimatePolyline(std::span<Point> points) {
   return out;
 }
 
-void FlushPolyline(PolylineSink& sink) {
-  if (sink.count >= 2) sink.canvas.Polyline({sink.buffer.data(), sink.count});
-  sink.count = 0;
+void EndPolyline(PolylineSink& sink) {
+  if (sink.count - sink.runStart >= 2) {
+    sink.out.ends.push_back(static_cast<uint32_t>(sink.count));
+    sink.runStart = sink.count;
+  } else {
+    sink.count = sink.runStart;
+  }
 }
 
 PixelColumns::PixelColumns(const HorizontalScale& horizontal) : scale(horizontal) {
@@ -378,52 +364,16 @@ PixelColumns::PixelColumns(const HorizontalScale& horizontal) : scale(horizontal
   starts.push_back(std::max(scale.viewStart, scale.end));
 }
 
-namespace {
-
-// The positions [begin, end) whose points a stretch of the picture's columns draws: the stretch's
-// columns and those on either side whose lines reach into it.
-struct PositionBand {
-  int32_t begin = INT32_MIN;
-  int32_t end = INT32_MAX;
-};
-
-// A column's block covers its x and the pixel left of it, and the line to the next column the
-// pixels from one left of its x to the next column's x. So the stretch [left, end) needs the
-// column before its first and, after the columns it holds, the first two at or right of end.
-PositionBand PositionsOf(const PixelColumns& columns, PixelSpan stretch) {
-  const std::vector<int32_t>& xs = columns.xs;
-  const auto firstAtOrRight = [&xs](int32_t x) {
-    return static_cast<size_t>(std::lower_bound(xs.begin(), xs.end(), x) - xs.begin());
-  };
-  PositionBand band;
-  if (stretch.left != INT32_MIN) {
-    const size_t first = firstAtOrRight(stretch.left);
-    if (first > 0) band.begin = columns.starts[first - 1];
-  }
-  if (stretch.end != INT32_MAX) {
-    const size_t after = firstAtOrRight(stretch.end) + 2;
-    if (after < xs.size()) band.end = columns.starts[after];
-  }
-  return band;
-}
-
-// DrawSeries limited to a band: the points drawn are those of drawing everything.
-void DrawSeriesInBand(PolylineSink& sink, const PixelColumns& columns, const VerticalMap& map,
-                      const SeriesSource& source, int32_t from, int32_t to, PositionBand band) {
+void FindPolylines(const PixelColumns& columns, const VerticalMap& map, const SeriesSource& source,
+                   int32_t from, int32_t to, SeriesPolylines& out) {
+  out.ends.clear();
+  PolylineSink sink{out};
   const auto size = static_cast<int32_t>(source.values.size());
-  if (source.derivative && (source.first < 0 || source.last >= size)) return;
-  const int32_t runsFrom = std::max({from, 0, columns.scale.viewStart});
-  from = std::max(runsFrom, band.begin);
-  to = std::min({to, size, columns.scale.end, band.end});
-  sink.count = 0;
-  SeriesRun run{sink, columns.scale, map, source, -1, false, false, {}};
-  // A band that starts inside a run: its first point is not the run's first.
-  if (from > runsFrom && from < to && !(source.gaps && IsGap(source, from - 1))) {
-    run.runFirst = runsFrom;
-  }
-  if (!sink.decimate) {
-    run.AddPoints(from, to);
-  } else if (from < to) {
+  from = std::max({from, 0, columns.scale.viewStart});
+  to = std::min({to, size, columns.scale.end});
+  if (source.derivative && (source.first < 0 || source.last >= size)) to = from;
+  SeriesRun run{sink, map, source, -1, false, false, {}};
+  if (from < to) {
     // The column that holds `from`, then column by column up to `to`.
     const auto lastStart = columns.starts.end() - 1;
     auto k = static_cast<size_t>(std::upper_bound(columns.starts.begin(), lastStart, from) -
@@ -442,17 +392,74 @@ void DrawSeriesInBand(PolylineSink& sink, const PixelColumns& columns, const Ver
   run.End();
 }
 
+namespace {
+
+// The x of the points a stretch of the picture's columns draws, [low, high]: the stretch's columns
+// and those on either side whose lines reach into it. A column's block covers its x and the pixel
+// left of it, and the line to the next column the pixels from one left of its x to the next
+// column's x. So the stretch [left, end) needs the column before its first and, after the columns
+// it holds, the first two at or right of end.
+struct XRange {
+  int32_t low = INT32_MIN;
+  int32_t high = INT32_MAX;
+};
+
+XRange XsOf(const PixelColumns& columns, PixelSpan stretch) {
+  const std::vector<int32_t>& xs = columns.xs;
+  const auto firstAtOrRight = [&xs](int32_t x) {
+    return static_cast<size_t>(std::lower_bound(xs.begin(), xs.end(), x) - xs.begin());
+  };
+  XRange range;
+  if (stretch.left != INT32_MIN) {
+    const size_t first = firstAtOrRight(stretch.left);
+    if (first > 0) range.low = xs[first - 1];
+  }
+  if (stretch.end != INT32_MAX) {
+    const size_t lastKept = firstAtOrRight(stretch.end) + 1;
+    if (lastKept < xs.size()) range.high = xs[lastKept];
+  }
+  return range;
+}
+
+// The part of each polyline whose points' x lie in the range (the x of a polyline never fall).
+void DrawWithin(PolylineTarget& target, const SeriesPolylines& polylines, XRange range) {
+  const Point* points = polylines.points.data();
+  uint32_t begin = 0;
+  for (const uint32_t end : polylines.ends) {
+    const Point* first = points + begin;
+    const Point* last = points + end;
+    begin = end;
+    if (last[-1].x < range.low || first->x > range.high) continue;
+    if (first->x < range.low) {
+      first = std::lower_bound(first, last, range.low,
+                               [](const Point& p, int32_t x) { return p.x < x; });
+    }
+    if (last[-1].x > range.high) {
+      last = std::upper_bound(first, last, range.high,
+                              [](int32_t x, const Point& p) { return x < p.x; });
+    }
+    if (last - first >= 2) target.Polyline({first, static_cast<size_t>(last - first)});
+  }
+}
+
 }  // namespace
 
-void DrawSeries(PolylineSink& sink, const PixelColumns& columns, const VerticalMap& map,
-                const SeriesSource& source, int32_t from, int32_t to) {
-  DrawSeriesInBand(sink, columns, map, source, from, to, {});
+SeriesBatch::SeriesBatch(const PixelColumns& columns, PolylineCache& cache)
+    : columns_(columns), cache_(cache) {
+  cache_.StartFrame();
+}
+
+SeriesBatch::~SeriesBatch() {
+  cache_.EndFrame();
 }
 
 void SeriesBatch::Add(Rgb colour, int32_t penWidth, const SeriesSource& source,
                       const VerticalMap& map, int32_t from, int32_t to) {
   penWidth_ = series_.empty() || penWidth == penWidth_ ? penWidth : 0;
-  series_.push_back({colour, penWidth, source, map, from, to});
+  bool found = false;
+  SeriesPolylines& polylines = cache_.Take(KeyOf(source, columns_.scale, map, from, to), found);
+  if (!found) toFind_.push_back({source, map, from, to, &polylines});
+  series_.push_back({colour, penWidth, &polylines});
 }
 
 PixelSpan SeriesBatch::Columns() const {
@@ -460,12 +467,16 @@ PixelSpan SeriesBatch::Columns() const {
   return {columns_.xs.front(), columns_.xs.back() + 1};
 }
 
-void SeriesBatch::Draw(PolylineTarget& target, PixelSpan stretch, std::vector<Point>& room) const {
-  const PositionBand band = PositionsOf(columns_, stretch);
-  PolylineSink sink{target, room};
+void SeriesBatch::Prepare(int32_t part) const {
+  const Finding& f = toFind_[static_cast<size_t>(part)];
+  FindPolylines(columns_, f.map, f.source, f.from, f.to, *f.out);
+}
+
+void SeriesBatch::Draw(PolylineTarget& target, PixelSpan stretch) const {
+  const XRange range = XsOf(columns_, stretch);
   for (const Series& s : series_) {
     target.SetPen(s.colour, s.penWidth);
-    DrawSeriesInBand(sink, columns_, s.map, s.source, s.from, s.to, band);
+    DrawWithin(target, *s.polylines, range);
   }
 }
 

@@ -11,6 +11,7 @@
 #include "analysis/series_read.h"
 #include "platform/canvas.h"
 #include "view/graph_scales.h"
+#include "view/polyline_cache.h"
 
 namespace pallvane {
 
@@ -55,22 +56,22 @@ void UseScalarColumnWork(bool scalar);
 // Thins the points column by column in place; returns the number kept.
 size_t DecimatePolyline(std::span<Point> points);
 
-// Where polylines are collected and drawn.
+// Where the polylines of a series are collected.
 struct PolylineSink {
-  PolylineTarget& canvas;
-  std::vector<Point>& buffer;  // reused by every polyline of a picture; holds the points collected
-  bool decimate = true;
-  size_t count = 0;  // points collected at the front of the buffer
+  SeriesPolylines& out;
+  size_t count = 0;     // points collected at the front of out.points
+  size_t runStart = 0;  // the first point of the open polyline
 
   // Room for n more points after those collected, to be counted by the caller.
   Point* Room(size_t n) {
-    if (buffer.size() < count + n) buffer.resize(std::max(count + n, 2 * buffer.size()));
-    return buffer.data() + count;
+    std::vector<Point>& points = out.points;
+    if (points.size() < count + n) points.resize(std::max(count + n, 2 * points.size()));
+    return points.data() + count;
   }
 };
 
-// Draws the collected points as one polyline and empties the buffer.
-void FlushPolyline(PolylineSink& sink);
+// Ends the open polyline: kept where it holds two points or more (a single point draws nothing).
+void EndPolyline(PolylineSink& sink);
 
 // The pixel columns of a horizontal scale over [viewStart, end): the first position of each column
 // and its x. They are the same for every series drawn on the scale, so a picture finds them once.
@@ -83,39 +84,53 @@ struct PixelColumns {
   explicit PixelColumns(const HorizontalScale& horizontal);
 };
 
-// Draws the series over positions [from, to) at x = XOf(position), breaking the polyline at every
-// gap. Positions outside the stored series or the scale's window are not drawn. With thinning, the
-// column extremes are found on the values (the vertical mapping keeps their order), so only the
-// kept points are mapped.
-void DrawSeries(PolylineSink& sink, const PixelColumns& columns, const VerticalMap& map,
-                const SeriesSource& source, int32_t from, int32_t to);
+// The polylines of the series over positions [from, to) at x = XOf(position), broken at every
+// gap and thinned column by column; replaces what `out` held. Positions outside the stored series
+// or the scale's window are not drawn. The column extremes are found on the values (the vertical
+// mapping keeps their order), so only the kept points are mapped.
+void FindPolylines(const PixelColumns& columns, const VerticalMap& map, const SeriesSource& source,
+                   int32_t from, int32_t to, SeriesPolylines& out);
 
 // The curves of a picture as series drawn over the same pixel columns, each with its pen, in the
-// order they were added.
+// order they were added. Their polylines are found once per series (in parts that may run on
+// several threads) and kept in a cache, from which the next batch takes those of series it draws
+// unchanged.
 class SeriesBatch : public CurveBatch {
  public:
-  explicit SeriesBatch(const PixelColumns& columns) : columns_(columns) {}
+  SeriesBatch(const PixelColumns& columns, PolylineCache& cache);
+  ~SeriesBatch() override;
+  SeriesBatch(const SeriesBatch&) = delete;
+  SeriesBatch& operator=(const SeriesBatch&) = delete;
 
-  // The series over positions [from, to), as DrawSeries draws it.
+  // The series over positions [from, to), as FindPolylines draws it.
   void Add(Rgb colour, int32_t penWidth, const SeriesSource& source, const VerticalMap& map,
            int32_t from, int32_t to);
 
   int32_t PenWidth() const override { return penWidth_; }
   PixelSpan Columns() const override;
-  void Draw(PolylineTarget& target, PixelSpan stretch, std::vector<Point>& room) const override;
+  int32_t PreparationParts() const override { return static_cast<int32_t>(toFind_.size()); }
+  void Prepare(int32_t part) const override;
+  void Draw(PolylineTarget& target, PixelSpan stretch) const override;
 
  private:
   struct Series {
     Rgb colour;
     int32_t penWidth = 0;
+    const SeriesPolylines* polylines = nullptr;
+  };
+  // A series whose polylines the cache did not hold.
+  struct Finding {
     SeriesSource source;
     VerticalMap map;
     int32_t from = 0;
     int32_t to = 0;
+    SeriesPolylines* out = nullptr;
   };
 
   const PixelColumns& columns_;
+  PolylineCache& cache_;
   std::vector<Series> series_;
+  std::vector<Finding> toFind_;
   int32_t penWidth_ = 0;
 };
 

@@ -23,9 +23,7 @@ namespace {
 class OneBandCanvas : public QtCanvas {
  public:
   using QtCanvas::QtCanvas;
-  void DrawCurves(const CurveBatch& batch, std::vector<Point>& room) override {
-    Canvas::DrawCurves(batch, room);
-  }
+  void DrawCurves(const CurveBatch& batch) override { Canvas::DrawCurves(batch); }
 };
 
 int PaintedPixels(const QImage& image) {
@@ -70,17 +68,17 @@ QImage DrawSet(const std::vector<std::vector<float>>& set, const BandCase& c, in
   QImage image = QtCanvas::MakeGraphSurface(1100, 600, ratio);
   const PixelColumns columns(HorizontalScale{0, 4000, c.pixelsPerPosition, 52.0});
   const VerticalMap map{300.0, 1.0, 400.0, 50, 60, 560};
-  SeriesBatch batch(columns);
+  PolylineCache cache;
+  SeriesBatch batch(columns, cache);
   for (size_t s = 0; s < set.size(); ++s) {
     const Pen pen = CurvePen(Curve::OxHb35, s % 3 == 0);
     const SeriesSource source{set[s], c.derivative, c.derivative ? 4 : 0, 2, 3997, s % 2 == 1};
     batch.Add(pen.colour, pen.width, source, map, 2, 3997);
   }
-  std::vector<Point> room;
   {
     OneBandCanvas canvas(image);
     canvas.FillRect(0, 0, 1100, 600, kWhite);
-    if (bandCount == 1) canvas.DrawCurves(batch, room);
+    if (bandCount == 1) canvas.DrawCurves(batch);
   }
   if (bandCount > 1) {
     WorkerPool pool(bandCount - 1);
@@ -88,7 +86,7 @@ QImage DrawSet(const std::vector<std::vector<float>>& set, const BandCase& c, in
     EXPECT_EQ(bounds.size(), static_cast<size_t>(bandCount) + 1);
     const PixelBuffer pixels{reinterpret_cast<uint32_t*>(image.bits()), image.width(),
                              image.height(), image.bytesPerLine() / 4};
-    StrokeInBands(pixels, ratio, batch, bounds, pool, room);
+    StrokeInBands(pixels, ratio, batch, bounds, pool);
   }
   return image;
 }

@@ -336,7 +336,7 @@ class PolylineBatch : public CurveBatch {
   void clear() { lines_.clear(); }
   int32_t PenWidth() const override { return 2; }
   PixelSpan Columns() const override { return {0, 240}; }
-  void Draw(PolylineTarget& target, PixelSpan, std::vector<Point>&) const override {
+  void Draw(PolylineTarget& target, PixelSpan) const override {
     for (const auto& [pen, points] : lines_) {
       target.SetPen(pen, 2);
       target.Polyline(points);
@@ -362,11 +362,10 @@ TEST(QtCanvasRaster, SkippedColumnsLeaveThePictureOfPaintingEverything) {
   {
     QtCanvas canvas(own);
     PolylineBatch batch;
-    std::vector<Point> room;
     for (int i = 0; i < 600; ++i) {
       const int choice = pick(rng);
       if (choice == 0) {  // the batch is drawn; a fill over the columns of its strokes
-        canvas.DrawCurves(batch, room);
+        canvas.DrawCurves(batch);
         batches += batch.empty() ? 0 : 1;
         batch.clear();
         const int32_t x = left(rng), y = top(rng);
@@ -380,7 +379,7 @@ TEST(QtCanvasRaster, SkippedColumnsLeaveThePictureOfPaintingEverything) {
         batch.Add(pen, std::move(points));
       }
     }
-    canvas.DrawCurves(batch, room);
+    canvas.DrawCurves(batch);
   }
   EXPECT_TRUE(painted == expected);
   EXPECT_EQ(differingBatches, 0);

@@ -1,0 +1,73 @@
+#include "view/polyline_cache.h"
+
+#include <utility>
+
+namespace pallvane {
+
+PolylineKey KeyOf(const SeriesSource& source, const HorizontalScale& scale, const VerticalMap& map,
+                  int32_t from, int32_t to) {
+  return {source.values.data(),
+          source.values.size(),
+          source.summary != nullptr ? source.summary->build : 0,
+          source.derivative,
+          source.halfWidth,
+          source.first,
+          source.last,
+          source.gaps,
+          from,
+          to,
+          scale,
+          map};
+}
+
+void PolylineCache::StartFrame() {
+  EndFrame();
+  last_ = std::move(current_);
+  current_.clear();
+  next_ = 0;
+  freeFrom_ = 0;
+}
+
+std::unique_ptr<SeriesPolylines> PolylineCache::FreePolylines(const PolylineKey& key) {
+  // The series of a frame share their scale, so the polylines of the frame before that were drawn
+  // on another scale will not be taken: their memory serves first, as when the window moves.
+  for (; freeFrom_ < last_.size(); ++freeFrom_) {
+    Entry& entry = last_[freeFrom_];
+    if (entry.polylines != nullptr && !(entry.key.scale == key.scale)) {
+      return std::move(entry.polylines);
+    }
+  }
+  if (spare_.empty()) return std::make_unique<SeriesPolylines>();
+  std::unique_ptr<SeriesPolylines> polylines = std::move(spare_.back());
+  spare_.pop_back();
+  return polylines;
+}
+
+SeriesPolylines& PolylineCache::Take(const PolylineKey& key, bool& found) {
+  found = false;
+  if (key.build != 0) {
+    // A frame mostly draws the series of the frame before in the same order.
+    for (size_t looked = 0; looked < last_.size(); ++looked) {
+      const size_t k = (next_ + looked) % last_.size();
+      Entry& entry = last_[k];
+      if (entry.polylines == nullptr || !(entry.key == key)) continue;
+      found = true;
+      current_.push_back(std::move(entry));
+      next_ = k + 1;
+      return *current_.back().polylines;
+    }
+  }
+  current_.push_back({key, FreePolylines(key)});
+  return *current_.back().polylines;
+}
+
+void PolylineCache::EndFrame() {
+  for (Entry& entry : last_) {
+    if (entry.polylines != nullptr) spare_.push_back(std::move(entry.polylines));
+  }
+  last_.clear();
+  // No more memory than one frame's polylines is kept spare.
+  if (spare_.size() > current_.size()) spare_.resize(current_.size());
+}
+
+}  // namespace pallvane
