@@ -23,6 +23,7 @@ struct GapRule {
   explicit operator bool() const { return active; }
   bool Measured(float value) const { return !active || value > floor; }
   bool Marked() const { return active && floor == kNoMeasurement; }
+  friend bool operator==(const GapRule&, const GapRule&) = default;
 };
 
 // Writes y[j] for j in [0, x.size()): the mean of x over the window j-N .. j+N cut at both ends,

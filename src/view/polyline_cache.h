@@ -33,7 +33,7 @@ struct PolylineKey {
   int32_t halfWidth = 0;
   int32_t first = 0;
   int32_t last = 0;
-  bool gaps = false;
+  GapRule gaps;
   int32_t from = 0;
   int32_t to = 0;
   HorizontalScale scale;
