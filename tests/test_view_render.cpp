@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "analysis/recompute.h"
@@ -53,6 +54,10 @@ class RenderGraphsTest : public ::testing::Test {
   void Render(int32_t index = 0) {
     RenderGraphs(index, {loaded, result, view, geometry}, inputs, state, canvas);
   }
+
+  // Gives `slot` (at 1 s a sample) StO2 with a gap, corrects it over -10 .. 0 s with the other
+  // curves and renders 1000 s.
+  void RenderCorrectedStO2(Recording& slot);
 
   // Polylines of a pen colour in the upper (true) or lower graph.
   std::vector<const CanvasOp*> Curves(Rgb colour, bool upper) const {
@@ -251,6 +256,16 @@ void AddStO2WithGap(Recording& slot, int32_t samples) {
   SetCurve(slot, Curve::StO2, stO2);
 }
 
+void RenderGraphsTest::RenderCorrectedStO2(Recording& slot) {
+  slot.intervalMs = 1000;
+  AddStO2WithGap(slot, 1000);
+  inputs.choices.statistics.baseline = {true, -10.0, 0.0, true};
+  inputs.listSelection = 0;
+  RecomputeAnalysis(loaded, result, 0, true, inputs.choices);
+  view.viewEnd = 1000;
+  Render();
+}
+
 TEST_F(RenderGraphsTest, BrainStO2GapBreaksThePolylineInBothGraphs) {
   AddStO2WithGap(Add(1000, 0), 1000);
   Recompute();
@@ -274,18 +289,15 @@ TEST_F(RenderGraphsTest, BrainStO2GapBreaksThePolylineInBothGraphs) {
   EXPECT_EQ(runs[1]->points.front().x, 160);
 }
 
+// The centre lines of the upper and the lower graph: (upper, y).
+constexpr std::array<std::pair<bool, int>, 2> kStO2Centres{
+    {{true, 50 + 540 / 2}, {false, 620 + 180 / 2}}};
+
 // StO2 corrected with the other curves lies around 0: the graphs read the corrected set, draw it
 // on a scale centred on 0 and keep its no-measurement positions as gaps.
 TEST_F(RenderGraphsTest, CorrectedStO2IsDrawnAroundTheCentreWithItsGaps) {
-  Recording& slot = Add(1000, 200);
-  slot.intervalMs = 1000;
-  AddStO2WithGap(slot, 1000);  // 65 % throughout the window -10 .. 0 s: corrected to 0
-  inputs.choices.statistics.baseline = {true, -10.0, 0.0, true};
-  inputs.listSelection = 0;
-  RecomputeAnalysis(loaded, result, 0, true, inputs.choices);
-  view.viewEnd = 1000;
-  Render();
-  for (const auto& [upper, centre] : {std::pair{true, 50 + 540 / 2}, {false, 620 + 180 / 2}}) {
+  RenderCorrectedStO2(Add(1000, 200));  // 65 % throughout the window -10 .. 0 s: corrected to 0
+  for (const auto& [upper, centre] : kStO2Centres) {
     const auto runs = Curves(kStO2Pink, upper);
     ASSERT_EQ(runs.size(), 2u) << upper;
     EXPECT_EQ(runs[0]->points.back().x, 109);
@@ -306,15 +318,8 @@ TEST_F(RenderGraphsTest, CorrectedStO2IsDrawnAroundTheCentreWithItsGaps) {
 // and every curve swings around the centre line as the corrected haemoglobin does.
 TEST_F(RenderGraphsTest, MuscleCorrectedStO2IsCentredAndBrokenWhereItHasNoMeasurement) {
   loaded.deviceKind = DeviceKind::Muscle;
-  Recording& slot = AddDataset(loaded, Seconds(1000), 200);
-  slot.intervalMs = 1000;
-  AddStO2WithGap(slot, 1000);
-  inputs.choices.statistics.baseline = {true, -10.0, 0.0, true};
-  inputs.listSelection = 0;
-  RecomputeAnalysis(loaded, result, 0, true, inputs.choices);
-  view.viewEnd = 1000;
-  Render();
-  for (const auto& [upper, centre] : {std::pair{true, 50 + 540 / 2}, {false, 620 + 180 / 2}}) {
+  RenderCorrectedStO2(AddDataset(loaded, Seconds(1000), 200));
+  for (const auto& [upper, centre] : kStO2Centres) {
     const auto runs = Curves(kStO2Pink, upper);
     ASSERT_EQ(runs.size(), 2u) << upper;
     EXPECT_EQ(runs[1]->points.front().y, centre) << upper;
