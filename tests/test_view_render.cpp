@@ -671,7 +671,7 @@ TEST(ViewDecimation, SummarisedColumnsGiveThePolylinesOfPerSampleComputing) {
 TEST(PolylineCache, TakesByKeyAndReusesWhatAnotherScaleCannotTake) {
   const std::vector<float> values(100, 1.0f);
   const auto keyOf = [&values](uint64_t build, float pixelsPerPosition, double base) {
-    const SeriesSource source{values, false, 0, 0, 99, false};
+    const SeriesSource source{values, false, 0, 0, 99, GapRule{}};
     PolylineKey key = KeyOf(source, HorizontalScale{0, 100, pixelsPerPosition, 52.0},
                             VerticalMap{base, 1.0, 150.0, 50, 60, 500}, 0, 100);
     key.build = build;
