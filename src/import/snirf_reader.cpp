@@ -131,11 +131,10 @@ std::optional<uint64_t> HeaderOf(hid_t object) {
   return info.addr;
 }
 
-// The object header a link of `parent` names, where the header lies in the image. Nothing for a
-// missing name or an external link (a file the image names is never opened). The library keeps
-// memory it never frees when it fails to load a header, so a header beyond the image is never
-// handed to it.
-std::optional<uint64_t> HeaderNamed(const Hdf5Image& image, hid_t parent, const std::string& name) {
+// The object header a link of `parent` names, without loading it: nothing for a missing name or
+// an external link (a file the image names is never opened). The library keeps memory it never
+// frees when it fails to load a header, so callers check the header against the image first.
+std::optional<uint64_t> HeaderNamed(hid_t parent, const std::string& name) {
   H5L_info_t link;
   if (H5Lget_info(parent, name.c_str(), &link, H5P_DEFAULT) < 0) return std::nullopt;
   uint64_t header = link.u.address;
@@ -148,15 +147,14 @@ std::optional<uint64_t> HeaderNamed(const Hdf5Image& image, hid_t parent, const 
   } else if (link.type != H5L_TYPE_HARD) {
     return std::nullopt;
   }
-  if (!image.HeaderFits(header)) return std::nullopt;
   return header;
 }
 
 // A group, or an invalid handle where it is missing or its links cannot be looked up safely;
 // the latter marks the whole image broken, so that no part of it is taken for the file.
 H5Handle OpenGroup(Hdf5Image& image, hid_t parent, const std::string& name) {
-  const auto header = HeaderNamed(image, parent, name);
-  if (!header) return {H5I_INVALID_HID, H5Gclose};
+  const auto header = HeaderNamed(parent, name);
+  if (!header || !image.HeaderFits(*header)) return {H5I_INVALID_HID, H5Gclose};
   H5Handle group(H5Gopen2(parent, name.c_str(), H5P_DEFAULT), H5Gclose);
   if (group.ok() && !image.LinksFit(*header)) return {H5I_INVALID_HID, H5Gclose};
   return group;
@@ -166,7 +164,7 @@ H5Handle OpenGroup(Hdf5Image& image, hid_t parent, const std::string& name) {
 // a type other than a number or a string. A SNIRF file holds its data itself, and the library
 // decodes an external file list's names from the local heap without bounds.
 H5Handle OpenDataset(const Hdf5Image& image, hid_t parent, const std::string& name) {
-  const auto header = HeaderNamed(image, parent, name);
+  const auto header = HeaderNamed(parent, name);
   if (!header || !image.DatasetOpensSafely(*header)) return {H5I_INVALID_HID, H5Dclose};
   return {H5Dopen2(parent, name.c_str(), H5P_DEFAULT), H5Dclose};
 }
