@@ -13,6 +13,18 @@ std::recursive_mutex& LibraryMutex() {
   return mutex;
 }
 
+// Every file the library opens or creates allocates and zero-fills its metadata cache, a 512 KiB
+// structure. Beyond the library's default limit of 64 KiB for one list of structures it goes back
+// to the system after each file and returns as fresh pages, a page fault per 4 KiB: the per-list
+// limit is raised to hold it. The other lists keep the library's defaults.
+bool KeepMetadataCacheBetweenFiles() {
+  constexpr int kStructuresAll = 4 << 20, kStructuresPerList = 1 << 20;
+  constexpr int kArraysAll = 4 << 20, kArraysPerList = 256 << 10;
+  constexpr int kBlocksAll = 16 << 20, kBlocksPerList = 1 << 20;
+  return H5set_free_list_limits(kStructuresAll, kStructuresPerList, kArraysAll, kArraysPerList,
+                                kBlocksAll, kBlocksPerList) >= 0;
+}
+
 }  // namespace
 
 hid_t TransferListFor(size_t values, size_t elementBytes) {
@@ -42,6 +54,8 @@ hid_t TransferListFor(size_t values, size_t elementBytes) {
 }
 
 Hdf5Session::Hdf5Session() : lock_(LibraryMutex()) {
+  static const bool listsSet = KeepMetadataCacheBetweenFiles();
+  static_cast<void>(listsSet);
   H5Eget_auto2(H5E_DEFAULT, &function_, &data_);
   H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
 }
