@@ -1,17 +1,18 @@
 // The SNIRF reader, and through it the HDF5 library's parser on a file image built from bytes.
-// Each read opens the image anew, which costs the library far more than the text readers cost,
-// so a file is read again only where the load command reads it again.
+// The file is read once; the recordings for another set and for another channel are made from
+// what was read, as they are wherever the program reads a file for several sets.
 #include "fuzz/reader_checks.h"
 #include "import/snirf_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace pallvane;
-  const std::string_view bytes = fuzz::BytesOf(data, size);
-  const ReadOutcome first = ReadSnirf(bytes, {}, {});
+  const SnirfFile file(fuzz::BytesOf(data, size));
+  const ReadOutcome first = file.RecordingFor({});
   // A file the empty set refuses is refused by every set.
   if (!first.ok()) return 0;
-  fuzz::CheckReadForSetOf(bytes, FileEncoding::UnicodeText, FileKind::Snirf, first);
+  fuzz::CheckRecordingForSetOf(
+      size, first, [&file](const SetContext& later) { return file.RecordingFor(later); });
   // The channel the user picks where the file offers several.
-  if (first.snirfChannels.size() > 1) ReadSnirf(bytes, {}, first.snirfChannels.back());
+  if (first.snirfChannels.size() > 1) file.RecordingFor({}, first.snirfChannels.back());
   return 0;
 }

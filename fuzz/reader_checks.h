@@ -13,21 +13,29 @@
 
 namespace pallvane::fuzz {
 
-// Reads `bytes` again for a set that `first`, a read for the empty set, made (its room near the
-// end of the set, where a comparison file's recordings are cut); traps where FitsSet says the
-// first read holds for that set and the second disagrees.
-inline void CheckReadForSetOf(std::string_view bytes, FileEncoding encoding, FileKind kind,
-                              const ReadOutcome& first) {
+// The recording `readFor` gives for a set that `first`, a read for the empty set, made (its room
+// near the end of the set, where a comparison file's recordings are cut); traps where FitsSet says
+// the first read holds for that set and the second disagrees. `size` picks the room.
+template <typename ReadFor>
+void CheckRecordingForSetOf(size_t size, const ReadOutcome& first, ReadFor readFor) {
   SetContext later{false, 200, DeviceKind::Brain, false,
-                   2 + static_cast<int>(bytes.size() % (kMaxLoaded - 1))};
+                   2 + static_cast<int>(size % (kMaxLoaded - 1))};
   if (first.ok() && !first.recordings.empty()) {
     later.intervalMs = first.recordings[0].intervalMs;
     later.deviceKind = first.deviceKind;
     later.derivativeData = first.derivativeData;
   }
-  const ReadOutcome again = ReadRecordingFile(bytes, encoding, kind, later);
+  const ReadOutcome again = readFor(later);
   if (FitsSet(first, later) && (!again.ok() || again.recordings.size() != first.recordings.size()))
     __builtin_trap();
+}
+
+// Reads `bytes` again for a set, as above.
+inline void CheckReadForSetOf(std::string_view bytes, FileEncoding encoding, FileKind kind,
+                              const ReadOutcome& first) {
+  CheckRecordingForSetOf(bytes.size(), first, [&](const SetContext& later) {
+    return ReadRecordingFile(bytes, encoding, kind, later);
+  });
 }
 
 inline void ReadForBothSets(std::string_view bytes, FileEncoding encoding, FileKind kind) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -539,13 +540,26 @@ ReadOutcome Refused(const char16_t* message) {
   return outcome;
 }
 
-ReadOutcome ReadNirs(Hdf5Image& image, hid_t file, const Limits& limits, const SetContext& context,
-                     std::string_view channel) {
+}  // namespace
+
+// The first /nirs group as read from the file: everything a recording takes that does not depend
+// on the set it joins or the channel picked.
+struct SnirfContent {
+  Content data;
+  std::optional<std::string> statedKind;
+  Recording base;  // time, marks, subject and start; no curves
+};
+
+namespace {
+
+// Nothing where the group is missing or holds no long channel with haemoglobin on a regular axis.
+std::unique_ptr<SnirfContent> ReadNirs(Hdf5Image& image, hid_t file, const Limits& limits) {
   const H5Handle nirs =
       Exists(file, "nirs") ? OpenGroup(image, file, "nirs") : OpenGroup(image, file, "nirs1");
-  if (!nirs.ok()) return Refused(msg::kSnirfUnreadable);
-  Content content;
-  if (!ReadBlocks(image, nirs.get(), limits, content)) return Refused(msg::kSnirfUnreadable);
+  if (!nirs.ok()) return nullptr;
+  auto content = std::make_unique<SnirfContent>();
+  Content& data = content->data;
+  if (!ReadBlocks(image, nirs.get(), limits, data)) return nullptr;
   const H5Handle tags = OpenGroup(image, nirs.get(), "metaDataTags");
   const hid_t tagsId = tags.ok() ? tags.get() : nirs.get();
   const H5Handle probe = OpenGroup(image, nirs.get(), "probe");
@@ -553,55 +567,50 @@ ReadOutcome ReadNirs(Hdf5Image& image, hid_t file, const Limits& limits, const S
     const double scale = LengthScale(ReadString(image, tagsId, "LengthUnit"));
     const auto sources = Positions(image, probe.get(), "sourcePos", scale);
     const auto detectors = Positions(image, probe.get(), "detectorPos", scale);
-    for (Pair& pair : content.pairs) {
+    for (Pair& pair : data.pairs) {
       pair.distanceMm = Distance(sources, detectors, pair.source, pair.detector);
     }
   }
   std::vector<std::string> longNames;
-  const Choice choice = ChoosePairs(content.pairs, channel, longNames);
-  if (!choice.deep) return Refused(msg::kSnirfUnreadable);
+  if (!ChoosePairs(data.pairs, {}, longNames).deep) return nullptr;
 
-  const auto stated = ReadString(image, tagsId, "DeviceKind");
-  DeviceKind kind = context.empty ? DeviceKind::Brain : context.deviceKind;
-  if (stated == "muscle") kind = DeviceKind::Muscle;
-  if (stated == "brain") kind = DeviceKind::Brain;
-  const TimeAxis& axis = *content.axis;
-  const auto intervalMs = static_cast<int32_t>(std::lround(axis.step * 1000.0));
-  ReadOutcome outcome;
-  outcome.intervalsRead.push_back(intervalMs);
-  outcome.kindOfCurves = kind;
-  if (!context.empty && intervalMs != context.intervalMs) return Refused(msg::kIntervalMismatch);
-  if (!context.empty && kind != context.deviceKind) return Refused(msg::kKindMismatch);
-
-  Recording recording;
-  recording.intervalMs = intervalMs;
+  content->statedKind = ReadString(image, tagsId, "DeviceKind");
+  const TimeAxis& axis = *data.axis;
+  Recording& recording = content->base;
   recording.time.resize(axis.samples);
   for (size_t i = 0; i < axis.samples; ++i) {
     // Whole seconds from the first sample, as the instrument's time column counts them.
     recording.time[i] = static_cast<int32_t>(std::floor(static_cast<double>(i) * axis.step + 1e-6));
   }
-  for (auto& curve : recording.curve) curve.assign(axis.samples, 0.0f);
-  const bool brain = kind == DeviceKind::Brain;
-  using Curves = std::array<std::optional<Curve>, 3>;
-  SetHaemoglobin(recording, *choice.deep, content,
-                 brain ? Curves{Curve::OxHb35, Curve::DxHb35, Curve::ToHb35}
-                       : Curves{Curve::OxHb, Curve::DxHb, Curve::ToHb});
-  if (brain && choice.superficial) {
-    SetHaemoglobin(recording, *choice.superficial, content,
-                   Curves{Curve::OxHb4, Curve::DxHb4, std::nullopt});
-  }
-  const auto sto2 = choice.deep->columns.find(Label::StO2);
-  if (sto2 != choice.deep->columns.end()) SetCurve(recording, Curve::StO2, content, sto2->second);
   ReadMarks(image, nirs.get(), axis, recording);
   recording.subjectName =
       CutUnits(FromUtf8(ReadString(image, tagsId, "SubjectID").value_or("")), kMaxHeaderUnits);
   recording.startDateTime = CutUnits(StartText(ReadString(image, tagsId, "MeasurementDate"),
                                                ReadString(image, tagsId, "MeasurementTime")),
                                      kMaxHeaderUnits);
-  outcome.deviceKind = kind;
-  outcome.snirfChannels = std::move(longNames);
-  outcome.recordings.push_back(std::move(recording));
-  return outcome;
+  return content;
+}
+
+std::unique_ptr<SnirfContent> ReadContent(std::string_view bytes) {
+  if (!HasHdf5Signature(bytes)) return nullptr;
+  const Hdf5Session session;
+  H5Handle access(H5Pcreate(H5P_FILE_ACCESS), H5Pclose);
+  // The library copies the image: the bytes stay the caller's and no file is touched.
+  if (!access.ok() || H5Pset_fapl_core(access.get(), 1 << 16, 0) < 0 ||
+      H5Pset_file_image(access.get(), const_cast<char*>(bytes.data()), bytes.size()) < 0) {
+    return nullptr;
+  }
+  const H5Handle file(H5Fopen("snirf-image", H5F_ACC_RDONLY, access.get()), H5Fclose);
+  const auto sizes = file.ok() ? FieldSizesOf(file.get()) : std::nullopt;
+  if (!sizes) return nullptr;
+  Hdf5Image image(bytes, *sizes);
+  if (!image.LocalHeapsFit() || !image.LinksFit(HeaderOf(file.get()))) return nullptr;
+  // Compression may make stored values far fewer bytes than values; beyond this a file is no
+  // recording this program can hold anyway.
+  const Limits limits{static_cast<hssize_t>(std::min<size_t>(bytes.size(), 1u << 26)) * 64 +
+                      (1 << 20)};
+  std::unique_ptr<SnirfContent> content = ReadNirs(image, file.get(), limits);
+  return image.broken() ? nullptr : std::move(content);
 }
 
 }  // namespace
@@ -610,28 +619,49 @@ bool HasHdf5Signature(std::string_view bytes) {
   return bytes.starts_with(kHdf5Signature);
 }
 
+SnirfFile::SnirfFile(std::string_view bytes) : content_(ReadContent(bytes)) {}
+
+SnirfFile::~SnirfFile() = default;
+
+ReadOutcome SnirfFile::RecordingFor(const SetContext& context, std::string_view channel) const {
+  if (!content_) return Refused(msg::kSnirfUnreadable);
+  const Content& data = content_->data;
+  std::vector<std::string> longNames;
+  const Choice choice = ChoosePairs(data.pairs, channel, longNames);
+  const std::optional<std::string>& stated = content_->statedKind;
+  DeviceKind kind = context.empty ? DeviceKind::Brain : context.deviceKind;
+  if (stated == "muscle") kind = DeviceKind::Muscle;
+  if (stated == "brain") kind = DeviceKind::Brain;
+  const TimeAxis& axis = *data.axis;
+  const auto intervalMs = static_cast<int32_t>(std::lround(axis.step * 1000.0));
+  ReadOutcome outcome;
+  outcome.intervalsRead.push_back(intervalMs);
+  outcome.kindOfCurves = kind;
+  if (!context.empty && intervalMs != context.intervalMs) return Refused(msg::kIntervalMismatch);
+  if (!context.empty && kind != context.deviceKind) return Refused(msg::kKindMismatch);
+
+  Recording recording = content_->base;
+  recording.intervalMs = intervalMs;
+  for (auto& curve : recording.curve) curve.assign(axis.samples, 0.0f);
+  const bool brain = kind == DeviceKind::Brain;
+  using Curves = std::array<std::optional<Curve>, 3>;
+  SetHaemoglobin(recording, *choice.deep, data,
+                 brain ? Curves{Curve::OxHb35, Curve::DxHb35, Curve::ToHb35}
+                       : Curves{Curve::OxHb, Curve::DxHb, Curve::ToHb});
+  if (brain && choice.superficial) {
+    SetHaemoglobin(recording, *choice.superficial, data,
+                   Curves{Curve::OxHb4, Curve::DxHb4, std::nullopt});
+  }
+  const auto sto2 = choice.deep->columns.find(Label::StO2);
+  if (sto2 != choice.deep->columns.end()) SetCurve(recording, Curve::StO2, data, sto2->second);
+  outcome.deviceKind = kind;
+  outcome.snirfChannels = std::move(longNames);
+  outcome.recordings.push_back(std::move(recording));
+  return outcome;
+}
+
 ReadOutcome ReadSnirf(std::string_view bytes, const SetContext& context, std::string_view channel) {
-  if (!HasHdf5Signature(bytes)) return Refused(msg::kSnirfUnreadable);
-  const Hdf5Session session;
-  H5Handle access(H5Pcreate(H5P_FILE_ACCESS), H5Pclose);
-  // The library copies the image: the bytes stay the caller's and no file is touched.
-  if (!access.ok() || H5Pset_fapl_core(access.get(), 1 << 16, 0) < 0 ||
-      H5Pset_file_image(access.get(), const_cast<char*>(bytes.data()), bytes.size()) < 0) {
-    return Refused(msg::kSnirfUnreadable);
-  }
-  const H5Handle file(H5Fopen("snirf-image", H5F_ACC_RDONLY, access.get()), H5Fclose);
-  const auto sizes = file.ok() ? FieldSizesOf(file.get()) : std::nullopt;
-  if (!sizes) return Refused(msg::kSnirfUnreadable);
-  Hdf5Image image(bytes, *sizes);
-  if (!image.LocalHeapsFit() || !image.LinksFit(HeaderOf(file.get()))) {
-    return Refused(msg::kSnirfUnreadable);
-  }
-  // Compression may make stored values far fewer bytes than values; beyond this a file is no
-  // recording this program can hold anyway.
-  const Limits limits{static_cast<hssize_t>(std::min<size_t>(bytes.size(), 1u << 26)) * 64 +
-                      (1 << 20)};
-  ReadOutcome outcome = ReadNirs(image, file.get(), limits, context, channel);
-  return image.broken() ? Refused(msg::kSnirfUnreadable) : outcome;
+  return SnirfFile(bytes).RecordingFor(context, channel);
 }
 
 }  // namespace pallvane

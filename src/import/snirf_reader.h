@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string_view>
 
 #include "import/read_outcome.h"
@@ -21,5 +22,23 @@ bool HasHdf5Signature(std::string_view bytes);
 // are no HDF5 file or hold no haemoglobin data on a regular time axis.
 ReadOutcome ReadSnirf(std::string_view bytes, const SetContext& context,
                       std::string_view channel = {});
+
+struct SnirfContent;
+
+// A SNIRF file read once, from which ReadSnirf's recording for any set and channel is made
+// without reading the file again (the HDF5 library's work costs far more than the rest).
+class SnirfFile {
+ public:
+  explicit SnirfFile(std::string_view bytes);
+  ~SnirfFile();
+  SnirfFile(const SnirfFile&) = delete;
+  SnirfFile& operator=(const SnirfFile&) = delete;
+
+  // What ReadSnirf(bytes, context, channel) gives.
+  ReadOutcome RecordingFor(const SetContext& context, std::string_view channel = {}) const;
+
+ private:
+  std::unique_ptr<const SnirfContent> content_;
+};
 
 }  // namespace pallvane
