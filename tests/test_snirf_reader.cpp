@@ -394,8 +394,8 @@ TEST(SnirfBrokenFile, TheLibraryIsNotLedAstray) {
 // batch tool ended. Such a header is never handed to it: the file is refused with the message
 // alone.
 TEST(SnirfBrokenFile, AHeaderBeyondTheFileIsNeverLoaded) {
-  const CommandRun run = RunCommand(
-      ExportBin() + " dump " PALLVANE_TEST_DATA "/dataset_header_beyond_file.snirf 2>&1");
+  const CommandRun run = RunCommand(ExportBin() + " dump " PALLVANE_TEST_DATA
+                                                  "/dataset_header_beyond_file.snirf 2>&1");
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.out.find("MSG: SNIRFファイルを読み込みできません。"), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find("HDF5"), std::string::npos) << run.out;
@@ -486,6 +486,37 @@ TEST(SnirfBrokenFile, TwoHeapsSharingTheirDataAreRefused) {
   constexpr size_t kDataAddress = 24;  // after the signature, the data size and the free list
   image.replace(last + kDataAddress, 8, image.substr(before + kDataAddress, 8));
   ExpectRefusedInChild(image, "an export with two heaps on the same data");
+}
+
+// A local heap whose list of free blocks leads back to itself, found by fuzzing: the library walked
+// it allocating at every step until memory ran out, and the batch tool died of std::bad_alloc.
+// Here the first free block of every heap of an export names itself as the next one.
+TEST(SnirfBrokenFile, ALocalHeapWhoseFreeListLoopsIsRefused) {
+  fixture::FixtureOptions options;
+  std::string image = SnirfOfInstrumentFile(fixture::MakeFixture(options));
+  const std::string heapStart("HEAP\0\0\0\0", 8);
+  constexpr size_t kFreeListHead = 16, kDataAddress = 24;  // after the signature and data size
+  constexpr uint64_t kNoFreeBlock = 1;
+  const auto number = [&image](size_t at) {
+    uint64_t value = 0;
+    std::memcpy(&value, image.data() + at, sizeof value);
+    return value;
+  };
+  int looped = 0;
+  for (size_t at = image.find(heapStart); at != std::string::npos;
+       at = image.find(heapStart, at + 1)) {
+    const uint64_t head = number(at + kFreeListHead);
+    if (head == kNoFreeBlock) continue;
+    image.replace(number(at + kDataAddress) + head, sizeof head,
+                  std::string_view(reinterpret_cast<const char*>(&head), sizeof head));
+    ++looped;
+  }
+  ASSERT_GT(looped, 0);
+  // Where memory runs out the library gives up and the file is refused too, so the memory tells.
+  const ChildRead read = ReadInChild(
+      image, [](const ReadOutcome& outcome) { return outcome.failure == msg::kSnirfUnreadable; });
+  EXPECT_TRUE(read.checked);
+  EXPECT_LT(read.maxRssKb, 256 * 1024);
 }
 
 // The library copies a dataset's values from its storage without checking that the storage holds

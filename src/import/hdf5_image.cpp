@@ -84,6 +84,26 @@ std::optional<Hdf5Image::Range> Hdf5Image::HeapData(uint64_t at) const {
   return Range{*data, *data + *size};
 }
 
+// Whether the library can walk the list of free blocks of the local heap at `at`, which it does
+// when it loads the heap: it checks each block's offset, but reads the block's two fields even
+// where they reach past the heap's data, and follows the list without looking for a cycle,
+// allocating a node at every step until memory runs out. A list may end as the library ends it,
+// with an error at a zero offset or one beyond the data; a list longer than the data have room
+// for runs in a circle.
+bool Hdf5Image::HeapFreeListEnds(uint64_t at) const {
+  constexpr uint64_t kNoFreeBlock = 1;             // the offset that ends the list
+  const uint64_t blockHeader = 2 * sizes_.length;  // offset of the next block, own size
+  const std::optional<Range> data = HeapData(at);
+  if (!data) return false;
+  const uint64_t size = data->end - data->begin;
+  auto next = NumberAt(at + 8 + sizes_.length, sizes_.length);
+  for (uint64_t blocks = 0; next && *next != kNoFreeBlock && *next != 0 && *next < size; ++blocks) {
+    if (size - *next < blockHeader || blocks == size / blockHeader) return false;
+    next = NumberAt(data->begin + *next, sizes_.length);
+  }
+  return next.has_value();
+}
+
 bool Hdf5Image::LocalHeapsFit() const {
   for (size_t at = bytes_.find("HEAP"); at != std::string_view::npos;
        at = bytes_.find("HEAP", at + 1)) {
@@ -202,11 +222,11 @@ bool Hdf5Image::VisitMessages(uint64_t header, Visit visit) const {
 }
 
 // Whether a symbol table message names a B-tree and a local heap that lie in the image, the heap
-// apart from every other group's.
+// apart from every other group's and with a list of free blocks that ends.
 bool Hdf5Image::TableFits(std::string_view table) {
   const auto tree = NumberAt(OffsetOf(table), sizes_.address);
   const auto heap = NumberAt(OffsetOf(table) + sizes_.address, sizes_.address);
-  return tree && heap && HeapStandsAlone(*heap) && GroupTreeFits(*tree);
+  return tree && heap && HeapStandsAlone(*heap) && HeapFreeListEnds(*heap) && GroupTreeFits(*tree);
 }
 
 // The data of the first message of `type` in the object header at `header`.

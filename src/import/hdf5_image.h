@@ -66,6 +66,7 @@ class Hdf5Image {
   uint64_t OffsetOf(std::string_view part) const;
   std::optional<std::string_view> HeapObject(uint64_t address, uint64_t index) const;
   std::optional<Range> HeapData(uint64_t at) const;
+  bool HeapFreeListEnds(uint64_t at) const;
   bool HeapStandsAlone(uint64_t at);
   bool GroupTreeFits(uint64_t root) const;
   bool TableFits(std::string_view table);
