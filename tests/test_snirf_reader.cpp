@@ -389,16 +389,21 @@ TEST(SnirfBrokenFile, TheLibraryIsNotLedAstray) {
   EXPECT_LT(number.maxRssKb, 1024 * 1024);
 }
 
-// A fuzzed file whose datasets name object headers beyond its end. The library failed to load
-// them, kept memory it never freed, and printed "HDF5: infinite loop closing library" when the
-// batch tool ended. Such a header is never handed to it: the file is refused with the message
-// alone.
-TEST(SnirfBrokenFile, AHeaderBeyondTheFileIsNeverLoaded) {
-  const CommandRun run = RunCommand(ExportBin() + " dump " PALLVANE_TEST_DATA
-                                                  "/dataset_header_beyond_file.snirf 2>&1");
-  EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.out.find("MSG: SNIRFファイルを読み込みできません。"), std::string::npos) << run.out;
-  EXPECT_EQ(run.out.find("HDF5"), std::string::npos) << run.out;
+// Fuzzed files with object headers the library fails to load: it kept memory it never freed, and
+// printed "HDF5: infinite loop closing library" when the batch tool ended. Such a header is never
+// handed to it: the file is refused with the message alone.
+TEST(SnirfBrokenFile, AHeaderTheLibraryCannotLoadIsNeverHandedToIt) {
+  for (const std::string file : {
+           "dataset_header_beyond_file.snirf",        // datasets name headers past the file's end
+           "continuation_chunk_holds_nothing.snirf",  // a header continues in a chunk of 0 bytes
+       }) {
+    const CommandRun run =
+        RunCommand(ExportBin() + " dump " PALLVANE_TEST_DATA "/" + file + " 2>&1");
+    EXPECT_EQ(run.status, 1) << file;
+    EXPECT_NE(run.out.find("MSG: SNIRFファイルを読み込みできません。"), std::string::npos)
+        << file << ": " << run.out;
+    EXPECT_EQ(run.out.find("HDF5"), std::string::npos) << file << ": " << run.out;
+  }
 }
 
 // A local heap (the link names of a group) whose data segment claims petabytes, found by fuzzing:

@@ -208,12 +208,14 @@ bool Hdf5Image::VisitMessages(uint64_t header, Visit visit) const {
       if (*messageType == kContinuationMessage) {
         const auto offset = NumberAt(data, sizes_.address);
         const auto length = NumberAt(data + sizes_.address, sizes_.length);
-        if (!offset || !length || *length > bytes_.size()) return false;
         // Version 2 continuation chunks open with "OCHK" and close with a checksum.
-        if (version2)
-          chunks.push_back({*offset + 4, *offset + *length - 4});
-        else
-          chunks.push_back({*offset, *offset + *length});
+        const uint64_t frame = version2 ? 8 : 0;
+        // A chunk without room for one message is broken: the library failed to load such a
+        // chunk and kept the memory it had taken for it, so that it could not close.
+        if (!offset || !length || *length > bytes_.size() || *length < frame + prefix) {
+          return false;
+        }
+        chunks.push_back({*offset + frame / 2, *offset + *length - frame / 2});
       }
       at = data + *size;
     }
