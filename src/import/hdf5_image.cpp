@@ -30,6 +30,31 @@ bool NumberOrStringType(std::string_view message) {
 
 }  // namespace
 
+bool Hdf5Image::DriverInfoFits(std::string_view bytes) {
+  constexpr uint64_t kVersion = 8, kAddressSize = 13, kLengthSize = 14;
+  const Hdf5Image prefix(bytes, {});
+  const auto version = prefix.NumberAt(kVersion, 1);
+  const auto addressSize = prefix.NumberAt(kAddressSize, 1);
+  const auto lengthSize = prefix.NumberAt(kLengthSize, 1);
+  // Later versions keep the driver's information in a message of bounded size.
+  if (!version || *version > 1 || !addressSize || !lengthSize) return true;
+  const Hdf5Image image(bytes, {*addressSize, *lengthSize});
+  // The base address, the free-space, end-of-file and driver block addresses follow the fixed
+  // fields, which version 1 extends by 4 bytes.
+  const uint64_t base = *version == 0 ? 24 : 28;
+  const auto baseAddress = image.NumberAt(base, *addressSize);
+  const auto driver = image.NumberAt(base + 3 * *addressSize, *addressSize);
+  if (!baseAddress || !driver) return true;  // the library refuses a superblock cut short
+  const uint64_t undefined = *addressSize >= 8 ? UINT64_MAX : (uint64_t{1} << 8 * *addressSize) - 1;
+  if (*driver == undefined) return true;
+  // The block: version, 3 reserved bytes, the information's size (4 bytes), the driver's name
+  // (8 bytes), the information.
+  constexpr uint64_t kBlockHeader = 16, kInformationSize = 4;
+  const uint64_t at = *baseAddress + *driver;
+  const auto size = at >= *driver ? image.NumberAt(at + 4, kInformationSize) : std::nullopt;
+  return size && at + kBlockHeader + *size <= bytes.size();
+}
+
 // `n` bytes from `at`, fewer where the image ends.
 std::string_view Hdf5Image::Bytes(uint64_t at, uint64_t n) const {
   return bytes_.substr(std::min<uint64_t>(at, bytes_.size()), n);
