@@ -11,6 +11,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <bit>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <vector>
@@ -216,19 +218,45 @@ void BM_FullRecompute(benchmark::State& state) {
 }
 BENCHMARK(BM_FullRecompute)->Repetitions(7)->Apply(LowestOfRepetitions);
 
-// What the recompute above spends on the summaries: every drawn series of 30 recordings of 36,000
-// samples summarised again. The counter gives their memory beside that of the series.
+// Reads every value of a series once, as its build leaves it in the cache.
+void BringIntoCache(std::span<const float> series) {
+  uint32_t bits = 0;
+  for (const float value : series) bits ^= std::bit_cast<uint32_t>(value);
+  benchmark::DoNotOptimize(bits);
+}
+
+// What the recompute above spends on the summaries of 30 recordings of 36,000 samples: every drawn
+// series summarised as the recompute summarises it, in its order and right after the series was
+// written (here read once, untimed, which leaves it in the cache as its build does), with only the
+// summaries timed. The counter gives their memory beside that of the series.
 void BM_BuildSummaries(benchmark::State& state) {
   BenchScene& scene = SceneOf(bench::kSamples);
   AnalysisResult& result = scene.result;
   const auto curves = InstrumentCurves(scene.loaded.deviceKind);
   for (auto _ : state) {
-    SummariseCurves(result.smoothMean, curves, kHalfWidth, result.meanSummary);
-    SummariseCurves(result.selectedSmooth, curves, -1, result.selectedSummary);
-    for (size_t d = 0; d < result.comparison.size(); ++d) {
-      SummariseCurves(result.comparison[d], curves, kHalfWidth, result.comparisonSummary[d]);
+    std::chrono::duration<double> spent{0.0};
+    const auto summarise = [&spent](std::span<const float> series, int32_t halfWidth,
+                                    SeriesSummary& summary) {
+      BringIntoCache(series);
+      const auto start = std::chrono::steady_clock::now();
+      Summarise(series, halfWidth, summary);
+      spent += std::chrono::steady_clock::now() - start;
+    };
+    for (const Curve curve : curves) {
+      const int k = CurveIndex(curve);
+      summarise(result.smoothMean[k], kHalfWidth, result.meanSummary[k]);
     }
-    benchmark::DoNotOptimize(result.comparisonSummary.data());
+    for (const Curve curve : curves) {
+      const int k = CurveIndex(curve);
+      summarise(result.selectedSmooth[k], -1, result.selectedSummary[k]);
+    }
+    for (size_t d = 0; d < result.comparison.size(); ++d) {
+      for (const Curve curve : curves) {
+        const int k = CurveIndex(curve);
+        summarise(result.comparison[d][k], kHalfWidth, result.comparisonSummary[d][k]);
+      }
+    }
+    state.SetIterationTime(spent.count());
   }
   size_t seriesBytes = 0, summaryBytes = 0;
   const auto add = [&](const CurveSeries& series, const CurveSummaries& summaries) {
@@ -245,7 +273,7 @@ void BM_BuildSummaries(benchmark::State& state) {
   state.counters["summary_to_series"] =
       static_cast<double>(summaryBytes) / static_cast<double>(seriesBytes);
 }
-BENCHMARK(BM_BuildSummaries)->Repetitions(7)->Apply(LowestOfRepetitions);
+BENCHMARK(BM_BuildSummaries)->UseManualTime()->Repetitions(7)->Apply(LowestOfRepetitions);
 
 }  // namespace
 }  // namespace pallvane

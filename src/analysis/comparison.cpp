@@ -1,5 +1,6 @@
 #include "analysis/comparison.h"
 
+#include <algorithm>
 #include <array>
 
 #include "analysis/series_read.h"
@@ -42,12 +43,16 @@ void BuildComparisonSeries(const LoadedSet& loaded, int32_t halfWidth, AnalysisR
     const Recording& recording = loaded[d];
     CurveSeries& series = result.comparison[static_cast<size_t>(d)];
     for (auto& curve : series) curve.clear();
+    CurveSummaries& summaries = result.comparisonSummary[static_cast<size_t>(d)];
     const int32_t offset = result.alignIndex - recording.taskStartIndex;
-    for (const Curve curve : InstrumentCurves(loaded.deviceKind)) {
-      BuildCurve(recording, offset, curve, halfWidth, AveragingGaps(loaded, curve), series);
+    const auto drawn = InstrumentCurves(loaded.deviceKind);
+    for (int k = 0; k < kCurveCount; ++k) {
+      const auto curve = static_cast<Curve>(k);
+      if (std::find(drawn.begin(), drawn.end(), curve) != drawn.end()) {
+        BuildCurve(recording, offset, curve, halfWidth, AveragingGaps(loaded, curve), series);
+      }
+      SummariseCurve(series[k], curve, drawn, halfWidth, summaries);
     }
-    SummariseCurves(series, InstrumentCurves(loaded.deviceKind), halfWidth,
-                    result.comparisonSummary[static_cast<size_t>(d)]);
   }
 }
 

@@ -147,18 +147,21 @@ int32_t DatasetsWith(const LoadedSet& loaded, Curve curve) {
   return count;
 }
 
-// Every curve of `from`, n values each, smoothed into `to` from position `at` on.
+// Every curve of `from`, n values each, smoothed into `to` from position `at` on, and each drawn
+// one summarised with the differences for `summaryHalfWidth`.
 void SmoothCurves(const LoadedSet& loaded, const CurveSeries& from, size_t n, int32_t halfWidth,
-                  CurveSeries& to, size_t at) {
+                  CurveSeries& to, size_t at, int32_t summaryHalfWidth, CurveSummaries& summaries) {
   for (int k = 0; k < kCurveCount; ++k) {
-    const GapRule gaps = AveragingGaps(loaded, static_cast<Curve>(k));
-    MovingAverage({from[k].data(), n}, halfWidth, gaps, {to[k].data() + at, n});
+    const auto curve = static_cast<Curve>(k);
+    MovingAverage({from[k].data(), n}, halfWidth, AveragingGaps(loaded, curve),
+                  {to[k].data() + at, n});
+    SummariseCurve(to[k], curve, InstrumentCurves(loaded.deviceKind), summaryHalfWidth, summaries);
   }
 }
 
 void SmoothMeans(const LoadedSet& loaded, int32_t halfWidth, AnalysisResult& result) {
   SmoothCurves(loaded, result.meanCurve, static_cast<size_t>(result.resultLength), halfWidth,
-               result.smoothMean, 0);
+               result.smoothMean, 0, halfWidth, result.meanSummary);
 }
 
 void ZeroCounts(AnalysisResult& result) {
@@ -234,8 +237,6 @@ void PrepareMean(const LoadedSet& loaded, AnalysisResult& result) {
 void FinishMean(const LoadedSet& loaded, int32_t halfWidth, AnalysisResult& result) {
   result.resultLength = ResultLength(loaded, result.alignIndex);
   SmoothMeans(loaded, halfWidth, result);
-  SummariseCurves(result.smoothMean, InstrumentCurves(loaded.deviceKind), halfWidth,
-                  result.meanSummary);
 }
 
 // The spread is kept only while a band is chosen.
@@ -283,10 +284,9 @@ void BuildSelectedSeries(const LoadedSet& loaded, int32_t s, int32_t halfWidth,
   result.selectedTaskEndPos = selected.taskEndIndex >= 1 ? selected.taskEndIndex + offset : 0;
   AlignSelectedMarks(selected, offset, result);
   std::copy_n(selected.time.begin(), n, result.selectedTime.begin() + offset);
-  SmoothCurves(loaded, selected.curve, n, halfWidth, result.selectedSmooth, at);
-  // The lower graph draws it in standard form only.
-  SummariseCurves(result.selectedSmooth, InstrumentCurves(loaded.deviceKind), -1,
-                  result.selectedSummary);
+  // The lower graph draws it in standard form only: no differences.
+  SmoothCurves(loaded, selected.curve, n, halfWidth, result.selectedSmooth, at, -1,
+               result.selectedSummary);
 }
 
 // Before the task start the axis follows the dataset with the largest task-start index; from
