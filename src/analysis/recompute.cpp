@@ -257,7 +257,7 @@ void RecomputeMean(const LoadedSet& loaded, const AnalysisChoices& choices,
 }
 
 void BuildTheRest(const LoadedSet& loaded, int32_t selectedIndex, const AnalysisChoices& choices,
-                  AnalysisResult& result);
+                  int32_t unchangedBefore, AnalysisResult& result);
 
 void AlignSelectedMarks(const Recording& selected, int32_t offset, AnalysisResult& result) {
   const int32_t resets = std::clamp(selected.resetCount, 0, kMaxMarks);
@@ -347,7 +347,7 @@ void RecomputeAnalysis(const LoadedSet& loaded, AnalysisResult& result, int32_t 
   if (loaded.count() <= 0 || selectedIndex < 0 || selectedIndex >= loaded.count()) return;
   const LoadedSet& input = PrepareRecordings(loaded, choices, result.prepared);
   if (full || !AlignmentHoldsStore(input, result)) RecomputeMean(input, choices, result);
-  BuildTheRest(input, selectedIndex, choices, result);
+  BuildTheRest(input, selectedIndex, choices, 0, result);
 }
 
 void RecomputeAfterAppend(const LoadedSet& loaded, AnalysisResult& result, int32_t selectedIndex,
@@ -358,20 +358,22 @@ void RecomputeAfterAppend(const LoadedSet& loaded, AnalysisResult& result, int32
   AppendMeanCurves(input, firstNew, result);
   UpdateSpread(input, choices, result);
   FinishMean(input, choices.halfWidth, result);
-  BuildTheRest(input, selectedIndex, choices, result);
+  BuildTheRest(input, selectedIndex, choices, firstNew, result);
 }
 
 namespace {
 
-// What follows the mean in every recompute.
+// What follows the mean in every recompute; the recordings before `unchangedBefore` are those the
+// last recompute read.
 void BuildTheRest(const LoadedSet& loaded, int32_t selectedIndex, const AnalysisChoices& choices,
-                  AnalysisResult& result) {
+                  int32_t unchangedBefore, AnalysisResult& result) {
   BuildSelectedSeries(loaded, selectedIndex, choices.halfWidth, result);
   if (choices.comparison()) {
-    BuildComparisonSeries(loaded, choices.halfWidth, result);
+    BuildComparisonSeries(loaded, choices.halfWidth, unchangedBefore, result);
   } else {
     result.comparison.clear();
     result.comparisonSummary.clear();
+    result.comparisonSources.clear();
   }
   FinishBookkeeping(loaded, selectedIndex, result);
 }
