@@ -2,7 +2,8 @@
 // recordings of 36,000 and of 360,000 samples, the window over the whole result: the mean, and
 // comparison mode with every curve shown, standard and derivative. Beside them a floor that clears
 // the image and writes one pixel per pixel column of every series a comparison frame draws, and
-// the time the analysis takes to build the series and their summaries.
+// the time the analysis takes to build the series and their summaries, in full and when a batch
+// appends one recording.
 //
 // With Qt (PALLVANE_BENCH_QT, set by CMake) the frames are painted into a QImage by QtCanvas; every
 // case also runs on a canvas that only takes the points, which measures the geometry work alone.
@@ -217,6 +218,37 @@ void BM_FullRecompute(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FullRecompute)->Repetitions(7)->Apply(LowestOfRepetitions);
+
+// A batch's commit of a 30th recording of 36,000 samples after that of the first 29: the mean's
+// sums take the new recording only. With the argument 1 its task start keeps the alignment, so
+// that the earlier recordings keep their comparison series and summaries; with 0 it moves the
+// alignment up by one position, and every series is built again.
+void BM_RecomputeAfterAppend(benchmark::State& state) {
+  LoadedSet all = SceneOf(bench::kSamples).loaded;
+  LoadedSet earlier = all;
+  earlier.recordings.pop_back();
+  int32_t largest = 0;
+  for (const Recording& recording : earlier.recordings) {
+    largest = std::max(largest, recording.taskStartIndex);
+  }
+  all.recordings.back().taskStartIndex = state.range(0) != 0 ? largest : largest + 1;
+  const AnalysisChoices choices = ChoicesFromCombos(kHalfWidth, 1, 0);
+  const int32_t firstNew = earlier.count();
+  AnalysisResult result;
+  for (auto _ : state) {
+    state.PauseTiming();
+    RecomputeAfterAppend(earlier, result, firstNew - 1, 0, choices);
+    state.ResumeTiming();
+    RecomputeAfterAppend(all, result, firstNew, firstNew, choices);
+    benchmark::DoNotOptimize(result.comparison.data());
+  }
+}
+BENCHMARK(BM_RecomputeAfterAppend)
+    ->ArgName("keeps_alignment")
+    ->Arg(1)
+    ->Arg(0)
+    ->Repetitions(7)
+    ->Apply(LowestOfRepetitions);
 
 // Reads every value of a series once, as its build leaves it in the cache.
 void BringIntoCache(std::span<const float> series) {
