@@ -69,7 +69,7 @@ void Summarise(std::span<const float> series, int32_t halfWidth, SeriesSummary& 
 
 // Summarises `series`, that of `curve`, into its place in `summaries` where `drawn` holds the
 // curve, and empties that place otherwise. Called right after the series is built, while it is
-// still in the cache: a summary read from memory costs about twice as much.
+// still in the cache, rather than reading it back from memory later.
 void SummariseCurve(std::span<const float> series, Curve curve, std::span<const Curve> drawn,
                     int32_t halfWidth, CurveSummaries& summaries);
 
