@@ -2,7 +2,8 @@
 // recordings of 36,000 and of 360,000 samples, the window over the whole result: the mean, and
 // comparison mode with every curve shown, standard and derivative. Beside them a floor that clears
 // the image and writes one pixel per pixel column of every series a comparison frame draws, and
-// the time the analysis takes to build the series and their summaries.
+// the time the analysis takes to build the series and their summaries, in full and when a batch
+// appends one recording.
 //
 // With Qt (PALLVANE_BENCH_QT, set by CMake) the frames are painted into a QImage by QtCanvas; every
 // case also runs on a canvas that only takes the points, which measures the geometry work alone.
@@ -11,6 +12,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <bit>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <vector>
@@ -216,19 +219,76 @@ void BM_FullRecompute(benchmark::State& state) {
 }
 BENCHMARK(BM_FullRecompute)->Repetitions(7)->Apply(LowestOfRepetitions);
 
-// What the recompute above spends on the summaries: every drawn series of 30 recordings of 36,000
-// samples summarised again. The counter gives their memory beside that of the series.
+// A batch's commit of a 30th recording of 36,000 samples after that of the first 29: the mean's
+// sums take the new recording only. With the argument 1 its task start keeps the alignment, so
+// that the earlier recordings keep their comparison series and summaries; with 0 it moves the
+// alignment up by one position, and every series is built again.
+void BM_RecomputeAfterAppend(benchmark::State& state) {
+  LoadedSet all = SceneOf(bench::kSamples).loaded;
+  LoadedSet earlier = all;
+  earlier.recordings.pop_back();
+  int32_t largest = 0;
+  for (const Recording& recording : earlier.recordings) {
+    largest = std::max(largest, recording.taskStartIndex);
+  }
+  all.recordings.back().taskStartIndex = state.range(0) != 0 ? largest : largest + 1;
+  const AnalysisChoices choices = ChoicesFromCombos(kHalfWidth, 1, 0);
+  const int32_t firstNew = earlier.count();
+  AnalysisResult result;
+  for (auto _ : state) {
+    state.PauseTiming();
+    RecomputeAfterAppend(earlier, result, firstNew - 1, 0, choices);
+    state.ResumeTiming();
+    RecomputeAfterAppend(all, result, firstNew, firstNew, choices);
+    benchmark::DoNotOptimize(result.comparison.data());
+  }
+}
+BENCHMARK(BM_RecomputeAfterAppend)
+    ->ArgName("keeps_alignment")
+    ->Arg(1)
+    ->Arg(0)
+    ->Repetitions(7)
+    ->Apply(LowestOfRepetitions);
+
+// Reads every value of a series once, as its build leaves it in the cache.
+void BringIntoCache(std::span<const float> series) {
+  uint32_t bits = 0;
+  for (const float value : series) bits ^= std::bit_cast<uint32_t>(value);
+  benchmark::DoNotOptimize(bits);
+}
+
+// What the recompute above spends on the summaries of 30 recordings of 36,000 samples: every drawn
+// series summarised as the recompute summarises it, in its order and right after the series was
+// written (here read once, untimed, which leaves it in the cache as its build does), with only the
+// summaries timed. The counter gives their memory beside that of the series.
 void BM_BuildSummaries(benchmark::State& state) {
   BenchScene& scene = SceneOf(bench::kSamples);
   AnalysisResult& result = scene.result;
   const auto curves = InstrumentCurves(scene.loaded.deviceKind);
   for (auto _ : state) {
-    SummariseCurves(result.smoothMean, curves, kHalfWidth, result.meanSummary);
-    SummariseCurves(result.selectedSmooth, curves, -1, result.selectedSummary);
-    for (size_t d = 0; d < result.comparison.size(); ++d) {
-      SummariseCurves(result.comparison[d], curves, kHalfWidth, result.comparisonSummary[d]);
+    std::chrono::duration<double> spent{0.0};
+    const auto summarise = [&spent](std::span<const float> series, int32_t halfWidth,
+                                    SeriesSummary& summary) {
+      BringIntoCache(series);
+      const auto start = std::chrono::steady_clock::now();
+      Summarise(series, halfWidth, summary);
+      spent += std::chrono::steady_clock::now() - start;
+    };
+    for (const Curve curve : curves) {
+      const int k = CurveIndex(curve);
+      summarise(result.smoothMean[k], kHalfWidth, result.meanSummary[k]);
     }
-    benchmark::DoNotOptimize(result.comparisonSummary.data());
+    for (const Curve curve : curves) {
+      const int k = CurveIndex(curve);
+      summarise(result.selectedSmooth[k], -1, result.selectedSummary[k]);
+    }
+    for (size_t d = 0; d < result.comparison.size(); ++d) {
+      for (const Curve curve : curves) {
+        const int k = CurveIndex(curve);
+        summarise(result.comparison[d][k], kHalfWidth, result.comparisonSummary[d][k]);
+      }
+    }
+    state.SetIterationTime(spent.count());
   }
   size_t seriesBytes = 0, summaryBytes = 0;
   const auto add = [&](const CurveSeries& series, const CurveSummaries& summaries) {
@@ -245,7 +305,7 @@ void BM_BuildSummaries(benchmark::State& state) {
   state.counters["summary_to_series"] =
       static_cast<double>(summaryBytes) / static_cast<double>(seriesBytes);
 }
-BENCHMARK(BM_BuildSummaries)->Repetitions(7)->Apply(LowestOfRepetitions);
+BENCHMARK(BM_BuildSummaries)->UseManualTime()->Repetitions(7)->Apply(LowestOfRepetitions);
 
 }  // namespace
 }  // namespace pallvane

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
 #include "analysis/analysis_result.h"
+#include "analysis/comparison.h"
 #include "analysis/recompute.h"
 #include "test_analysis_support.h"
 
@@ -206,9 +208,22 @@ namespace {
 
 using namespace testing;
 
-// Recordings appended one or several at a time, with task starts that move the alignment up,
-// overlapping lengths, the superficial curves on some, StO2 with gaps: each recompute after an
-// append gives, bit for bit, what a full recompute of the same set gives.
+// The build stamps of every recording's comparison summaries.
+std::vector<uint64_t> ComparisonBuilds(const AnalysisResult& result) {
+  std::vector<uint64_t> builds;
+  for (const CurveSummaries& summaries : result.comparisonSummary) {
+    for (const Curve curve : InstrumentCurves(DeviceKind::Brain)) {
+      builds.push_back(summaries[CurveIndex(curve)].build);
+    }
+  }
+  return builds;
+}
+
+// Recordings appended one or several at a time, with task starts that move the alignment up or
+// keep it, overlapping lengths, the superficial curves on some, StO2 with gaps: each recompute
+// after an append gives, bit for bit, what a full recompute of the same set gives. In comparison
+// mode the earlier recordings keep their series and summaries (their build stamps) where the
+// alignment stayed, and all are built again where it moved.
 TEST(RecomputeAfterAppend, EqualsAFullRecomputeToTheBit) {
   std::mt19937 random(7);
   std::uniform_real_distribution<float> value(-0.1f, 0.1f);
@@ -218,6 +233,7 @@ TEST(RecomputeAfterAppend, EqualsAFullRecomputeToTheBit) {
     LoadedSet loaded;
     AnalysisResult appended;
     int32_t firstNew = 0;
+    int keptRounds = 0, movedRounds = 0;
     for (int round = 0; round < 12; ++round) {
       const int batch = round % 3 == 2 ? 2 : 1;  // a comparison file adds several at once
       for (int b = 0; b < batch; ++b) {
@@ -233,7 +249,21 @@ TEST(RecomputeAfterAppend, EqualsAFullRecomputeToTheBit) {
           SetCurve(r, Curve::OxHb4, std::vector<float>(static_cast<size_t>(n), 0.5f));
       }
       const int32_t selected = loaded.count() - 1;
+      const std::vector<uint64_t> builds = ComparisonBuilds(appended);
+      const int32_t alignIndex = appended.alignIndex;
       RecomputeAfterAppend(loaded, appended, selected, firstNew, choices);
+      const std::vector<uint64_t> rebuilt = ComparisonBuilds(appended);
+      if (mode == AnalysisMode::Comparison && firstNew > 0) {
+        const bool kept = appended.alignIndex == alignIndex;
+        (kept ? keptRounds : movedRounds) += 1;
+        for (size_t k = 0; k < rebuilt.size(); ++k) {
+          if (k < builds.size()) {
+            EXPECT_EQ(rebuilt[k] == builds[k], kept) << round << " series " << k;
+          } else {
+            EXPECT_GT(rebuilt[k], *std::max_element(builds.begin(), builds.end())) << round;
+          }
+        }
+      }
       AnalysisResult full;
       RecomputeAnalysis(loaded, full, selected, true, choices);
       ASSERT_EQ(appended.alignIndex, full.alignIndex) << round;
@@ -255,6 +285,10 @@ TEST(RecomputeAfterAppend, EqualsAFullRecomputeToTheBit) {
       firstNew = loaded.count();
       // A full recompute in between (a task start moved, say) drops the kept sums.
       if (round == 6) RecomputeAnalysis(loaded, appended, selected, true, choices);
+    }
+    if (mode == AnalysisMode::Comparison) {
+      EXPECT_GT(keptRounds, 0);
+      EXPECT_GT(movedRounds, 0);
     }
   }
 }

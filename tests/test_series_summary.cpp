@@ -46,11 +46,23 @@ bool SameRange(ValueRange a, ValueRange b) {
   return same(a.low, b.low) && same(a.high, b.high);
 }
 
+// Every test of the blocks runs in eight lanes (where the processor has AVX) and in four.
+class SeriesSummaryLanes : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { UseNarrowSummaryLanes(GetParam()); }
+  void TearDown() override { UseNarrowSummaryLanes(false); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Widths, SeriesSummaryLanes, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& width) {
+                           return width.param ? "FourLanes" : "WidestLanes";
+                         });
+
 // A random walk (its extremes lie in any one block) with NaN, infinities, a stretch of NaN longer
 // than a coarse block and one extreme value in a coarse block; stretches that start and end inside
 // blocks of every size, span blocks of every size, or hold no whole block; the first value NaN or
 // not.
-TEST(SeriesSummary, StretchesFromBlocksEqualReadingEveryValue) {
+TEST_P(SeriesSummaryLanes, StretchesFromBlocksEqualReadingEveryValue) {
   std::mt19937 rng(11);
   std::uniform_real_distribution<float> step(-1.0f, 1.0f);
   std::vector<float> v(300000);
@@ -92,7 +104,7 @@ TEST(SeriesSummary, StretchesFromBlocksEqualReadingEveryValue) {
 // The differences v[j + n + 1] - v[j - n] of whole blocks, where both samples exist: in series
 // whose blocks are read four at a time in the middle and one by one near the ends, of lengths that
 // leave blocks over after the groups of four, and too short for any difference.
-TEST(SeriesSummary, DifferenceBlocksHoldTheDifferencesOfTheirPositions) {
+TEST_P(SeriesSummaryLanes, DifferenceBlocksHoldTheDifferencesOfTheirPositions) {
   std::mt19937 rng(12);
   std::uniform_real_distribution<float> level(-1.0f, 1.0f);
   for (const int32_t length : {40, 130, 20000, 20013}) {
@@ -116,6 +128,27 @@ TEST(SeriesSummary, DifferenceBlocksHoldTheDifferencesOfTheirPositions) {
             << length << " " << n << ": values " << begin << " .. " << end;
       }
     }
+  }
+}
+
+// Both widths give the same blocks to the bit, with NaN and infinities among the values and their
+// differences.
+TEST(SeriesSummary, FourAndEightLanesGiveTheSameBlocks) {
+  std::mt19937 rng(14);
+  std::uniform_real_distribution<float> level(-1.0f, 1.0f);
+  std::vector<float> v(50021);
+  for (float& x : v) x = level(rng);
+  for (size_t j = 3; j < v.size(); j += 977) {
+    v[j] = j % 3 == 0 ? std::numeric_limits<float>::quiet_NaN()
+                      : (j % 3 == 1 ? 1.0f : -1.0f) * std::numeric_limits<float>::infinity();
+  }
+  for (const int32_t n : {-1, 0, 5, 30}) {
+    SeriesSummary wide, narrow;
+    Summarise(v, n, wide);
+    UseNarrowSummaryLanes(true);
+    Summarise(v, n, narrow);
+    UseNarrowSummaryLanes(false);
+    EXPECT_TRUE(wide == narrow) << n;
   }
 }
 

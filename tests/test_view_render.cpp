@@ -551,8 +551,9 @@ std::vector<std::vector<Point>> DrawnPolylines(const HorizontalScale& scale, con
 // every sample separately, with the SSE2 mapping of the kept points and with the scalar one: at
 // the series' edges where the derivative window is cut, in wide and
 // narrow columns, with StO2 gaps inside columns, at column edges and within a derivative window of
-// a column, with equal values in a column, and with NaN and infinite values; and for a corrected
-// StO2, whose gaps are kNoMeasurement among values of either sign.
+// a column (the derivatives between them read stretch by stretch), with equal values in a column,
+// and with NaN and infinite values; and for a corrected StO2, whose gaps are kNoMeasurement among
+// values of either sign.
 TEST(ViewDecimation, ColumnPathsGiveThePolylinesOfPerSampleComputing) {
   std::mt19937 rng(5);
   std::uniform_real_distribution<float> level(0.5f, 1.5f);
@@ -571,6 +572,9 @@ TEST(ViewDecimation, ColumnPathsGiveThePolylinesOfPerSampleComputing) {
   const float inf = std::numeric_limits<float>::infinity();
   for (int32_t at = 5; at < 4000; at += 37) odd[at] = at % 3 == 0 ? nan : at % 3 == 1 ? inf : -inf;
   std::fill(odd.begin() + 1000, odd.begin() + 1100, nan);
+  // The first derivatives inside the series for half widths 5 and 30 subtract a NaN, in columns
+  // that the derivatives near the series' start (their windows cut) opened.
+  odd[14] = odd[64] = nan;
   std::vector<float> marked = withGaps;
   for (float& v : marked) v = v > 0.0f ? v - 1.0f : kNoMeasurement;
   const VerticalMap map{0.0, 1.0, 150.0, 50, 60, 500};

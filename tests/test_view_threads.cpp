@@ -129,10 +129,13 @@ TEST(ThreadedFrame, BandsOnThePoolGiveThePixelsOfOneCanvas) {
 // Every redraw of a window keeps the curves' polylines for the next, which takes those of the
 // series it draws unchanged. A sequence of redraws through one state, each changing something
 // (the recording under the pointer, the window, the vertical zoom, the curves shown, the series'
-// values after a recompute with the same lengths, the curve mode), gives at every step the picture
-// of a redraw from a fresh state.
+// values after a recompute with the same lengths, a recording appended that keeps the others'
+// series, the curve mode), gives at every step the picture of a redraw from a fresh state.
 TEST(ThreadedFrame, RedrawsThatKeepTheirPolylinesGiveThePixelsOfFreshOnes) {
-  LoadedSet loaded = NoisyBrainRecordings(4, 20000, 9);
+  LoadedSet loaded = NoisyBrainRecordings(5, 20000, 9);
+  Recording appended = std::move(loaded.recordings.back());
+  loaded.recordings.pop_back();
+  appended.taskStartIndex = 520;  // inside the others' task starts: the alignment stays
   ViewState view;
   view.curveVisible.fill(1);
   const GraphGeometry geometry = MakeGraphGeometry(1920, 1050);
@@ -156,6 +159,13 @@ TEST(ThreadedFrame, RedrawsThatKeepTheirPolylinesGiveThePixelsOfFreshOnes) {
        [&] {
          for (float& v : loaded.recordings[1].curve[CurveIndex(Curve::DxHb35)]) v += 0.02f;
          RecomputeAnalysis(loaded, result, 0, true, inputs.choices);
+       }},
+      {"a recording appended",
+       [&] {
+         const uint64_t build = result.comparisonSummary[0][CurveIndex(Curve::OxHb35)].build;
+         loaded.recordings.push_back(std::move(appended));
+         RecomputeAfterAppend(loaded, result, 0, 4, inputs.choices);
+         EXPECT_EQ(result.comparisonSummary[0][CurveIndex(Curve::OxHb35)].build, build);
        }},
       {"derivative curves", [&] { inputs.choices = testing::ExportAs(1, 1, 3); }},
       {"the same derivative frame again", [] {}}};

@@ -9,6 +9,7 @@
 
 #include "analysis/preprocess.h"
 #include "analysis/series_summary.h"
+#include "analysis/smoothing.h"
 #include "import/recording.h"
 
 namespace pallvane {
@@ -26,6 +27,19 @@ struct MeanSums {
   CurveSeries sums;
 };
 
+// What a recording's comparison series were built from besides its values: a recompute after an
+// append keeps the series of the recordings before it, with their summaries, while this holds.
+struct ComparisonSource {
+  bool whole = false;  // the series were built to the end
+  int32_t offset = 0;  // of the recording's first sample on the aligned axis
+  int32_t samples = 0;
+  int32_t halfWidth = 0;
+  DeviceKind kind = DeviceKind::Brain;
+  std::array<GapRule, kCurveCount> gaps{};
+  std::array<float, kCurveCount> levels{};
+  friend bool operator==(const ComparisonSource&, const ComparisonSource&) = default;
+};
+
 struct AnalysisResult {
   int32_t resultCapacity = 0;           // length of every series; 0 before the first full recompute
   int32_t alignIndex = 0;               // the largest taskStartIndex at the last full recompute
@@ -39,8 +53,9 @@ struct AnalysisResult {
   std::vector<int32_t> resultTime;      // seconds relative to the task start
   std::vector<CurveSeries> comparison;  // per recording: its smoothed curves plus its level
                                         // offsets at aligned positions; 0 before its first
-  CurveSeries selectedSmooth;           // the selected dataset, smoothed; 0 outside it
-  std::vector<int32_t> selectedTime;    // the selected dataset's time; -1 outside it
+  std::vector<ComparisonSource> comparisonSources;  // per recording, what comparison was built from
+  CurveSeries selectedSmooth;                       // the selected dataset, smoothed; 0 outside it
+  std::vector<int32_t> selectedTime;                // the selected dataset's time; -1 outside it
   int32_t selectedEnd = 0;
   int32_t selectedTaskEndPos = 0;  // 0: the selected dataset has no task end
   std::array<std::array<int32_t, kMaxMarks>, kDigitCount> selectedMarkPos{};  // [digit - 1]

@@ -1,5 +1,6 @@
 #include "analysis/comparison.h"
 
+#include <algorithm>
 #include <array>
 
 #include "analysis/series_read.h"
@@ -28,6 +29,35 @@ void BuildCurve(const Recording& recording, int32_t offset, Curve curve, int32_t
   }
 }
 
+// The series of recording d from `offset` on, each summarised right after it is built.
+void BuildRecordingSeries(const LoadedSet& loaded, int32_t d, int32_t offset, int32_t halfWidth,
+                          CurveSeries& series, CurveSummaries& summaries) {
+  for (auto& curve : series) curve.clear();
+  const auto drawn = InstrumentCurves(loaded.deviceKind);
+  for (int k = 0; k < kCurveCount; ++k) {
+    const auto curve = static_cast<Curve>(k);
+    if (std::find(drawn.begin(), drawn.end(), curve) != drawn.end()) {
+      BuildCurve(loaded[d], offset, curve, halfWidth, AveragingGaps(loaded, curve), series);
+    }
+    SummariseCurve(series[k], curve, drawn, halfWidth, summaries);
+  }
+}
+
+ComparisonSource SourceOf(const LoadedSet& loaded, int32_t d, int32_t alignIndex,
+                          int32_t halfWidth) {
+  const Recording& recording = loaded[d];
+  ComparisonSource source{.whole = true,
+                          .offset = alignIndex - recording.taskStartIndex,
+                          .samples = recording.sampleCount(),
+                          .halfWidth = halfWidth,
+                          .kind = loaded.deviceKind,
+                          .levels = recording.levels.offset};
+  for (int k = 0; k < kCurveCount; ++k) {
+    source.gaps[k] = AveragingGaps(loaded, static_cast<Curve>(k));
+  }
+  return source;
+}
+
 }  // namespace
 
 std::span<const Curve> InstrumentCurves(DeviceKind kind) {
@@ -35,19 +65,21 @@ std::span<const Curve> InstrumentCurves(DeviceKind kind) {
   return kBrainCurves;
 }
 
-void BuildComparisonSeries(const LoadedSet& loaded, int32_t halfWidth, AnalysisResult& result) {
-  result.comparison.resize(loaded.recordings.size());
-  result.comparisonSummary.resize(loaded.recordings.size());
+void BuildComparisonSeries(const LoadedSet& loaded, int32_t halfWidth, int32_t unchangedBefore,
+                           AnalysisResult& result) {
+  const size_t count = loaded.recordings.size();
+  result.comparison.resize(count);
+  result.comparisonSummary.resize(count);
+  result.comparisonSources.resize(count);
   for (int32_t d = 0; d < loaded.count(); ++d) {
-    const Recording& recording = loaded[d];
-    CurveSeries& series = result.comparison[static_cast<size_t>(d)];
-    for (auto& curve : series) curve.clear();
-    const int32_t offset = result.alignIndex - recording.taskStartIndex;
-    for (const Curve curve : InstrumentCurves(loaded.deviceKind)) {
-      BuildCurve(recording, offset, curve, halfWidth, AveragingGaps(loaded, curve), series);
-    }
-    SummariseCurves(series, InstrumentCurves(loaded.deviceKind), halfWidth,
-                    result.comparisonSummary[static_cast<size_t>(d)]);
+    const auto at = static_cast<size_t>(d);
+    const ComparisonSource source = SourceOf(loaded, d, result.alignIndex, halfWidth);
+    ComparisonSource& built = result.comparisonSources[at];
+    if (d < unchangedBefore && built == source) continue;
+    built = {};  // until the series below are whole
+    BuildRecordingSeries(loaded, d, source.offset, halfWidth, result.comparison[at],
+                         result.comparisonSummary[at]);
+    built = source;
   }
 }
 

@@ -13,8 +13,11 @@ namespace pallvane {
 // The curves that have a comparison series and a level offset for an instrument.
 std::span<const Curve> InstrumentCurves(DeviceKind kind);
 
-// Rebuilds result.comparison: every curve of the instrument for every loaded recording, at the
-// aligned positions of result.alignIndex.
-void BuildComparisonSeries(const LoadedSet& loaded, int32_t halfWidth, AnalysisResult& result);
+// Rebuilds result.comparison and its summaries: every curve of the instrument for every loaded
+// recording, at the aligned positions of result.alignIndex. The recordings before `unchangedBefore`
+// hold the values the last build read (as after an append): their series are kept where they were
+// built at the same place, length, half width, gap rules and level offsets.
+void BuildComparisonSeries(const LoadedSet& loaded, int32_t halfWidth, int32_t unchangedBefore,
+                           AnalysisResult& result);
 
 }  // namespace pallvane

@@ -147,18 +147,21 @@ int32_t DatasetsWith(const LoadedSet& loaded, Curve curve) {
   return count;
 }
 
-// Every curve of `from`, n values each, smoothed into `to` from position `at` on.
+// Every curve of `from`, n values each, smoothed into `to` from position `at` on, and each drawn
+// one summarised with the differences for `summaryHalfWidth`.
 void SmoothCurves(const LoadedSet& loaded, const CurveSeries& from, size_t n, int32_t halfWidth,
-                  CurveSeries& to, size_t at) {
+                  CurveSeries& to, size_t at, int32_t summaryHalfWidth, CurveSummaries& summaries) {
   for (int k = 0; k < kCurveCount; ++k) {
-    const GapRule gaps = AveragingGaps(loaded, static_cast<Curve>(k));
-    MovingAverage({from[k].data(), n}, halfWidth, gaps, {to[k].data() + at, n});
+    const auto curve = static_cast<Curve>(k);
+    MovingAverage({from[k].data(), n}, halfWidth, AveragingGaps(loaded, curve),
+                  {to[k].data() + at, n});
+    SummariseCurve(to[k], curve, InstrumentCurves(loaded.deviceKind), summaryHalfWidth, summaries);
   }
 }
 
 void SmoothMeans(const LoadedSet& loaded, int32_t halfWidth, AnalysisResult& result) {
   SmoothCurves(loaded, result.meanCurve, static_cast<size_t>(result.resultLength), halfWidth,
-               result.smoothMean, 0);
+               result.smoothMean, 0, halfWidth, result.meanSummary);
 }
 
 void ZeroCounts(AnalysisResult& result) {
@@ -234,8 +237,6 @@ void PrepareMean(const LoadedSet& loaded, AnalysisResult& result) {
 void FinishMean(const LoadedSet& loaded, int32_t halfWidth, AnalysisResult& result) {
   result.resultLength = ResultLength(loaded, result.alignIndex);
   SmoothMeans(loaded, halfWidth, result);
-  SummariseCurves(result.smoothMean, InstrumentCurves(loaded.deviceKind), halfWidth,
-                  result.meanSummary);
 }
 
 // The spread is kept only while a band is chosen.
@@ -256,7 +257,7 @@ void RecomputeMean(const LoadedSet& loaded, const AnalysisChoices& choices,
 }
 
 void BuildTheRest(const LoadedSet& loaded, int32_t selectedIndex, const AnalysisChoices& choices,
-                  AnalysisResult& result);
+                  int32_t unchangedBefore, AnalysisResult& result);
 
 void AlignSelectedMarks(const Recording& selected, int32_t offset, AnalysisResult& result) {
   const int32_t resets = std::clamp(selected.resetCount, 0, kMaxMarks);
@@ -283,10 +284,9 @@ void BuildSelectedSeries(const LoadedSet& loaded, int32_t s, int32_t halfWidth,
   result.selectedTaskEndPos = selected.taskEndIndex >= 1 ? selected.taskEndIndex + offset : 0;
   AlignSelectedMarks(selected, offset, result);
   std::copy_n(selected.time.begin(), n, result.selectedTime.begin() + offset);
-  SmoothCurves(loaded, selected.curve, n, halfWidth, result.selectedSmooth, at);
-  // The lower graph draws it in standard form only.
-  SummariseCurves(result.selectedSmooth, InstrumentCurves(loaded.deviceKind), -1,
-                  result.selectedSummary);
+  // The lower graph draws it in standard form only: no differences.
+  SmoothCurves(loaded, selected.curve, n, halfWidth, result.selectedSmooth, at, -1,
+               result.selectedSummary);
 }
 
 // Before the task start the axis follows the dataset with the largest task-start index; from
@@ -347,7 +347,7 @@ void RecomputeAnalysis(const LoadedSet& loaded, AnalysisResult& result, int32_t 
   if (loaded.count() <= 0 || selectedIndex < 0 || selectedIndex >= loaded.count()) return;
   const LoadedSet& input = PrepareRecordings(loaded, choices, result.prepared);
   if (full || !AlignmentHoldsStore(input, result)) RecomputeMean(input, choices, result);
-  BuildTheRest(input, selectedIndex, choices, result);
+  BuildTheRest(input, selectedIndex, choices, 0, result);
 }
 
 void RecomputeAfterAppend(const LoadedSet& loaded, AnalysisResult& result, int32_t selectedIndex,
@@ -358,20 +358,22 @@ void RecomputeAfterAppend(const LoadedSet& loaded, AnalysisResult& result, int32
   AppendMeanCurves(input, firstNew, result);
   UpdateSpread(input, choices, result);
   FinishMean(input, choices.halfWidth, result);
-  BuildTheRest(input, selectedIndex, choices, result);
+  BuildTheRest(input, selectedIndex, choices, firstNew, result);
 }
 
 namespace {
 
-// What follows the mean in every recompute.
+// What follows the mean in every recompute; the recordings before `unchangedBefore` are those the
+// last recompute read.
 void BuildTheRest(const LoadedSet& loaded, int32_t selectedIndex, const AnalysisChoices& choices,
-                  AnalysisResult& result) {
+                  int32_t unchangedBefore, AnalysisResult& result) {
   BuildSelectedSeries(loaded, selectedIndex, choices.halfWidth, result);
   if (choices.comparison()) {
-    BuildComparisonSeries(loaded, choices.halfWidth, result);
+    BuildComparisonSeries(loaded, choices.halfWidth, unchangedBefore, result);
   } else {
     result.comparison.clear();
     result.comparisonSummary.clear();
+    result.comparisonSources.clear();
   }
   FinishBookkeeping(loaded, selectedIndex, result);
 }

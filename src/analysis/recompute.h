@@ -29,7 +29,8 @@ void RecomputeAnalysis(const LoadedSet& loaded, AnalysisResult& result, int32_t 
 // A full recompute after recordings [firstNew, count) were appended to a set whose mean the last
 // recompute built: the sums of the earlier recordings are kept, moved to the new alignment, and
 // only the new recordings are added, in the same order as a full recompute adds them, so the
-// results are the same to the bit.
+// results are the same to the bit. The earlier recordings keep their comparison series and
+// summaries where the alignment did not move them.
 void RecomputeAfterAppend(const LoadedSet& loaded, AnalysisResult& result, int32_t selectedIndex,
                           int32_t firstNew, const AnalysisChoices& choices);
 

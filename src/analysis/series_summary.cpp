@@ -32,43 +32,111 @@ FloatLanes HighestLanesOfFour(FloatLanes a, FloatLanes b, FloatLanes c, FloatLan
                   __builtin_shufflevector(ab, cd, 2, 3, 6, 7));
 }
 
-// Lane by lane lowest and highest of a run of values, NaN passed over.
+// Eight floats, for processors with AVX.
+using WideLanes = float __attribute__((vector_size(8 * sizeof(float))));
+
+template <typename Lanes>
+constexpr int32_t kWidth = static_cast<int32_t>(sizeof(Lanes) / sizeof(float));
+
+// Eight-lane vectors pass through references only, as their passing by value outside an AVX
+// function would differ between compilers.
+template <typename Lanes>
+[[gnu::always_inline]] inline void Load(const float* values, Lanes& lanes) {
+  std::memcpy(&lanes, values, sizeof lanes);
+}
+
+// Lane by lane lowest and highest of a run of values, NaN passed over (as LowerOf and HigherOf).
+template <typename Lanes>
 struct LaneRange {
-  FloatLanes low = FloatLanes{} + kInfinity;
-  FloatLanes high = FloatLanes{} - kInfinity;
-  void Widen(FloatLanes v) {
-    low = LowerOf(v, low);
-    high = HigherOf(v, high);
+  Lanes low = Lanes{} + kInfinity;
+  Lanes high = Lanes{} - kInfinity;
+  [[gnu::always_inline]] void Widen(const Lanes& v) {
+    low = v < low ? v : low;
+    high = v > high ? v : high;
+  }
+  // The same range in four lanes: eight are folded in halves (they hold no NaN).
+  [[gnu::always_inline]] LaneRange<FloatLanes> Narrowed() const {
+    if constexpr (kWidth<Lanes> == kLanes) {
+      return *this;
+    } else {
+      return {LowerOf(__builtin_shufflevector(low, low, 0, 1, 2, 3),
+                      __builtin_shufflevector(low, low, 4, 5, 6, 7)),
+              HigherOf(__builtin_shufflevector(high, high, 0, 1, 2, 3),
+                       __builtin_shufflevector(high, high, 4, 5, 6, 7))};
+    }
   }
 };
 
-void StoreLanes(FloatLanes lanes, float* out) {
-  std::memcpy(out, &lanes, sizeof lanes);
-}
-
 // Four whole finest blocks from position `begin` straight through their lanes: the values and,
 // with kDifferences, the differences v[j + n + 1] - v[j - n], which must all exist.
-template <bool kDifferences>
-void FourWholeBlocks(const float* v, int32_t begin, int32_t n, BlockExtremes& values,
-                     BlockExtremes* differences) {
-  std::array<LaneRange, 4> value, difference;
+template <typename Lanes, bool kDifferences>
+[[gnu::always_inline]] inline void FourWholeBlocks(const float* v, int32_t begin, int32_t n,
+                                                   BlockExtremes& values,
+                                                   BlockExtremes* differences) {
+  std::array<LaneRange<FloatLanes>, 4> value, difference;
   for (int32_t q = 0; q < 4; ++q) {
+    LaneRange<Lanes> valueLanes, differenceLanes;
     const int32_t from = begin + q * kFinestBlock;
-    for (int32_t j = from; j < from + kFinestBlock; j += kLanes) {
-      value[q].Widen(LoadLanes(v + j));
+    for (int32_t j = from; j < from + kFinestBlock; j += kWidth<Lanes>) {
+      Lanes here, ahead, behind;
+      Load(v + j, here);
+      valueLanes.Widen(here);
       if constexpr (kDifferences) {
-        difference[q].Widen(LoadLanes(v + j + n + 1) - LoadLanes(v + j - n));
+        Load(v + j + n + 1, ahead);
+        Load(v + j - n, behind);
+        differenceLanes.Widen(ahead - behind);
       }
     }
+    value[q] = valueLanes.Narrowed();
+    if constexpr (kDifferences) difference[q] = differenceLanes.Narrowed();
   }
-  const auto store = [begin](const std::array<LaneRange, 4>& r, BlockExtremes& out) {
-    const auto b = static_cast<size_t>(begin / kFinestBlock);
+  const auto b = static_cast<size_t>(begin / kFinestBlock);
+  const auto store = [b](const std::array<LaneRange<FloatLanes>, 4>& r, BlockExtremes& out) {
     StoreLanes(LowestLanesOfFour(r[0].low, r[1].low, r[2].low, r[3].low), out.lows.data() + b);
     StoreLanes(HighestLanesOfFour(r[0].high, r[1].high, r[2].high, r[3].high),
                out.highs.data() + b);
   };
   store(value, values);
   if constexpr (kDifferences) store(difference, *differences);
+}
+
+// The finest blocks [first, last), all of whose differences exist, four at a time; returns the
+// first block left over.
+template <typename Lanes>
+[[gnu::always_inline]] inline int32_t WholeBlocks(const float* v, int32_t first, int32_t last,
+                                                  int32_t n, BlockExtremes& values,
+                                                  BlockExtremes* differences) {
+  int32_t b = first;
+  for (; b + 4 <= last; b += 4) {
+    if (differences != nullptr) {
+      FourWholeBlocks<Lanes, true>(v, b * kFinestBlock, n, values, differences);
+    } else {
+      FourWholeBlocks<Lanes, false>(v, b * kFinestBlock, n, values, differences);
+    }
+  }
+  return b;
+}
+
+int32_t WholeBlocksNarrow(const float* v, int32_t first, int32_t last, int32_t n,
+                          BlockExtremes& values, BlockExtremes* differences) {
+  return WholeBlocks<FloatLanes>(v, first, last, n, values, differences);
+}
+
+// The same in eight lanes: the same operations on the same values, so the same blocks to the bit,
+// in about half the instructions.
+__attribute__((target("avx"))) int32_t WholeBlocksWide(const float* v, int32_t first, int32_t last,
+                                                       int32_t n, BlockExtremes& values,
+                                                       BlockExtremes* differences) {
+  return WholeBlocks<WideLanes>(v, first, last, n, values, differences);
+}
+
+std::atomic<bool> narrowLanesOnly{false};
+
+// The whole blocks' work for this processor.
+auto WholeBlocksHere() {
+  static const bool avx = __builtin_cpu_supports("avx");
+  return avx && !narrowLanesOnly.load(std::memory_order_relaxed) ? &WholeBlocksWide
+                                                                 : &WholeBlocksNarrow;
 }
 
 // One finest block b of the values one(j), only [validBegin, validEnd) of which exist.
@@ -122,13 +190,7 @@ void FinestBlocks(const float* v, int32_t positions, int32_t n, BlockExtremes& v
   };
   int32_t b = 0;
   for (; b < wholeFirst; ++b) single(b);
-  for (; b + 4 <= wholeEnd; b += 4) {
-    if (differences != nullptr) {
-      FourWholeBlocks<true>(v, b * kFinestBlock, n, values, differences);
-    } else {
-      FourWholeBlocks<false>(v, b * kFinestBlock, n, values, differences);
-    }
-  }
+  b = WholeBlocksHere()(v, b, wholeEnd, n, values, differences);
   for (; b < count; ++b) single(b);
 }
 
@@ -147,7 +209,7 @@ void CoarserBlocks(BlockLevels& levels) {
     for (size_t b = 0; b < count; ++b) {
       const float* lows = fine.lows.data() + b * kBlocksPerBlock;
       const float* highs = fine.highs.data() + b * kBlocksPerBlock;
-      LaneRange range;
+      LaneRange<FloatLanes> range;
       for (int32_t j = 0; j < kBlocksPerBlock; j += kLanes) {
         range.low = LowerOf(LoadLanes(lows + j), range.low);
         range.high = HigherOf(LoadLanes(highs + j), range.high);
@@ -168,6 +230,10 @@ size_t LevelBytes(const BlockLevels& levels) {
 }
 
 }  // namespace
+
+void UseNarrowSummaryLanes(bool narrow) {
+  narrowLanesOnly = narrow;
+}
 
 size_t SeriesSummary::Bytes() const {
   return LevelBytes(values) + LevelBytes(differences);
@@ -196,16 +262,13 @@ void Summarise(std::span<const float> series, int32_t halfWidth, SeriesSummary& 
   if (halfWidth >= 0) CoarserBlocks(summary.differences);
 }
 
-void SummariseCurves(const std::array<std::vector<float>, kCurveCount>& series,
-                     std::span<const Curve> curves, int32_t halfWidth, CurveSummaries& summaries) {
-  std::array<bool, kCurveCount> wanted{};
-  for (const Curve curve : curves) wanted[CurveIndex(curve)] = true;
-  for (int k = 0; k < kCurveCount; ++k) {
-    if (wanted[k]) {
-      Summarise(series[k], halfWidth, summaries[k]);
-    } else {
-      summaries[k] = {};
-    }
+void SummariseCurve(std::span<const float> series, Curve curve, std::span<const Curve> drawn,
+                    int32_t halfWidth, CurveSummaries& summaries) {
+  SeriesSummary& summary = summaries[CurveIndex(curve)];
+  if (std::find(drawn.begin(), drawn.end(), curve) != drawn.end()) {
+    Summarise(series, halfWidth, summary);
+  } else {
+    summary = {};
   }
 }
 

@@ -59,13 +59,19 @@ inline const SeriesSummary* SummaryOf(const SeriesSummary& summary, std::span<co
 
 using CurveSummaries = std::array<SeriesSummary, kCurveCount>;
 
+// Whether summaries are built in four lanes, as on processors without AVX: the tests turn this on
+// to check that path on every machine.
+void UseNarrowSummaryLanes(bool narrow);
+
 // Summarises the values of `series` and its differences for the half width `halfWidth` (none
 // where it is negative), reusing the memory of `summary`.
 void Summarise(std::span<const float> series, int32_t halfWidth, SeriesSummary& summary);
 
-// Summarises the series of `curves`; the others' summaries are emptied.
-void SummariseCurves(const std::array<std::vector<float>, kCurveCount>& series,
-                     std::span<const Curve> curves, int32_t halfWidth, CurveSummaries& summaries);
+// Summarises `series`, that of `curve`, into its place in `summaries` where `drawn` holds the
+// curve, and empties that place otherwise. Called right after the series is built, while it is
+// still in the cache, rather than reading it back from memory later.
+void SummariseCurve(std::span<const float> series, Curve curve, std::span<const Curve> drawn,
+                    int32_t halfWidth, CurveSummaries& summaries);
 
 // Widens `range` by the blocks [first, last) of levels[level].
 void WidenByLevel(ValueRange& range, const BlockLevels& levels, size_t level, int32_t first,

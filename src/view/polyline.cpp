@@ -1,6 +1,7 @@
 #include "view/polyline.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #ifdef __SSE2__
@@ -236,24 +237,63 @@ struct SeriesRun {
     column.last = v[end - 1];
   }
 
-  // Derivative form: every position checked on its own; a gap ends the run.
+  // Derivative form: inside the series the stretches between the gaps are read as wholes, near its
+  // ends (where the windows are cut) every position on its own; a gap ends the run.
   void AddColumnWithGaps(int32_t x, int32_t begin, int32_t end) {
-    for (int32_t j = begin; j < end; ++j) {
+    const int32_t innerBegin = source.first + source.halfWidth;
+    const int32_t innerEnd = source.last - source.halfWidth;
+    for (int32_t j = begin; j < end;) {
       if (IsGap(source, j)) {
         End();
-        continue;
-      }
-      if (runFirst < 0) runFirst = j;
-      const float value = ValueAt(source, j);
-      if (columnOpen) {
-        column.Add(value);
+        ++j;
+      } else if (j < innerBegin || j >= innerEnd) {
+        AddDerivative(x, j++);
       } else {
-        column.Start(x, value);
-        columnStartsRun = j == runFirst;
-        columnOpen = true;
+        const int32_t stretchEnd = NextDerivativeGap(j + 1, std::min(end, innerEnd));
+        AddDerivativeStretch(x, j, stretchEnd);
+        j = stretchEnd;
       }
     }
     CloseColumn();
+  }
+
+  // The first position of [from, to), inside the series, whose derivative subtracts a gap, or to.
+  int32_t NextDerivativeGap(int32_t from, int32_t to) const {
+    const int32_t n = source.halfWidth;
+    const int32_t behind = NextGap(source, from - n, to - n) + n;
+    return NextGap(source, from + n + 1, behind + n + 1) - n - 1;
+  }
+
+  // The derivative at j, not in a gap, into the open column of x or a new one.
+  void AddDerivative(int32_t x, int32_t j) {
+    if (runFirst < 0) runFirst = j;
+    const float value = ValueAt(source, j);
+    if (columnOpen) {
+      column.Add(value);
+    } else {
+      column.Start(x, value);
+      columnStartsRun = j == runFirst;
+      columnOpen = true;
+    }
+  }
+
+  // Positions [begin, end) inside the series without a gap, into the open column of x or a new
+  // one: as adding them one by one, from their extremes, unless the column is open and the first
+  // derivative is NaN (the extremes of the stretch are NaN then, whereas one by one passes it).
+  void AddDerivativeStretch(int32_t x, int32_t begin, int32_t end) {
+    if (runFirst < 0) runFirst = begin;
+    const ColumnExtremes found = InnerDerivativeExtremes(x, begin, end);
+    if (!columnOpen) {
+      column = found;
+      columnStartsRun = begin == runFirst;
+      columnOpen = true;
+    } else if (std::isnan(found.first)) {
+      for (int32_t j = begin; j < end; ++j) AddDerivative(x, j);
+    } else {
+      column.Add(found.low);
+      column.Add(found.high);
+      column.last = found.last;
+    }
   }
 
   void End() {
