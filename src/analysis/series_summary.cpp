@@ -122,6 +122,8 @@ int32_t WholeBlocksNarrow(const float* v, int32_t first, int32_t last, int32_t n
   return WholeBlocks<FloatLanes>(v, first, last, n, values, differences);
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+#define PALLVANE_WIDE_SUMMARY_LANES 1
 // The same in eight lanes: the same operations on the same values, so the same blocks to the bit,
 // in about half the instructions.
 __attribute__((target("avx"))) int32_t WholeBlocksWide(const float* v, int32_t first, int32_t last,
@@ -129,14 +131,17 @@ __attribute__((target("avx"))) int32_t WholeBlocksWide(const float* v, int32_t f
                                                        BlockExtremes* differences) {
   return WholeBlocks<WideLanes>(v, first, last, n, values, differences);
 }
+#endif
 
 std::atomic<bool> narrowLanesOnly{false};
 
 // The whole blocks' work for this processor.
 auto WholeBlocksHere() {
+#ifdef PALLVANE_WIDE_SUMMARY_LANES
   static const bool avx = __builtin_cpu_supports("avx");
-  return avx && !narrowLanesOnly.load(std::memory_order_relaxed) ? &WholeBlocksWide
-                                                                 : &WholeBlocksNarrow;
+  if (avx && !narrowLanesOnly.load(std::memory_order_relaxed)) return &WholeBlocksWide;
+#endif
+  return &WholeBlocksNarrow;
 }
 
 // One finest block b of the values one(j), only [validBegin, validEnd) of which exist.
