@@ -340,6 +340,23 @@ TEST_F(SnirfExportTest, TaskEventOnlyWhereARecordingHasAStartMark) {
   EXPECT_EQ(file.Doubles("/nirs/stim1/data"), (std::vector<double>{1, 0, 1}));
 }
 
+// A file whose sample numbers ran back below its END row keeps a task end beyond its samples. With
+// the interval unknown, the stimuli take their times from the result's time axis, which ends at
+// its last position: such a task ends there (found by fuzzing, which read past the axis).
+TEST_F(SnirfExportTest, WithoutAnIntervalATaskEndBeyondTheSamplesEndsAtTheLastTime) {
+  for (Recording& ds : loaded.recordings) ds.intervalMs = 0;
+  loaded.recordings[0].taskEndIndex = 5000;
+  Recompute(0);
+  const std::vector<SnirfSeries> series =
+      BuildSnirfSeries(loaded, result, testing::ExportAs(0, 0, 0));
+  ASSERT_EQ(series.size(), 1u);
+  const SnirfSeries& mean = series[0];
+  ASSERT_FALSE(mean.stims.empty());
+  ASSERT_EQ(mean.stims[0].name, "task");
+  const auto& task = mean.stims[0].rows.at(0);
+  EXPECT_EQ(task[0] + task[1], mean.time.back());
+}
+
 TEST_F(SnirfExportTest, MeanOfOneSubjectIsNamedAfterItAndDatedByTheEarliestStart) {
   for (Recording& ds : loaded.recordings) ds.subjectName = u"被験者A";
   loaded.recordings[1].startDateTime = u"202605/1109:00:00";

@@ -84,11 +84,16 @@ double FileValue(Curve curve, float value, bool gap) {
 }
 
 // Seconds from the first exported position at aligned position k; the whole-second time axis
-// stands in when the interval is unknown.
+// stands in when the interval is unknown. That axis holds only the result's positions: a mark
+// beyond them (a file whose sample numbers ran back below it keeps it) gets the last one's time.
 double SecondsAt(const LoadedSet& loaded, const AnalysisResult& result, int32_t first, int32_t k) {
   const int64_t interval = loaded.sharedIntervalMs();
   if (interval > 0) return static_cast<double>((k - first) * interval) / 1000.0;
-  return result.resultTime[static_cast<size_t>(k)] - result.resultTime[static_cast<size_t>(first)];
+  const auto timeAt = [&result](int32_t position) {
+    const int32_t last = std::max(result.resultLength - 1, 0);
+    return result.resultTime[static_cast<size_t>(std::clamp(position, 0, last))];
+  };
+  return timeAt(k) - timeAt(first);
 }
 
 // Samples from the task start to the task end, or 0 without a task end after the start.
