@@ -30,27 +30,35 @@ bool NumberOrStringType(std::string_view message) {
 
 }  // namespace
 
-bool Hdf5Image::DriverInfoFits(std::string_view bytes) {
-  constexpr uint64_t kVersion = 8, kAddressSize = 13, kLengthSize = 14;
+bool Hdf5Image::OpensSafely(std::string_view bytes) {
+  constexpr uint64_t kVersion = 8;
+  const auto version = Hdf5Image(bytes, {}).NumberAt(kVersion, 1);
+  if (!version || *version > 3) return true;  // the library refuses what it does not know
+  // The sizes of addresses and lengths, then the addresses: base, (free space or superblock
+  // extension), end of file, and for versions 0 and 1 the driver block and the root group's
+  // entry (the name's offset, then the header's address); for versions 2 and 3 the root group's
+  // header. Version 1 extends the fixed fields of version 0 by 4 bytes.
+  const bool early = *version <= 1;
   const Hdf5Image prefix(bytes, {});
-  const auto version = prefix.NumberAt(kVersion, 1);
-  const auto addressSize = prefix.NumberAt(kAddressSize, 1);
-  const auto lengthSize = prefix.NumberAt(kLengthSize, 1);
-  // Later versions keep the driver's information in a message of bounded size.
-  if (!version || *version > 1 || !addressSize || !lengthSize) return true;
+  const auto addressSize = prefix.NumberAt(early ? 13 : 9, 1);
+  const auto lengthSize = prefix.NumberAt(early ? 14 : 10, 1);
+  if (!addressSize || !lengthSize || *addressSize == 0 || *addressSize > 8) return true;
   const Hdf5Image image(bytes, {*addressSize, *lengthSize});
-  // The base address, the free-space, end-of-file and driver block addresses follow the fixed
-  // fields, which version 1 extends by 4 bytes.
-  const uint64_t base = *version == 0 ? 24 : 28;
-  const auto baseAddress = image.NumberAt(base, *addressSize);
-  const auto driver = image.NumberAt(base + 3 * *addressSize, *addressSize);
-  if (!baseAddress || !driver) return true;  // the library refuses a superblock cut short
-  const uint64_t undefined = *addressSize >= 8 ? UINT64_MAX : (uint64_t{1} << 8 * *addressSize) - 1;
-  if (*driver == undefined) return true;
-  // The block: version, 3 reserved bytes, the information's size (4 bytes), the driver's name
-  // (8 bytes), the information.
+  const uint64_t fields = early ? (*version == 0 ? 24 : 28) : 12;
+  const auto address = [&](int n) {
+    return image.NumberAt(fields + n * *addressSize, *addressSize);
+  };
+  const uint64_t undefined = *addressSize == 8 ? UINT64_MAX : (uint64_t{1} << 8 * *addressSize) - 1;
+  const auto base = address(0);
+  const auto root = address(early ? 5 : 3);
+  if (!base || !root) return true;  // the library refuses a superblock cut short
+  if (*root != undefined && !image.HeaderFits(*base + *root)) return false;
+  const auto driver = early ? address(3) : std::nullopt;
+  if (!driver || *driver == undefined) return true;
+  // The driver block: version, 3 reserved bytes, the information's size (4 bytes), the
+  // driver's name (8 bytes), the information.
   constexpr uint64_t kBlockHeader = 16, kInformationSize = 4;
-  const uint64_t at = *baseAddress + *driver;
+  const uint64_t at = *base + *driver;
   const auto size = at >= *driver ? image.NumberAt(at + 4, kInformationSize) : std::nullopt;
   return size && at + kBlockHeader + *size <= bytes.size();
 }

@@ -26,10 +26,12 @@ class Hdf5Image {
   // `bytes` must outlive the object.
   Hdf5Image(std::string_view bytes, FieldSizes sizes) : bytes_(bytes), sizes_(sizes) {}
 
-  // Whether the driver information block that a version 0 or 1 superblock at the start of
-  // `bytes` names lies inside them with the size it claims. The library allocates that size, up
-  // to 4 GiB, when it opens the file, before reading the block.
-  static bool DriverInfoFits(std::string_view bytes);
+  // Whether what the library loads from the superblock at the start of `bytes` while it opens
+  // the file lies inside them: the root group's object header, and the driver information block
+  // that a version 0 or 1 superblock may name, with the size it claims. The library allocates
+  // that size, up to 4 GiB, before reading the block, and a root header it fails to load keeps
+  // memory it never frees.
+  static bool OpensSafely(std::string_view bytes);
 
   // Whether every local heap the image holds lies inside it with its data. HDF5 1.10 allocates
   // the size a local heap claims and, when that fails, reads through a null buffer.

@@ -592,7 +592,7 @@ std::unique_ptr<SnirfContent> ReadNirs(Hdf5Image& image, hid_t file, const Limit
 }
 
 std::unique_ptr<SnirfContent> ReadContent(std::string_view bytes) {
-  if (!HasHdf5Signature(bytes) || !Hdf5Image::DriverInfoFits(bytes)) return nullptr;
+  if (!HasHdf5Signature(bytes) || !Hdf5Image::OpensSafely(bytes)) return nullptr;
   const Hdf5Session session;
   H5Handle access(H5Pcreate(H5P_FILE_ACCESS), H5Pclose);
   // The library copies the image: the bytes stay the caller's and no file is touched.
