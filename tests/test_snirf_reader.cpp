@@ -397,6 +397,7 @@ TEST(SnirfBrokenFile, AHeaderTheLibraryCannotLoadIsNeverHandedToIt) {
            "dataset_header_beyond_file.snirf",        // datasets name headers past the file's end
            "continuation_chunk_holds_nothing.snirf",  // a header continues in a chunk of 0 bytes
            "root_header_beyond_file.snirf",  // the root group's header claims 1 GB, loaded on open
+           "message_in_missing_shared_table.snirf",  // a message in a table the file lacks: SEGV
        }) {
     const CommandRun run =
         RunCommand(ExportBin() + " dump " PALLVANE_TEST_DATA "/" + file + " 2>&1");

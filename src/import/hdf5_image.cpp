@@ -237,7 +237,8 @@ bool Hdf5Image::VisitMessages(uint64_t header, Visit visit) const {
       const auto size = NumberAt(at + (version2 ? 1 : 2), 2);
       if (!messageType || !size || *size > end - at - prefix) return false;
       const uint64_t data = at + prefix;
-      if (!visit(*messageType, bytes_.substr(data, *size))) return true;
+      const uint64_t flags = NumberAt(at + (version2 ? 3 : 4), 1).value_or(0);
+      if (!visit(*messageType, flags, bytes_.substr(data, *size))) return true;
       if (*messageType == kContinuationMessage) {
         const auto offset = NumberAt(data, sizes_.address);
         const auto length = NumberAt(data + sizes_.address, sizes_.length);
@@ -267,7 +268,7 @@ bool Hdf5Image::TableFits(std::string_view table) {
 // The data of the first message of `type` in the object header at `header`.
 std::optional<std::string_view> Hdf5Image::MessageData(uint64_t header, uint64_t type) const {
   std::optional<std::string_view> found;
-  VisitMessages(header, [&](uint64_t messageType, std::string_view data) {
+  VisitMessages(header, [&](uint64_t messageType, uint64_t, std::string_view data) {
     if (messageType == type) found = data;
     return !found;
   });
@@ -282,19 +283,32 @@ bool Hdf5Image::LinksFit(std::optional<uint64_t> header) {
 }
 
 bool Hdf5Image::HeaderFits(uint64_t header) const {
-  return VisitMessages(header, [](uint64_t, std::string_view) { return true; });
+  return VisitMessages(header, [](uint64_t, uint64_t, std::string_view) { return true; });
+}
+
+// Whether a message is stored in the file's table of shared messages, which only a superblock of
+// version 2 or later can name. The library looks such a message up in the table without asking
+// whether the file has one, and read through a null buffer where it had none.
+bool Hdf5Image::InSharedTableWithoutOne(uint64_t flags, std::string_view data) const {
+  constexpr uint64_t kShared = 0x02;
+  constexpr unsigned kInTable = 1;  // the storage of a shared message of version 2 or 3
+  if (!(flags & kShared) || data.size() < 2) return false;
+  const auto superblockVersion = NumberAt(8, 1);
+  return static_cast<unsigned char>(data[0]) >= 2 &&
+         static_cast<unsigned char>(data[1]) == kInTable && superblockVersion.value_or(0) < 2;
 }
 
 bool Hdf5Image::DatasetOpensSafely(uint64_t header) const {
   bool typeSeen = false, safe = true;
-  const bool fits = VisitMessages(header, [&](uint64_t type, std::string_view data) {
-    if (type == kExternalFilesMessage ||
-        (type == kDatatypeMessage && !typeSeen && !NumberOrStringType(data))) {
-      safe = false;
-    }
-    typeSeen = typeSeen || type == kDatatypeMessage;
-    return safe;
-  });
+  const bool fits =
+      VisitMessages(header, [&](uint64_t type, uint64_t flags, std::string_view data) {
+        if (type == kExternalFilesMessage || InSharedTableWithoutOne(flags, data) ||
+            (type == kDatatypeMessage && !typeSeen && !NumberOrStringType(data))) {
+          safe = false;
+        }
+        typeSeen = typeSeen || type == kDatatypeMessage;
+        return safe;
+      });
   return fits && safe;
 }
 

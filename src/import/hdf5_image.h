@@ -77,8 +77,10 @@ class Hdf5Image {
   bool HeapStandsAlone(uint64_t at);
   bool GroupTreeFits(uint64_t root) const;
   bool TableFits(std::string_view table);
+  // Calls visit(type, flags, data) for each message of the header at `header`.
   template <class Visit>
   bool VisitMessages(uint64_t header, Visit visit) const;
+  bool InSharedTableWithoutOne(uint64_t flags, std::string_view data) const;
   std::optional<std::string_view> MessageData(uint64_t header, uint64_t type) const;
   std::optional<std::string_view> CompactData(uint64_t header) const;
   std::optional<std::string> VariableString(std::string_view reference) const;
