@@ -30,37 +30,60 @@ bool NumberOrStringType(std::string_view message) {
 
 }  // namespace
 
-bool Hdf5Image::OpensSafely(std::string_view bytes) {
+std::optional<Hdf5Image::Superblock> Hdf5Image::SuperblockOf(std::string_view bytes) {
   constexpr uint64_t kVersion = 8;
-  const auto version = Hdf5Image(bytes, {}).NumberAt(kVersion, 1);
-  if (!version || *version > 3) return true;  // the library refuses what it does not know
+  Superblock superblock;
+  const auto version = NumberAt(bytes, kVersion, 1);
+  if (!version || *version > 3) return std::nullopt;
+  superblock.version = *version;
   // The sizes of addresses and lengths, then the addresses: base, (free space or superblock
   // extension), end of file, and for versions 0 and 1 the driver block and the root group's
   // entry (the name's offset, then the header's address); for versions 2 and 3 the root group's
   // header. Version 1 extends the fixed fields of version 0 by 4 bytes.
   const bool early = *version <= 1;
-  const Hdf5Image prefix(bytes, {});
-  const auto addressSize = prefix.NumberAt(early ? 13 : 9, 1);
-  const auto lengthSize = prefix.NumberAt(early ? 14 : 10, 1);
-  if (!addressSize || !lengthSize || *addressSize == 0 || *addressSize > 8) return true;
-  const Hdf5Image image(bytes, {*addressSize, *lengthSize});
+  const auto addressSize = NumberAt(bytes, early ? 13 : 9, 1);
+  const auto lengthSize = NumberAt(bytes, early ? 14 : 10, 1);
+  constexpr uint64_t kMaxSize = 8;
+  if (!addressSize || !lengthSize || *addressSize == 0 || *addressSize > kMaxSize ||
+      *lengthSize == 0 || *lengthSize > kMaxSize) {
+    return std::nullopt;
+  }
+  superblock.addressSize = static_cast<size_t>(*addressSize);
+  superblock.lengthSize = static_cast<size_t>(*lengthSize);
   const uint64_t fields = early ? (*version == 0 ? 24 : 28) : 12;
   const auto address = [&](int n) {
-    return image.NumberAt(fields + n * *addressSize, *addressSize);
+    return NumberAt(bytes, fields + n * *addressSize, *addressSize);
   };
-  const uint64_t undefined = *addressSize == 8 ? UINT64_MAX : (uint64_t{1} << 8 * *addressSize) - 1;
   const auto base = address(0);
   const auto root = address(early ? 5 : 3);
-  if (!base || !root) return true;  // the library refuses a superblock cut short
-  if (*root != undefined && !image.HeaderFits(*base + *root)) return false;
-  const auto driver = early ? address(3) : std::nullopt;
-  if (!driver || *driver == undefined) return true;
+  if (!base || !root) return std::nullopt;  // cut short
+  const uint64_t undefined =
+      *addressSize == kMaxSize ? UINT64_MAX : (uint64_t{1} << 8 * *addressSize) - 1;
+  const auto defined = [undefined](std::optional<uint64_t> at) {
+    return at == undefined ? std::nullopt : at;
+  };
+  superblock.base = *base;
+  superblock.root = defined(root);
+  if (early) superblock.driver = defined(address(3));
+  return superblock;
+}
+
+std::optional<Hdf5Image> Hdf5Image::Read(std::string_view bytes) {
+  const std::optional<Superblock> superblock = SuperblockOf(bytes);
+  if (!superblock) return std::nullopt;
+  return Hdf5Image(bytes, *superblock);
+}
+
+bool Hdf5Image::OpensSafely() const {
+  const Superblock& s = superblock_;
+  if (s.root && !HeaderFits(s.base + *s.root)) return false;
+  if (!s.driver) return true;
   // The driver block: version, 3 reserved bytes, the information's size (4 bytes), the
   // driver's name (8 bytes), the information.
   constexpr uint64_t kBlockHeader = 16, kInformationSize = 4;
-  const uint64_t at = *base + *driver;
-  const auto size = at >= *driver ? image.NumberAt(at + 4, kInformationSize) : std::nullopt;
-  return size && at + kBlockHeader + *size <= bytes.size();
+  const uint64_t at = s.base + *s.driver;
+  const auto size = at >= *s.driver ? NumberAt(at + 4, kInformationSize) : std::nullopt;
+  return size && at + kBlockHeader + *size <= bytes_.size();
 }
 
 // `n` bytes from `at`, fewer where the image ends.
@@ -69,10 +92,10 @@ std::string_view Hdf5Image::Bytes(uint64_t at, uint64_t n) const {
 }
 
 // An unsigned little-endian number of `width` bytes at `at`, or nothing past the image.
-std::optional<uint64_t> Hdf5Image::NumberAt(uint64_t at, size_t width) const {
-  if (width > 8 || at > bytes_.size() || bytes_.size() - at < width) return std::nullopt;
+std::optional<uint64_t> Hdf5Image::NumberAt(std::string_view bytes, uint64_t at, size_t width) {
+  if (width > 8 || at > bytes.size() || bytes.size() - at < width) return std::nullopt;
   uint64_t value = 0;
-  for (size_t i = width; i-- > 0;) value = value << 8 | static_cast<unsigned char>(bytes_[at + i]);
+  for (size_t i = width; i-- > 0;) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
   return value;
 }
 
@@ -88,13 +111,13 @@ uint64_t Hdf5Image::OffsetOf(std::string_view part) const {
 // the image and every object up to that one inside the collection; nothing otherwise.
 std::optional<std::string_view> Hdf5Image::HeapObject(uint64_t address, uint64_t index) const {
   if (!SignatureAt(address, "GCOL")) return std::nullopt;
-  const auto collectionSize = NumberAt(address + 8, sizes_.length);
+  const auto collectionSize = NumberAt(address + 8, superblock_.lengthSize);
   if (!collectionSize || *collectionSize > bytes_.size() - address) return std::nullopt;
   const uint64_t end = address + *collectionSize;
-  const uint64_t header = 8 + sizes_.length;  // index, reference count, reserved, size
+  const uint64_t header = 8 + superblock_.lengthSize;  // index, reference count, reserved, size
   for (uint64_t at = address + header; at + header <= end;) {
     const auto objectIndex = NumberAt(at, 2);
-    const auto objectSize = NumberAt(at + 8, sizes_.length);
+    const auto objectSize = NumberAt(at + 8, superblock_.lengthSize);
     if (!objectIndex || *objectIndex == 0) return std::nullopt;  // free space closes it
     if (!objectSize || *objectSize > end - at - header) return std::nullopt;
     if (*objectIndex == index) return bytes_.substr(at + header, *objectSize);
@@ -109,8 +132,8 @@ std::optional<std::string_view> Hdf5Image::HeapObject(uint64_t address, uint64_t
 std::optional<Hdf5Image::Range> Hdf5Image::HeapData(uint64_t at) const {
   constexpr std::string_view kHeapStart("HEAP\0\0\0\0", 8);
   if (!SignatureAt(at, kHeapStart)) return std::nullopt;
-  const auto size = NumberAt(at + 8, sizes_.length);
-  const auto data = NumberAt(at + 8 + 2 * sizes_.length, sizes_.address);
+  const auto size = NumberAt(at + 8, superblock_.lengthSize);
+  const auto data = NumberAt(at + 8 + 2 * superblock_.lengthSize, superblock_.addressSize);
   if (!size || !data || *size > bytes_.size() || *data > bytes_.size() - *size) {
     return std::nullopt;
   }
@@ -124,15 +147,15 @@ std::optional<Hdf5Image::Range> Hdf5Image::HeapData(uint64_t at) const {
 // with an error at a zero offset or one beyond the data; a list longer than the data have room
 // for runs in a circle.
 bool Hdf5Image::HeapFreeListEnds(uint64_t at) const {
-  constexpr uint64_t kNoFreeBlock = 1;             // the offset that ends the list
-  const uint64_t blockHeader = 2 * sizes_.length;  // offset of the next block, own size
+  constexpr uint64_t kNoFreeBlock = 1;                      // the offset that ends the list
+  const uint64_t blockHeader = 2 * superblock_.lengthSize;  // offset of the next block, own size
   const std::optional<Range> data = HeapData(at);
   if (!data) return false;
   const uint64_t size = data->end - data->begin;
-  auto next = NumberAt(at + 8 + sizes_.length, sizes_.length);
+  auto next = NumberAt(at + 8 + superblock_.lengthSize, superblock_.lengthSize);
   for (uint64_t blocks = 0; next && *next != kNoFreeBlock && *next != 0 && *next < size; ++blocks) {
     if (size - *next < blockHeader || blocks == size / blockHeader) return false;
-    next = NumberAt(data->begin + *next, sizes_.length);
+    next = NumberAt(data->begin + *next, superblock_.lengthSize);
   }
   return next.has_value();
 }
@@ -153,7 +176,7 @@ bool Hdf5Image::LocalHeapsFit() const {
 bool Hdf5Image::HeapStandsAlone(uint64_t at) {
   const std::optional<Range> data = HeapData(at);
   if (!data) return false;
-  const Range header{at, at + 8 + 2 * sizes_.length + sizes_.address};
+  const Range header{at, at + 8 + 2 * superblock_.lengthSize + superblock_.addressSize};
   const auto overlap = [](const Range& a, const Range& b) {
     return a.begin < b.end && b.begin < a.end;
   };
@@ -186,10 +209,11 @@ bool Hdf5Image::GroupTreeFits(uint64_t root) const {
     const auto entries = NumberAt(at + 6, 2);
     if (!entries) return false;
     // Keys (heap offsets) and children alternate after the two sibling addresses.
-    const uint64_t firstChild = at + 8 + 2 * sizes_.address + sizes_.length;
+    const uint64_t firstChild = at + 8 + 2 * superblock_.addressSize + superblock_.lengthSize;
     for (uint64_t i = 0; i < *entries; ++i) {
       const auto child =
-          NumberAt(firstChild + i * (sizes_.length + sizes_.address), sizes_.address);
+          NumberAt(firstChild + i * (superblock_.lengthSize + superblock_.addressSize),
+                   superblock_.addressSize);
       if (!child) return false;
       if (level > 0) {
         pending.emplace_back(*child, level - 1);
@@ -240,8 +264,8 @@ bool Hdf5Image::VisitMessages(uint64_t header, Visit visit) const {
       const uint64_t flags = NumberAt(at + (version2 ? 3 : 4), 1).value_or(0);
       if (!visit(*messageType, flags, bytes_.substr(data, *size))) return true;
       if (*messageType == kContinuationMessage) {
-        const auto offset = NumberAt(data, sizes_.address);
-        const auto length = NumberAt(data + sizes_.address, sizes_.length);
+        const auto offset = NumberAt(data, superblock_.addressSize);
+        const auto length = NumberAt(data + superblock_.addressSize, superblock_.lengthSize);
         // Version 2 continuation chunks open with "OCHK" and close with a checksum.
         const uint64_t frame = version2 ? 8 : 0;
         // A chunk without room for one message is broken: the library failed to load such a
@@ -260,8 +284,8 @@ bool Hdf5Image::VisitMessages(uint64_t header, Visit visit) const {
 // Whether a symbol table message names a B-tree and a local heap that lie in the image, the heap
 // apart from every other group's and with a list of free blocks that ends.
 bool Hdf5Image::TableFits(std::string_view table) {
-  const auto tree = NumberAt(OffsetOf(table), sizes_.address);
-  const auto heap = NumberAt(OffsetOf(table) + sizes_.address, sizes_.address);
+  const auto tree = NumberAt(OffsetOf(table), superblock_.addressSize);
+  const auto heap = NumberAt(OffsetOf(table) + superblock_.addressSize, superblock_.addressSize);
   return tree && heap && HeapStandsAlone(*heap) && HeapFreeListEnds(*heap) && GroupTreeFits(*tree);
 }
 
@@ -293,9 +317,8 @@ bool Hdf5Image::InSharedTableWithoutOne(uint64_t flags, std::string_view data) c
   constexpr uint64_t kShared = 0x02;
   constexpr unsigned kInTable = 1;  // the storage of a shared message of version 2 or 3
   if (!(flags & kShared) || data.size() < 2) return false;
-  const auto superblockVersion = NumberAt(8, 1);
   return static_cast<unsigned char>(data[0]) >= 2 &&
-         static_cast<unsigned char>(data[1]) == kInTable && superblockVersion.value_or(0) < 2;
+         static_cast<unsigned char>(data[1]) == kInTable && superblock_.version < 2;
 }
 
 bool Hdf5Image::DatasetOpensSafely(uint64_t header) const {
@@ -332,8 +355,8 @@ std::optional<std::string> Hdf5Image::VariableString(std::string_view reference)
   if (reference.size() < ReferenceSize()) return std::nullopt;
   const uint64_t at = OffsetOf(reference);
   const auto length = NumberAt(at, 4);
-  const auto address = NumberAt(at + 4, sizes_.address);
-  const auto index = NumberAt(at + 4 + sizes_.address, 4);
+  const auto address = NumberAt(at + 4, superblock_.addressSize);
+  const auto index = NumberAt(at + 4 + superblock_.addressSize, 4);
   if (!length || !address || !index) return std::nullopt;
   if (*length == 0) return std::string();
   const auto object = HeapObject(*address, *index);

@@ -17,21 +17,17 @@ namespace pallvane {
 
 class Hdf5Image {
  public:
-  // The sizes of the file's addresses and lengths, as its superblock states them (at most 8).
-  struct FieldSizes {
-    size_t address = 8;
-    size_t length = 8;
-  };
+  // The image of `bytes` (which must outlive it) as its superblock, at the start, describes it;
+  // nothing where that superblock is not one the library opens: cut short, of a version it does
+  // not know, or with addresses or lengths of no size or of more than 8 bytes.
+  static std::optional<Hdf5Image> Read(std::string_view bytes);
 
-  // `bytes` must outlive the object.
-  Hdf5Image(std::string_view bytes, FieldSizes sizes) : bytes_(bytes), sizes_(sizes) {}
-
-  // Whether what the library loads from the superblock at the start of `bytes` while it opens
-  // the file lies inside them: the root group's object header, and the driver information block
-  // that a version 0 or 1 superblock may name, with the size it claims. The library allocates
-  // that size, up to 4 GiB, before reading the block, and a root header it fails to load keeps
-  // memory it never frees.
-  static bool OpensSafely(std::string_view bytes);
+  // Whether what the library loads from the superblock while it opens the file lies inside the
+  // image: the root group's object header, and the driver information block that a version 0 or
+  // 1 superblock may name, with the size it claims. The library allocates that size, up to
+  // 4 GiB, before reading the block, and a root header it fails to load keeps memory it never
+  // frees.
+  bool OpensSafely() const;
 
   // Whether every local heap the image holds lies inside it with its data. HDF5 1.10 allocates
   // the size a local heap claims and, when that fails, reads through a null buffer.
@@ -60,15 +56,32 @@ class Hdf5Image {
   std::optional<std::string> CompactString(uint64_t header) const;
 
  private:
+  // What the superblock states: the sizes of the file's addresses and lengths, and where the
+  // objects the library loads while opening the file lie (relative to the base address).
+  struct Superblock {
+    uint64_t version = 0;
+    size_t addressSize = 8;
+    size_t lengthSize = 8;
+    uint64_t base = 0;
+    std::optional<uint64_t> root;    // the root group's object header; nothing where undefined
+    std::optional<uint64_t> driver;  // the driver information block (versions 0 and 1)
+  };
   struct Range {  // [begin, end) of the image
     uint64_t begin = 0;
     uint64_t end = 0;
   };
 
+  Hdf5Image(std::string_view bytes, const Superblock& superblock)
+      : bytes_(bytes), superblock_(superblock) {}
+  static std::optional<Superblock> SuperblockOf(std::string_view bytes);
+
   // A variable-length string's reference: length, collection address, object index.
-  uint64_t ReferenceSize() const { return 4 + sizes_.address + 4; }
+  uint64_t ReferenceSize() const { return 4 + superblock_.addressSize + 4; }
   std::string_view Bytes(uint64_t at, uint64_t n) const;
-  std::optional<uint64_t> NumberAt(uint64_t at, size_t width) const;
+  static std::optional<uint64_t> NumberAt(std::string_view bytes, uint64_t at, size_t width);
+  std::optional<uint64_t> NumberAt(uint64_t at, size_t width) const {
+    return NumberAt(bytes_, at, width);
+  }
   bool SignatureAt(uint64_t at, std::string_view signature) const;
   uint64_t OffsetOf(std::string_view part) const;
   std::optional<std::string_view> HeapObject(uint64_t address, uint64_t index) const;
@@ -86,7 +99,7 @@ class Hdf5Image {
   std::optional<std::string> VariableString(std::string_view reference) const;
 
   std::string_view bytes_;
-  FieldSizes sizes_;
+  Superblock superblock_;
   // The local heaps of the groups whose links have been checked, with the bytes their headers and
   // data take.
   std::vector<std::pair<uint64_t, std::array<Range, 2>>> groupHeaps_;

@@ -114,17 +114,6 @@ std::optional<double> ReadNumber(const Hdf5Image& image, hid_t parent, const std
   return values->front();
 }
 
-// The sizes of the file's addresses and lengths.
-std::optional<Hdf5Image::FieldSizes> FieldSizesOf(hid_t file) {
-  Hdf5Image::FieldSizes sizes;
-  const H5Handle creation(H5Fget_create_plist(file), H5Pclose);
-  if (!creation.ok() || H5Pget_sizes(creation.get(), &sizes.address, &sizes.length) < 0 ||
-      sizes.address > 8 || sizes.length > 8) {
-    return std::nullopt;
-  }
-  return sizes;
-}
-
 // The object header address of an open group or dataset.
 std::optional<uint64_t> HeaderOf(hid_t object) {
   H5O_info_t info;
@@ -328,7 +317,6 @@ struct Content {
   std::optional<TimeAxis> axis;
   std::vector<Block> blocks;
   std::vector<Pair> pairs;  // in the order of their first column
-  std::string unitProblem;
 };
 
 // Reads data1, data2, ... on the first block's time axis.
@@ -367,10 +355,7 @@ bool ReadBlocks(Hdf5Image& image, hid_t nirs, const Limits& limits, Content& con
       }
       const std::string unit = ReadString(image, entry.get(), "dataUnit").value_or("");
       const auto scale = ScaleOf(*label, unit);
-      if (!scale) {
-        content.unitProblem = unit;
-        continue;
-      }
+      if (!scale) continue;
       const int s = static_cast<int>(*source), d = static_cast<int>(*detector);
       auto pair = std::find_if(content.pairs.begin(), content.pairs.end(),
                                [&](const Pair& p) { return p.source == s && p.detector == d; });
@@ -592,7 +577,9 @@ std::unique_ptr<SnirfContent> ReadNirs(Hdf5Image& image, hid_t file, const Limit
 }
 
 std::unique_ptr<SnirfContent> ReadContent(std::string_view bytes) {
-  if (!HasHdf5Signature(bytes) || !Hdf5Image::OpensSafely(bytes)) return nullptr;
+  if (!HasHdf5Signature(bytes)) return nullptr;
+  std::optional<Hdf5Image> image = Hdf5Image::Read(bytes);
+  if (!image || !image->OpensSafely() || !image->LocalHeapsFit()) return nullptr;
   const Hdf5Session session;
   H5Handle access(H5Pcreate(H5P_FILE_ACCESS), H5Pclose);
   // The library copies the image: the bytes stay the caller's and no file is touched.
@@ -601,16 +588,13 @@ std::unique_ptr<SnirfContent> ReadContent(std::string_view bytes) {
     return nullptr;
   }
   const H5Handle file(H5Fopen("snirf-image", H5F_ACC_RDONLY, access.get()), H5Fclose);
-  const auto sizes = file.ok() ? FieldSizesOf(file.get()) : std::nullopt;
-  if (!sizes) return nullptr;
-  Hdf5Image image(bytes, *sizes);
-  if (!image.LocalHeapsFit() || !image.LinksFit(HeaderOf(file.get()))) return nullptr;
+  if (!file.ok() || !image->LinksFit(HeaderOf(file.get()))) return nullptr;
   // Compression may make stored values far fewer bytes than values; beyond this a file is no
   // recording this program can hold anyway.
   const Limits limits{static_cast<hssize_t>(std::min<size_t>(bytes.size(), 1u << 26)) * 64 +
                       (1 << 20)};
-  std::unique_ptr<SnirfContent> content = ReadNirs(image, file.get(), limits);
-  return image.broken() ? nullptr : std::move(content);
+  std::unique_ptr<SnirfContent> content = ReadNirs(*image, file.get(), limits);
+  return image->broken() ? nullptr : std::move(content);
 }
 
 }  // namespace
