@@ -3,7 +3,7 @@
 // comparison mode with every curve shown, standard and derivative. Beside them a floor that clears
 // the image and writes one pixel per pixel column of every series a comparison frame draws, and
 // the time the analysis takes to build the series and their summaries, in full and when a batch
-// appends one recording.
+// appends one recording or the selection changes.
 //
 // With Qt (PALLVANE_BENCH_QT, set by CMake) the frames are painted into a QImage by QtCanvas; every
 // case also runs on a canvas that only takes the points, which measures the geometry work alone.
@@ -249,6 +249,23 @@ BENCHMARK(BM_RecomputeAfterAppend)
     ->Arg(0)
     ->Repetitions(7)
     ->Apply(LowestOfRepetitions);
+
+// A change of the list selection among 30 recordings of 36,000 samples in comparison mode: the
+// newly selected recording's series are built, and every recording keeps its comparison series
+// and summaries.
+void BM_RecomputeAfterSelection(benchmark::State& state) {
+  const LoadedSet& loaded = SceneOf(bench::kSamples).loaded;
+  const AnalysisChoices choices = ChoicesFromCombos(kHalfWidth, 1, 0);
+  AnalysisResult result;
+  RecomputeAnalysis(loaded, result, 0, true, choices);
+  int32_t selected = 0;
+  for (auto _ : state) {
+    selected = (selected + 1) % loaded.count();
+    RecomputeAnalysis(loaded, result, selected, false, choices);
+    benchmark::DoNotOptimize(result.comparison.data());
+  }
+}
+BENCHMARK(BM_RecomputeAfterSelection)->Repetitions(7)->Apply(LowestOfRepetitions);
 
 // Reads every value of a series once, as its build leaves it in the cache.
 void BringIntoCache(std::span<const float> series) {

@@ -293,5 +293,45 @@ TEST(RecomputeAfterAppend, EqualsAFullRecomputeToTheBit) {
   }
 }
 
+// A change of the selection in comparison mode: every recording keeps its comparison series and
+// summaries (their build stamps) unless what they were built from changed, here a level offset,
+// and each recompute gives, bit for bit, what a full recompute with that selection gives.
+TEST(RecomputeAfterSelection, KeepsTheComparisonSeriesOfUnchangedRecordings) {
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> value(-0.1f, 0.1f);
+  LoadedSet loaded;
+  for (int d = 0; d < 5; ++d) {
+    const auto n = static_cast<int32_t>(300 + random() % 2000);
+    Recording& r = AddDataset(loaded, Seconds(n), static_cast<int32_t>(random() % 200));
+    for (const Curve curve : {Curve::OxHb35, Curve::DxHb35, Curve::ToHb35}) {
+      std::vector<float> values(static_cast<size_t>(n));
+      for (float& v : values) v = value(random);
+      SetCurve(r, curve, values);
+    }
+  }
+  const AnalysisChoices choices = ChoicesFromCombos(2, 1, 0);
+  AnalysisResult partial;
+  RecomputeAnalysis(loaded, partial, 0, true, choices);
+  const size_t perRecording = InstrumentCurves(DeviceKind::Brain).size();
+  for (int32_t selected = 1; selected < loaded.count(); ++selected) {
+    const int32_t levelled = selected == 3 ? 2 : -1;
+    if (levelled >= 0) loaded.recordings[2].levels.offset[kOxHb35] = 0.25f;
+    const std::vector<uint64_t> builds = ComparisonBuilds(partial);
+    RecomputeAnalysis(loaded, partial, selected, false, choices);
+    const std::vector<uint64_t> rebuilt = ComparisonBuilds(partial);
+    ASSERT_EQ(rebuilt.size(), builds.size());
+    for (size_t k = 0; k < rebuilt.size(); ++k) {
+      const bool changed = static_cast<int32_t>(k / perRecording) == levelled;
+      EXPECT_EQ(rebuilt[k] != builds[k], changed) << selected << " series " << k;
+    }
+    AnalysisResult full;
+    RecomputeAnalysis(loaded, full, selected, true, choices);
+    EXPECT_EQ(partial.comparison, full.comparison) << selected;
+    EXPECT_TRUE(partial.comparisonSummary == full.comparisonSummary) << selected;
+    EXPECT_EQ(partial.selectedSmooth, full.selectedSmooth) << selected;
+    EXPECT_EQ(partial.selectedTime, full.selectedTime) << selected;
+  }
+}
+
 }  // namespace
 }  // namespace pallvane

@@ -144,9 +144,10 @@ TEST(ThreadedFrame, RedrawsThatKeepTheirPolylinesGiveThePixelsOfFreshOnes) {
   RecomputeAnalysis(loaded, result, 0, true, inputs.choices);
   view.viewEnd = result.resultLength;
   RenderState kept;
+  int32_t selected = 0;
   const auto draw = [&](RenderState& state) {
     PixelCanvas canvas(geometry.graphWidth, geometry.graphHeight, &DrawingPool());
-    RenderGraphs(0, {loaded, result, view, geometry}, inputs, state, canvas);
+    RenderGraphs(selected, {loaded, result, view, geometry}, inputs, state, canvas);
     return canvas.pixels();
   };
   const std::vector<std::pair<const char*, std::function<void()>>> changes{
@@ -166,6 +167,13 @@ TEST(ThreadedFrame, RedrawsThatKeepTheirPolylinesGiveThePixelsOfFreshOnes) {
          loaded.recordings.push_back(std::move(appended));
          RecomputeAfterAppend(loaded, result, 0, 4, inputs.choices);
          EXPECT_EQ(result.comparisonSummary[0][CurveIndex(Curve::OxHb35)].build, build);
+       }},
+      {"another recording selected",
+       [&] {
+         const uint64_t build = result.comparisonSummary[1][CurveIndex(Curve::DxHb35)].build;
+         selected = 3;
+         RecomputeAnalysis(loaded, result, selected, false, inputs.choices);
+         EXPECT_EQ(result.comparisonSummary[1][CurveIndex(Curve::DxHb35)].build, build);
        }},
       {"derivative curves", [&] { inputs.choices = testing::ExportAs(1, 1, 3); }},
       {"the same derivative frame again", [] {}}};

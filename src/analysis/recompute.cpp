@@ -347,7 +347,9 @@ void RecomputeAnalysis(const LoadedSet& loaded, AnalysisResult& result, int32_t 
   if (loaded.count() <= 0 || selectedIndex < 0 || selectedIndex >= loaded.count()) return;
   const LoadedSet& input = PrepareRecordings(loaded, choices, result.prepared);
   if (full || !AlignmentHoldsStore(input, result)) RecomputeMean(input, choices, result);
-  BuildTheRest(input, selectedIndex, choices, 0, result);
+  // A partial recompute follows a change of the selection alone, so the recordings are those the
+  // last recompute read.
+  BuildTheRest(input, selectedIndex, choices, full ? 0 : input.count(), result);
 }
 
 void RecomputeAfterAppend(const LoadedSet& loaded, AnalysisResult& result, int32_t selectedIndex,

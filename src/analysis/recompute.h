@@ -13,9 +13,11 @@ namespace pallvane {
 // `movingAverageHalfWidth` (clamped to 0..30). A full recompute aligns the datasets at their task
 // starts and rebuilds the mean; a partial one (after a change of the list selection) keeps
 // alignIndex and smoothMean of the last full recompute and rebuilds the selected dataset's series
-// (writing its aligned RESET positions into its slot), every dataset's comparison series, the
-// time axis and the per-curve dataset counts. A partial recompute that the last full one cannot
-// hold (none yet, or datasets changed since) runs as a full one. Does nothing without datasets or
+// (writing its aligned RESET positions into its slot), the comparison series of every dataset
+// whose offset, length, half width, gap rules or level offsets changed since they were built, the
+// time axis and the per-curve dataset counts: it takes up no other change of a dataset. A partial
+// recompute that the last full one cannot hold (none yet, or datasets changed since) runs as a
+// full one. Does nothing without datasets or
 // with a selectedIndex that names no loaded dataset.
 void RecomputeAnalysis(const LoadedSet& loaded, AnalysisResult& result, int32_t selectedIndex,
                        bool full, int32_t movingAverageHalfWidth);
