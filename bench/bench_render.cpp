@@ -111,21 +111,24 @@ void RenderFrame(BenchScene& scene, const GraphInputs& inputs, Target target,
 }
 
 // Arguments: samples per recording, analysis mode, curve mode, target (0 points, 1 image), device
-// pixel ratio in percent, and whether the window moves by one position between frames (as when
-// scrolled, where no frame can take the curves' points of the one before) or stays (a repaint,
-// or a change of pens or of the curves shown).
+// pixel ratio in percent, and what moves between frames: nothing (0: a repaint, or a change of
+// pens or of the curves shown), the window by one position (1: as when scrolled, where no frame
+// can take the curves' points of the one before), or the curves by one pixel up or down (2: as
+// when dragged vertically, where a frame maps the column values of the one before again).
 void BM_RenderGraphs(benchmark::State& state) {
   BenchScene& scene = SceneOf(static_cast<int32_t>(state.range(0)));
   GraphInputs inputs;
   inputs.choices = ChoicesFromCombos(kHalfWidth, static_cast<int32_t>(state.range(1)),
                                      static_cast<int32_t>(state.range(2)));
   const auto target = static_cast<Target>(state.range(3));
-  const bool moves = state.range(5) != 0;
+  const int64_t moves = state.range(5);
   for (auto _ : state) {
-    if (moves) scene.view.viewStart = 1 - scene.view.viewStart;
+    if (moves == 1) scene.view.viewStart = 1 - scene.view.viewStart;
+    if (moves == 2) scene.view.verticalOffset = 1 - scene.view.verticalOffset;
     RenderFrame(scene, inputs, target, state.range(4));
   }
   scene.view.viewStart = 0;
+  scene.view.verticalOffset = 0;
 }
 
 #ifdef PALLVANE_BENCH_QT
@@ -152,6 +155,7 @@ void Cases(benchmark::internal::Benchmark* bench) {
             ->Args({samples, 1, 1, image, 100, moved});
       }
     }
+    bench->Args({samples, 1, 0, kImage, 100, 2})->Args({samples, 1, 1, kImage, 100, 2});
   }
   if (kImage == 1) {
     bench->Args({bench::kSamples, 0, 0, 1, 200, 0})

@@ -532,11 +532,7 @@ std::vector<std::vector<Point>> PerSamplePolylines(const HorizontalScale& scale,
   return polylines;
 }
 
-std::vector<std::vector<Point>> DrawnPolylines(const HorizontalScale& scale, const VerticalMap& map,
-                                               const SeriesSource& source, int32_t from,
-                                               int32_t to) {
-  SeriesPolylines found;
-  FindPolylines(PixelColumns(scale), map, source, from, to, found);
+std::vector<std::vector<Point>> PolylinesOf(const SeriesPolylines& found) {
   std::vector<std::vector<Point>> polylines;
   uint32_t begin = 0;
   for (const uint32_t end : found.ends) {
@@ -544,6 +540,22 @@ std::vector<std::vector<Point>> DrawnPolylines(const HorizontalScale& scale, con
     begin = end;
   }
   return polylines;
+}
+
+// The polylines FindPolylines finds with `map`. Those MapColumns maps with `map` from the column
+// values found with another map (shifted, scaled and clamped elsewhere) must be the same.
+std::vector<std::vector<Point>> DrawnPolylines(const HorizontalScale& scale, const VerticalMap& map,
+                                               const SeriesSource& source, int32_t from,
+                                               int32_t to) {
+  const PixelColumns columns(scale);
+  SeriesPolylines found, remapped;
+  FindPolylines(columns, map, source, from, to, found);
+  const VerticalMap other{map.base + 37.0, map.reference,     map.scale * 0.5,
+                          map.top + 20,    map.innerTop + 20, map.bottom - 20};
+  FindPolylines(columns, other, source, from, to, remapped);
+  MapColumns(map, remapped);
+  EXPECT_EQ(PolylinesOf(remapped), PolylinesOf(found));
+  return PolylinesOf(found);
 }
 
 // The column extremes found in vector lanes (derivatives divided once per column inside the
@@ -669,47 +681,52 @@ TEST(ViewDecimation, SummarisedColumnsGiveThePolylinesOfPerSampleComputing) {
   }
 }
 
-// A frame takes the polylines of the frame before by their key; a series without a summary build is
-// never taken; the polylines a frame on another scale cannot take lend their memory to it, so that
-// a moving window holds one frame's polylines, not two.
+// A frame takes the polylines of the frame before by their key, and their column values where only
+// the vertical map differs; a series without a summary build is never taken; the polylines a frame
+// on another scale cannot take lend their memory to it, so that a moving window holds one frame's
+// polylines, not two.
 TEST(PolylineCache, TakesByKeyAndReusesWhatAnotherScaleCannotTake) {
   const std::vector<float> values(100, 1.0f);
   const auto keyOf = [&values](uint64_t build, float pixelsPerPosition, double base) {
     const SeriesSource source{values, false, 0, 0, 99, GapRule{}};
     PolylineKey key = KeyOf(source, HorizontalScale{0, 100, pixelsPerPosition, 52.0},
                             VerticalMap{base, 1.0, 150.0, 50, 60, 500}, 0, 100);
-    key.build = build;
+    key.columns.build = build;
     return key;
   };
   PolylineCache cache;
-  bool found = true;
+  CacheHit hit = CacheHit::Polylines;
   cache.StartFrame();
-  SeriesPolylines* kept = &cache.Take(keyOf(7, 0.5f, 300.0), found);
-  EXPECT_FALSE(found);
-  SeriesPolylines* unsummarised = &cache.Take(keyOf(0, 0.5f, 300.0), found);
-  EXPECT_FALSE(found);
+  SeriesPolylines* kept = &cache.Take(keyOf(7, 0.5f, 300.0), hit);
+  EXPECT_EQ(hit, CacheHit::None);
+  SeriesPolylines* unsummarised = &cache.Take(keyOf(0, 0.5f, 300.0), hit);
+  EXPECT_EQ(hit, CacheHit::None);
   cache.EndFrame();
 
   cache.StartFrame();
-  EXPECT_EQ(&cache.Take(keyOf(7, 0.5f, 300.0), found), kept);
-  EXPECT_TRUE(found);
-  EXPECT_NE(&cache.Take(keyOf(0, 0.5f, 300.0), found), unsummarised);
-  EXPECT_FALSE(found);
+  EXPECT_EQ(&cache.Take(keyOf(7, 0.5f, 300.0), hit), kept);
+  EXPECT_EQ(hit, CacheHit::Polylines);
+  EXPECT_NE(&cache.Take(keyOf(0, 0.5f, 300.0), hit), unsummarised);
+  EXPECT_EQ(hit, CacheHit::None);
   cache.EndFrame();
 
-  for (const auto& [what, build, base] :
-       {std::tuple{"another build", 8, 300.0}, std::tuple{"another vertical map", 7, 301.0}}) {
+  for (const auto& [what, build, base, expected] :
+       {std::tuple{"another build", 8, 300.0, CacheHit::None},
+        std::tuple{"the build before", 7, 300.0, CacheHit::None},
+        std::tuple{"the same build", 7, 300.0, CacheHit::Polylines},
+        std::tuple{"another vertical map", 7, 301.0, CacheHit::Columns}}) {
     cache.StartFrame();
-    cache.Take(keyOf(build, 0.5f, base), found);
-    EXPECT_FALSE(found) << what;
+    cache.Take(keyOf(build, 0.5f, base), hit);
+    EXPECT_EQ(hit, expected) << what;
     cache.EndFrame();
   }
   cache.StartFrame();
-  SeriesPolylines* before = &cache.Take(keyOf(7, 0.5f, 300.0), found);
+  SeriesPolylines* before = &cache.Take(keyOf(7, 0.5f, 300.0), hit);
+  EXPECT_EQ(hit, CacheHit::Columns);
   cache.EndFrame();
   cache.StartFrame();  // the window moved: the frame before's memory serves
-  EXPECT_EQ(&cache.Take(keyOf(7, 0.25f, 300.0), found), before);
-  EXPECT_FALSE(found);
+  EXPECT_EQ(&cache.Take(keyOf(7, 0.25f, 300.0), hit), before);
+  EXPECT_EQ(hit, CacheHit::None);
   cache.EndFrame();
 }
 

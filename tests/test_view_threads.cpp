@@ -155,6 +155,7 @@ TEST(ThreadedFrame, RedrawsThatKeepTheirPolylinesGiveThePixelsOfFreshOnes) {
       {"another recording under the pointer", [&] { inputs.highlighted = 2; }},
       {"the window moved", [&] { view.viewStart = 700; }},
       {"the vertical zoom", [&] { view.zoomFactor = 2.0f; }},
+      {"the curves dragged down", [&] { view.verticalOffset = 40; }},
       {"a curve hidden", [&] { view.curveVisible[CurveIndex(Curve::OxHb35)] = 0; }},
       {"new values of the same length",
        [&] {

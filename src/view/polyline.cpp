@@ -98,6 +98,14 @@ struct ColumnMap {
   }
 };
 
+// Writes the kept points of a column, mapped, to the sink. Inline: every column of a picture
+// passes here.
+[[gnu::always_inline]] inline void EmitPoints(PolylineSink& sink, const ColumnMap& columnMap,
+                                              const ColumnExtremes& extremes, bool startsRun) {
+  const ColumnYs y = columnMap(extremes, startsRun);
+  sink.count += static_cast<size_t>(KeptPoints(extremes.x, y, extremes.single, sink.Room(4)));
+}
+
 // Whether any position of [begin, end) may be a gap (a value not above the floor). In derivative
 // form this is conservative: it looks at every sample between the first and the last one the
 // derivatives subtract. The lowest value tells; a NaN lowest (a NaN first value) counts as a
@@ -123,10 +131,13 @@ struct SeriesRun {
   ColumnExtremes column;
   ColumnMap columnMap{map};
 
-  // Inline: every column of a picture passes here.
+  // Keeps the column's values, for another vertical map, and its points. Inline: every column of
+  // a picture passes here.
   [[gnu::always_inline]] void Emit(const ColumnExtremes& extremes, bool startsRun) {
-    const ColumnYs y = columnMap(extremes, startsRun);
-    sink.count += static_cast<size_t>(KeptPoints(extremes.x, y, extremes.single, sink.Room(4)));
+    const auto value = [](double key) { return static_cast<float>(key); };  // keys hold floats
+    sink.out.columns.push_back({extremes.x, extremes.single, startsRun, value(extremes.first),
+                                value(extremes.low), value(extremes.high), value(extremes.last)});
+    EmitPoints(sink, columnMap, extremes, startsRun);
   }
 
   void CloseColumn() {
@@ -299,6 +310,9 @@ struct SeriesRun {
   void End() {
     CloseColumn();
     EndPolyline(sink);
+    std::vector<uint32_t>& runEnds = sink.out.runEnds;
+    const auto columns = static_cast<uint32_t>(sink.out.columns.size());
+    if (columns > (runEnds.empty() ? 0 : runEnds.back())) runEnds.push_back(columns);
     runFirst = -1;
   }
 };
@@ -407,6 +421,8 @@ PixelColumns::PixelColumns(const HorizontalScale& horizontal) : scale(horizontal
 void FindPolylines(const PixelColumns& columns, const VerticalMap& map, const SeriesSource& source,
                    int32_t from, int32_t to, SeriesPolylines& out) {
   out.ends.clear();
+  out.columns.clear();
+  out.runEnds.clear();
   PolylineSink sink{out};
   const auto size = static_cast<int32_t>(source.values.size());
   from = std::max({from, 0, columns.scale.viewStart});
@@ -430,6 +446,20 @@ void FindPolylines(const PixelColumns& columns, const VerticalMap& map, const Se
     }
   }
   run.End();
+}
+
+void MapColumns(const VerticalMap& map, SeriesPolylines& polylines) {
+  polylines.ends.clear();
+  PolylineSink sink{polylines};
+  const ColumnMap columnMap{map};
+  size_t column = 0;
+  for (const uint32_t end : polylines.runEnds) {
+    for (; column < end; ++column) {
+      const ColumnValues& v = polylines.columns[column];
+      EmitPoints(sink, columnMap, {v.x, v.single, v.first, v.low, v.high, v.last}, v.startsRun);
+    }
+    EndPolyline(sink);
+  }
 }
 
 namespace {
@@ -496,9 +526,11 @@ SeriesBatch::~SeriesBatch() {
 void SeriesBatch::Add(Rgb colour, int32_t penWidth, const SeriesSource& source,
                       const VerticalMap& map, int32_t from, int32_t to) {
   penWidth_ = series_.empty() || penWidth == penWidth_ ? penWidth : 0;
-  bool found = false;
-  SeriesPolylines& polylines = cache_.Take(KeyOf(source, columns_.scale, map, from, to), found);
-  if (!found) toFind_.push_back({source, map, from, to, &polylines});
+  CacheHit hit = CacheHit::None;
+  SeriesPolylines& polylines = cache_.Take(KeyOf(source, columns_.scale, map, from, to), hit);
+  if (hit != CacheHit::Polylines) {
+    toFind_.push_back({source, map, from, to, hit == CacheHit::Columns, &polylines});
+  }
   series_.push_back({colour, penWidth, &polylines});
 }
 
@@ -509,6 +541,7 @@ PixelSpan SeriesBatch::Columns() const {
 
 void SeriesBatch::Prepare(int32_t part) const {
   const Finding& f = toFind_[static_cast<size_t>(part)];
+  if (f.remap) return MapColumns(f.map, *f.out);
   FindPolylines(columns_, f.map, f.source, f.from, f.to, *f.out);
 }
 

@@ -87,14 +87,18 @@ struct PixelColumns {
 // The polylines of the series over positions [from, to) at x = XOf(position), broken at every
 // gap and thinned column by column; replaces what `out` held. Positions outside the stored series
 // or the scale's window are not drawn. The column extremes are found on the values (the vertical
-// mapping keeps their order), so only the kept points are mapped.
+// mapping keeps their order), so only the kept points are mapped; the column values stay in `out`
+// for MapColumns.
 void FindPolylines(const PixelColumns& columns, const VerticalMap& map, const SeriesSource& source,
                    int32_t from, int32_t to, SeriesPolylines& out);
+
+// The polylines of the column values `polylines` holds, mapped by `map`; replaces its points.
+void MapColumns(const VerticalMap& map, SeriesPolylines& polylines);
 
 // The curves of a picture as series drawn over the same pixel columns, each with its pen, in the
 // order they were added. Their polylines are found once per series (in parts that may run on
 // several threads) and kept in a cache, from which the next batch takes those of series it draws
-// unchanged.
+// unchanged, and maps again the column values of those it draws with another vertical map.
 class SeriesBatch : public CurveBatch {
  public:
   SeriesBatch(const PixelColumns& columns, PolylineCache& cache);
@@ -124,6 +128,7 @@ class SeriesBatch : public CurveBatch {
     VerticalMap map;
     int32_t from = 0;
     int32_t to = 0;
+    bool remap = false;  // only the vertical map changed
     SeriesPolylines* out = nullptr;
   };
 

@@ -6,18 +6,18 @@ namespace pallvane {
 
 PolylineKey KeyOf(const SeriesSource& source, const HorizontalScale& scale, const VerticalMap& map,
                   int32_t from, int32_t to) {
-  return {source.values.data(),
-          source.values.size(),
-          source.summary != nullptr ? source.summary->build : 0,
-          source.derivative,
-          source.halfWidth,
-          source.first,
-          source.last,
-          source.gaps,
-          from,
-          to,
-          scale,
-          map};
+  const ColumnKey columns{source.values.data(),
+                          source.values.size(),
+                          source.summary != nullptr ? source.summary->build : 0,
+                          source.derivative,
+                          source.halfWidth,
+                          source.first,
+                          source.last,
+                          source.gaps,
+                          from,
+                          to,
+                          scale};
+  return {columns, map};
 }
 
 void PolylineCache::StartFrame() {
@@ -33,7 +33,7 @@ std::unique_ptr<SeriesPolylines> PolylineCache::FreePolylines(const PolylineKey&
   // on another scale will not be taken: their memory serves first, as when the window moves.
   for (; freeFrom_ < last_.size(); ++freeFrom_) {
     Entry& entry = last_[freeFrom_];
-    if (entry.polylines != nullptr && !(entry.key.scale == key.scale)) {
+    if (entry.polylines != nullptr && !(entry.key.columns.scale == key.columns.scale)) {
       return std::move(entry.polylines);
     }
   }
@@ -43,18 +43,23 @@ std::unique_ptr<SeriesPolylines> PolylineCache::FreePolylines(const PolylineKey&
   return polylines;
 }
 
-SeriesPolylines& PolylineCache::Take(const PolylineKey& key, bool& found) {
-  found = false;
-  if (key.build != 0) {
-    // A frame mostly draws the series of the frame before in the same order.
-    for (size_t looked = 0; looked < last_.size(); ++looked) {
-      const size_t k = (next_ + looked) % last_.size();
-      Entry& entry = last_[k];
-      if (entry.polylines == nullptr || !(entry.key == key)) continue;
-      found = true;
-      current_.push_back(std::move(entry));
-      next_ = k + 1;
-      return *current_.back().polylines;
+SeriesPolylines& PolylineCache::Take(const PolylineKey& key, CacheHit& hit) {
+  hit = CacheHit::None;
+  if (key.columns.build != 0) {
+    // A frame mostly draws the series of the frame before in the same order. Polylines drawn with
+    // the same map are looked for first, as a series may be drawn with two.
+    for (const CacheHit wanted : {CacheHit::Polylines, CacheHit::Columns}) {
+      for (size_t looked = 0; looked < last_.size(); ++looked) {
+        const size_t k = (next_ + looked) % last_.size();
+        Entry& entry = last_[k];
+        if (entry.polylines == nullptr || !(entry.key.columns == key.columns)) continue;
+        if (wanted == CacheHit::Polylines && !(entry.key.map == key.map)) continue;
+        hit = wanted;
+        entry.key = key;
+        current_.push_back(std::move(entry));
+        next_ = k + 1;
+        return *current_.back().polylines;
+      }
     }
   }
   current_.push_back({key, FreePolylines(key)});
