@@ -526,6 +526,18 @@ TEST(SnirfBrokenFile, ALocalHeapWhoseFreeListLoopsIsRefused) {
   EXPECT_LT(read.maxRssKb, 256 * 1024);
 }
 
+// A scalar dataset stored in chunks of one dimension (which the library never writes), found by
+// fuzzing: reading its value, the library mapped chunks without end (2.2 GB in 12 s for a 38 KB
+// file, then "HDF5: infinite loop closing library"). A chunked dataset whose chunks lack the
+// extent's dimensions is absent, and this file, whose data type it was, is refused at once.
+TEST(SnirfBrokenFile, AChunkedScalarIsNeverRead) {
+  const ChildRead read = ReadInChild(
+      ReadBytes(PALLVANE_TEST_DATA "/chunked_scalar_data_type.snirf"),
+      [](const ReadOutcome& outcome) { return outcome.failure == msg::kSnirfUnreadable; });
+  EXPECT_TRUE(read.checked);
+  EXPECT_LT(read.maxRssKb, 256 * 1024);
+}
+
 // The library copies a dataset's values from its storage without checking that the storage holds
 // them: a fuzzed dataset made compact with no bytes stored made it copy from null (SIGSEGV). A
 // dataset stored in one piece or in its header with fewer bytes than its extent needs is absent;

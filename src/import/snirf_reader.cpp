@@ -52,13 +52,23 @@ bool NumberFieldsFit(hid_t type, H5T_class_t kind, size_t typeSize) {
          mantissa + mantissaBits <= bits;
 }
 
-// Whether a dataset stored in one piece, or in its object header, holds all the bytes its extent
-// needs. The library copies the extent's bytes from the piece without checking its size: a fuzzed
-// compact dataset that stored none made it copy from null.
-bool StoredInFull(hid_t set, uint64_t bytes) {
+// Whether the library can read a dataset's storage as its layout describes it.
+// - Stored in one piece, or in its object header: the piece must hold all the bytes the extent
+//   needs. The library copies them without checking its size, and a fuzzed compact dataset that
+//   stored none made it copy from null.
+// - In chunks: a chunk must have the extent's dimensions, each of one value or more. A fuzzed
+//   scalar dataset stored in chunks of one dimension (which the library never writes) made it map
+//   chunks without end until memory ran out.
+bool StorageFits(hid_t set, hid_t space, uint64_t bytes) {
   const H5Handle creation(H5Dget_create_plist(set), H5Pclose);
   if (!creation.ok()) return false;
   const H5D_layout_t layout = H5Pget_layout(creation.get());
+  if (layout == H5D_CHUNKED) {
+    std::array<hsize_t, H5S_MAX_RANK> chunk{};
+    const int rank = H5Sget_simple_extent_ndims(space);
+    return rank >= 1 && H5Pget_chunk(creation.get(), H5S_MAX_RANK, chunk.data()) == rank &&
+           std::all_of(chunk.begin(), chunk.begin() + rank, [](hsize_t n) { return n >= 1; });
+  }
   if (layout != H5D_CONTIGUOUS && layout != H5D_COMPACT) return true;
   return H5Dget_storage_size(set) >= bytes;
 }
@@ -92,7 +102,7 @@ std::optional<std::vector<double>> ReadDoubles(const Hdf5Image& image, hid_t par
   const hssize_t count = H5Sget_simple_extent_npoints(space.get());
   const int rank = H5Sget_simple_extent_ndims(space.get());
   if (count < 0 || count > limits.maxValues || rank < 0 || rank > 8 ||
-      !StoredInFull(set.get(), static_cast<uint64_t>(count) * typeSize)) {
+      !StorageFits(set.get(), space.get(), static_cast<uint64_t>(count) * typeSize)) {
     return std::nullopt;
   }
   std::vector<hsize_t> shape(static_cast<size_t>(rank));
@@ -183,7 +193,9 @@ std::optional<std::string> ReadString(const Hdf5Image& image, hid_t parent,
   const H5Handle memory(H5Tcopy(type.get()), H5Tclose);
   if (!memory.ok()) return std::nullopt;
   const size_t size = H5Tget_size(type.get());
-  if (size == 0 || size > (1u << 16) || !StoredInFull(set.get(), size)) return std::nullopt;
+  if (size == 0 || size > (1u << 16) || !StorageFits(set.get(), space.get(), size)) {
+    return std::nullopt;
+  }
   std::string value(size, '\0');
   const hid_t transfer = TransferListFor(1, size);
   if (transfer < 0 ||
