@@ -542,17 +542,18 @@ std::vector<std::vector<Point>> PolylinesOf(const SeriesPolylines& found) {
   return polylines;
 }
 
-// The polylines FindPolylines finds with `map`. Those MapColumns maps with `map` from the column
-// values found with another map (shifted, scaled and clamped elsewhere) must be the same.
+// The polylines FindPolylines finds with `map`, without keeping the column values. Those MapColumns
+// maps with `map` from the values kept with another map (shifted, scaled and clamped elsewhere)
+// must be the same.
 std::vector<std::vector<Point>> DrawnPolylines(const HorizontalScale& scale, const VerticalMap& map,
                                                const SeriesSource& source, int32_t from,
                                                int32_t to) {
   const PixelColumns columns(scale);
   SeriesPolylines found, remapped;
-  FindPolylines(columns, map, source, from, to, found);
+  FindPolylines(columns, map, source, from, to, found, false);
   const VerticalMap other{map.base + 37.0, map.reference,     map.scale * 0.5,
                           map.top + 20,    map.innerTop + 20, map.bottom - 20};
-  FindPolylines(columns, other, source, from, to, remapped);
+  FindPolylines(columns, other, source, from, to, remapped, true);
   MapColumns(map, remapped);
   EXPECT_EQ(PolylinesOf(remapped), PolylinesOf(found));
   return PolylinesOf(found);
@@ -682,9 +683,9 @@ TEST(ViewDecimation, SummarisedColumnsGiveThePolylinesOfPerSampleComputing) {
 }
 
 // A frame takes the polylines of the frame before by their key, and their column values where only
-// the vertical map differs; a series without a summary build is never taken; the polylines a frame
-// on another scale cannot take lend their memory to it, so that a moving window holds one frame's
-// polylines, not two.
+// the vertical map differs and they were kept; a series without a summary build is never taken; the
+// polylines a frame on another scale cannot take lend their memory to it, so that a moving window
+// holds one frame's polylines, not two.
 TEST(PolylineCache, TakesByKeyAndReusesWhatAnotherScaleCannotTake) {
   const std::vector<float> values(100, 1.0f);
   const auto keyOf = [&values](uint64_t build, float pixelsPerPosition, double base) {
@@ -710,19 +711,25 @@ TEST(PolylineCache, TakesByKeyAndReusesWhatAnotherScaleCannotTake) {
   EXPECT_EQ(hit, CacheHit::None);
   cache.EndFrame();
 
-  for (const auto& [what, build, base, expected] :
-       {std::tuple{"another build", 8, 300.0, CacheHit::None},
-        std::tuple{"the build before", 7, 300.0, CacheHit::None},
-        std::tuple{"the same build", 7, 300.0, CacheHit::Polylines},
-        std::tuple{"another vertical map", 7, 301.0, CacheHit::Columns}}) {
+  // Each frame draws one series; where none was found, `keeps` stands for a search that kept the
+  // column values or not.
+  for (const auto& [what, build, base, keeps, expected] :
+       {std::tuple{"another build", 8, 300.0, false, CacheHit::None},
+        std::tuple{"another map, no values kept", 8, 301.0, true, CacheHit::None},
+        std::tuple{"the same build and map", 8, 301.0, false, CacheHit::Polylines},
+        std::tuple{"another map, values kept", 8, 300.0, false, CacheHit::Columns},
+        std::tuple{"the build before", 7, 300.0, false, CacheHit::None}}) {
     cache.StartFrame();
-    cache.Take(keyOf(build, 0.5f, base), hit);
+    EXPECT_TRUE(cache.DrewOn(HorizontalScale{0, 100, 0.5f, 52.0})) << what;
+    EXPECT_FALSE(cache.DrewOn(HorizontalScale{0, 100, 0.25f, 52.0})) << what;
+    SeriesPolylines& taken = cache.Take(keyOf(build, 0.5f, base), hit);
     EXPECT_EQ(hit, expected) << what;
+    if (hit == CacheHit::None) taken.columnsKept = keeps;
     cache.EndFrame();
   }
   cache.StartFrame();
   SeriesPolylines* before = &cache.Take(keyOf(7, 0.5f, 300.0), hit);
-  EXPECT_EQ(hit, CacheHit::Columns);
+  EXPECT_EQ(hit, CacheHit::Polylines);
   cache.EndFrame();
   cache.StartFrame();  // the window moved: the frame before's memory serves
   EXPECT_EQ(&cache.Take(keyOf(7, 0.25f, 300.0), hit), before);

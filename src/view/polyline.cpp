@@ -128,15 +128,18 @@ struct SeriesRun {
   int32_t runFirst = -1;  // position of the run's first point; -1 while the run is empty
   bool columnOpen = false;
   bool columnStartsRun = false;
+  bool keepColumns = false;
   ColumnExtremes column;
   ColumnMap columnMap{map};
 
   // Keeps the column's values, for another vertical map, and its points. Inline: every column of
   // a picture passes here.
   [[gnu::always_inline]] void Emit(const ColumnExtremes& extremes, bool startsRun) {
-    const auto value = [](double key) { return static_cast<float>(key); };  // keys hold floats
-    sink.out.columns.push_back({extremes.x, extremes.single, startsRun, value(extremes.first),
-                                value(extremes.low), value(extremes.high), value(extremes.last)});
+    if (keepColumns) {
+      const auto value = [](double key) { return static_cast<float>(key); };  // keys hold floats
+      sink.out.columns.push_back({extremes.x, extremes.single, startsRun, value(extremes.first),
+                                  value(extremes.low), value(extremes.high), value(extremes.last)});
+    }
     EmitPoints(sink, columnMap, extremes, startsRun);
   }
 
@@ -312,7 +315,7 @@ struct SeriesRun {
     EndPolyline(sink);
     std::vector<uint32_t>& runEnds = sink.out.runEnds;
     const auto columns = static_cast<uint32_t>(sink.out.columns.size());
-    if (columns > (runEnds.empty() ? 0 : runEnds.back())) runEnds.push_back(columns);
+    if (keepColumns && columns > (runEnds.empty() ? 0 : runEnds.back())) runEnds.push_back(columns);
     runFirst = -1;
   }
 };
@@ -419,8 +422,9 @@ PixelColumns::PixelColumns(const HorizontalScale& horizontal) : scale(horizontal
 }
 
 void FindPolylines(const PixelColumns& columns, const VerticalMap& map, const SeriesSource& source,
-                   int32_t from, int32_t to, SeriesPolylines& out) {
+                   int32_t from, int32_t to, SeriesPolylines& out, bool keepColumns) {
   out.ends.clear();
+  out.columnsKept = keepColumns;
   out.columns.clear();
   out.runEnds.clear();
   PolylineSink sink{out};
@@ -428,7 +432,7 @@ void FindPolylines(const PixelColumns& columns, const VerticalMap& map, const Se
   from = std::max({from, 0, columns.scale.viewStart});
   to = std::min({to, size, columns.scale.end});
   if (source.derivative && (source.first < 0 || source.last >= size)) to = from;
-  SeriesRun run{sink, map, source, -1, false, false, {}};
+  SeriesRun run{sink, map, source, -1, false, false, keepColumns, {}};
   if (from < to) {
     // The column that holds `from`, then column by column up to `to`.
     const auto lastStart = columns.starts.end() - 1;
@@ -517,6 +521,7 @@ void DrawWithin(PolylineTarget& target, const SeriesPolylines& polylines, XRange
 SeriesBatch::SeriesBatch(const PixelColumns& columns, PolylineCache& cache)
     : columns_(columns), cache_(cache) {
   cache_.StartFrame();
+  keepColumns_ = cache_.DrewOn(columns_.scale);
 }
 
 SeriesBatch::~SeriesBatch() {
@@ -542,7 +547,7 @@ PixelSpan SeriesBatch::Columns() const {
 void SeriesBatch::Prepare(int32_t part) const {
   const Finding& f = toFind_[static_cast<size_t>(part)];
   if (f.remap) return MapColumns(f.map, *f.out);
-  FindPolylines(columns_, f.map, f.source, f.from, f.to, *f.out);
+  FindPolylines(columns_, f.map, f.source, f.from, f.to, *f.out, keepColumns_);
 }
 
 void SeriesBatch::Draw(PolylineTarget& target, PixelSpan stretch) const {

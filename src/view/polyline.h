@@ -87,12 +87,12 @@ struct PixelColumns {
 // The polylines of the series over positions [from, to) at x = XOf(position), broken at every
 // gap and thinned column by column; replaces what `out` held. Positions outside the stored series
 // or the scale's window are not drawn. The column extremes are found on the values (the vertical
-// mapping keeps their order), so only the kept points are mapped; the column values stay in `out`
-// for MapColumns.
+// mapping keeps their order), so only the kept points are mapped. With `keepColumns` the column
+// values stay in `out` for MapColumns.
 void FindPolylines(const PixelColumns& columns, const VerticalMap& map, const SeriesSource& source,
-                   int32_t from, int32_t to, SeriesPolylines& out);
+                   int32_t from, int32_t to, SeriesPolylines& out, bool keepColumns);
 
-// The polylines of the column values `polylines` holds, mapped by `map`; replaces its points.
+// The polylines of the column values `polylines` keeps, mapped by `map`; replaces its points.
 void MapColumns(const VerticalMap& map, SeriesPolylines& polylines);
 
 // The curves of a picture as series drawn over the same pixel columns, each with its pen, in the
@@ -134,6 +134,10 @@ class SeriesBatch : public CurveBatch {
 
   const PixelColumns& columns_;
   PolylineCache& cache_;
+  // Column values are kept only where the frame before drew on the same scale: while the window
+  // moves, every frame finds its columns anew, and keeping values that are never mapped again
+  // cost such a frame time.
+  bool keepColumns_ = false;
   std::vector<Series> series_;
   std::vector<Finding> toFind_;
   int32_t penWidth_ = 0;

@@ -1,5 +1,6 @@
 #include "view/polyline_cache.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace pallvane {
@@ -53,7 +54,10 @@ SeriesPolylines& PolylineCache::Take(const PolylineKey& key, CacheHit& hit) {
         const size_t k = (next_ + looked) % last_.size();
         Entry& entry = last_[k];
         if (entry.polylines == nullptr || !(entry.key.columns == key.columns)) continue;
-        if (wanted == CacheHit::Polylines && !(entry.key.map == key.map)) continue;
+        if (wanted == CacheHit::Polylines ? !(entry.key.map == key.map)
+                                          : !entry.polylines->columnsKept) {
+          continue;
+        }
         hit = wanted;
         entry.key = key;
         current_.push_back(std::move(entry));
@@ -64,6 +68,11 @@ SeriesPolylines& PolylineCache::Take(const PolylineKey& key, CacheHit& hit) {
   }
   current_.push_back({key, FreePolylines(key)});
   return *current_.back().polylines;
+}
+
+bool PolylineCache::DrewOn(const HorizontalScale& scale) const {
+  return std::any_of(last_.begin(), last_.end(),
+                     [&scale](const Entry& entry) { return entry.key.columns.scale == scale; });
 }
 
 void PolylineCache::EndFrame() {

@@ -25,10 +25,11 @@ struct ColumnValues {
 
 // The points of one series as drawn: its polylines one after another, at the front of `points`
 // (which keeps its size from frame to frame, so that it is not filled again when it grows back);
-// and the column values they were mapped from, run after run.
+// and, where kept, the column values they were mapped from, run after run.
 struct SeriesPolylines {
   std::vector<Point> points;
   std::vector<uint32_t> ends;  // one past each polyline's last point; each holds two points or more
+  bool columnsKept = false;    // `columns` and `runEnds` hold the values of these points
   std::vector<ColumnValues> columns;
   std::vector<uint32_t> runEnds;  // one past each run's last column
 };
@@ -72,8 +73,11 @@ class PolylineCache {
   void StartFrame();
 
   // The polylines of a series of this frame, held until the next frame ends; `hit` tells what of
-  // the series' they hold already.
+  // the series' they hold already (column values only where they were kept).
   SeriesPolylines& Take(const PolylineKey& key, CacheHit& hit);
+
+  // Whether the frame before drew a series on `scale`.
+  bool DrewOn(const HorizontalScale& scale) const;
 
   // Ends the frame: the polylines it did not take are let go (their memory kept for the next).
   void EndFrame();
