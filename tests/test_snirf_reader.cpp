@@ -391,13 +391,15 @@ TEST(SnirfBrokenFile, TheLibraryIsNotLedAstray) {
 
 // Fuzzed files with object headers the library fails to load: it kept memory it never freed, and
 // printed "HDF5: infinite loop closing library" when the batch tool ended. Such a header is never
-// handed to it: the file is refused with the message alone.
+// handed to it: the file is refused with the message alone. The last file is an export whose
+// dataTimeSeries was given chunks of 4 GiB, as a fuzzed layout message had them.
 TEST(SnirfBrokenFile, AHeaderTheLibraryCannotLoadIsNeverHandedToIt) {
   for (const std::string file : {
            "dataset_header_beyond_file.snirf",        // datasets name headers past the file's end
            "continuation_chunk_holds_nothing.snirf",  // a header continues in a chunk of 0 bytes
            "root_header_beyond_file.snirf",  // the root group's header claims 1 GB, loaded on open
            "message_in_missing_shared_table.snirf",  // a message in a table the file lacks: SEGV
+           "chunk_of_four_gib.snirf",  // a dataset's chunks claim 4 GiB, which fails on opening
        }) {
     const CommandRun run =
         RunCommand(ExportBin() + " dump " PALLVANE_TEST_DATA "/" + file + " 2>&1");

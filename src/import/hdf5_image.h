@@ -44,8 +44,8 @@ class Hdf5Image {
   // Whether the object header at `header`, with its continuation chunks, lies in the image.
   bool HeaderFits(uint64_t header) const;
   // Whether the dataset whose object header is at `header` may be opened: the header fits, its
-  // type is a number or a string, and it names no external files (the library decodes their
-  // names without bounds).
+  // type is a number or a string, its chunks (if any) are smaller than 4 GiB, and it names no
+  // external files (the library decodes their names without bounds).
   bool DatasetOpensSafely(uint64_t header) const;
 
   // A scalar variable-length string: the text its reference (length, global heap collection,

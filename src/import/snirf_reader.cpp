@@ -52,16 +52,18 @@ bool NumberFieldsFit(hid_t type, H5T_class_t kind, size_t typeSize) {
          mantissa + mantissaBits <= bits;
 }
 
-// Whether the library can read a dataset's storage as its layout describes it.
+// Whether the library can read a dataset's storage, of values of `valueBytes` each, as its layout
+// describes it.
 // - Stored in one piece, or in its object header: the piece must hold all the bytes the extent
 //   needs. The library copies them without checking its size, and a fuzzed compact dataset that
 //   stored none made it copy from null.
 // - In chunks: a chunk must have the extent's dimensions, each of one value or more. A fuzzed
 //   scalar dataset stored in chunks of one dimension (which the library never writes) made it map
 //   chunks without end until memory ran out.
-bool StorageFits(hid_t set, hid_t space, uint64_t bytes) {
+bool StorageFits(hid_t set, hid_t space, size_t valueBytes) {
   const H5Handle creation(H5Dget_create_plist(set), H5Pclose);
-  if (!creation.ok()) return false;
+  const hssize_t count = H5Sget_simple_extent_npoints(space);
+  if (!creation.ok() || count < 0) return false;
   const H5D_layout_t layout = H5Pget_layout(creation.get());
   if (layout == H5D_CHUNKED) {
     std::array<hsize_t, H5S_MAX_RANK> chunk{};
@@ -70,7 +72,7 @@ bool StorageFits(hid_t set, hid_t space, uint64_t bytes) {
            std::all_of(chunk.begin(), chunk.begin() + rank, [](hsize_t n) { return n >= 1; });
   }
   if (layout != H5D_CONTIGUOUS && layout != H5D_COMPACT) return true;
-  return H5Dget_storage_size(set) >= bytes;
+  return H5Dget_storage_size(set) >= static_cast<uint64_t>(count) * valueBytes;
 }
 
 // Datasets larger than this many values are refused: a small file may declare huge dimensions
@@ -102,7 +104,7 @@ std::optional<std::vector<double>> ReadDoubles(const Hdf5Image& image, hid_t par
   const hssize_t count = H5Sget_simple_extent_npoints(space.get());
   const int rank = H5Sget_simple_extent_ndims(space.get());
   if (count < 0 || count > limits.maxValues || rank < 0 || rank > 8 ||
-      !StorageFits(set.get(), space.get(), static_cast<uint64_t>(count) * typeSize)) {
+      !StorageFits(set.get(), space.get(), typeSize)) {
     return std::nullopt;
   }
   std::vector<hsize_t> shape(static_cast<size_t>(rank));
