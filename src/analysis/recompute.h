@@ -17,8 +17,7 @@ namespace pallvane {
 // whose offset, length, half width, gap rules or level offsets changed since they were built, the
 // time axis and the per-curve dataset counts: it takes up no other change of a dataset. A partial
 // recompute that the last full one cannot hold (none yet, or datasets changed since) runs as a
-// full one. Does nothing without datasets or
-// with a selectedIndex that names no loaded dataset.
+// full one. Does nothing without datasets or with a selectedIndex that names no loaded dataset.
 void RecomputeAnalysis(const LoadedSet& loaded, AnalysisResult& result, int32_t selectedIndex,
                        bool full, int32_t movingAverageHalfWidth);
 

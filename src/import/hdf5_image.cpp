@@ -28,43 +28,6 @@ bool NumberOrStringType(std::string_view message) {
   return kind == kInteger || kind == kFloat || kind == kString;
 }
 
-// Whether a layout message's chunk, if it describes one, is smaller than 4 GiB (its dimensions
-// end with the size of a value), as the library writes them: it keeps a chunk's size in 32 bits,
-// and opening a fuzzed dataset whose chunk claimed 4 GiB failed part-way and kept what it had
-// taken, so that it could not close. A message this does not read is left to the library.
-bool ChunkFits(std::string_view layout, size_t addressSize) {
-  const auto byte = [&layout](size_t at) { return static_cast<unsigned char>(layout[at]); };
-  if (layout.size() < 3) return true;
-  enum : unsigned { kChunked = 2 };
-  size_t dimensions = 0, width = 4, at = 0;
-  if (byte(0) == 1 || byte(0) == 2) {  // version, dimensions, class, 5 reserved, address, sizes
-    if (byte(2) != kChunked) return true;
-    dimensions = byte(1);
-    at = 8 + addressSize;
-  } else if (byte(0) == 3) {  // version, class, dimensions, address, sizes
-    if (byte(1) != kChunked) return true;
-    dimensions = byte(2);
-    at = 3 + addressSize;
-  } else if (byte(0) == 4 && layout.size() >= 5) {  // version, class, flags, dimensions, width
-    if (byte(1) != kChunked) return true;
-    dimensions = byte(3);
-    width = byte(4);
-    at = 5;
-  } else {
-    return true;
-  }
-  if (width < 1 || width > 8 || layout.size() < at + dimensions * width) return true;
-  constexpr uint64_t kMaxChunkBytes = UINT32_MAX;
-  uint64_t bytes = 1;
-  for (size_t d = 0; d < dimensions; ++d, at += width) {
-    uint64_t size = 0;
-    for (size_t i = width; i-- > 0;) size = size << 8 | byte(at + i);
-    if (size < 1 || size > kMaxChunkBytes / bytes) return false;
-    bytes *= size;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::optional<Hdf5Image::Superblock> Hdf5Image::SuperblockOf(std::string_view bytes) {
@@ -358,13 +321,49 @@ bool Hdf5Image::InSharedTableWithoutOne(uint64_t flags, std::string_view data) c
          static_cast<unsigned char>(data[1]) == kInTable && superblock_.version < 2;
 }
 
+// Whether a layout message's chunk, if it describes one, is smaller than 4 GiB (its dimensions
+// end with the size of a value), as the library writes them: it keeps a chunk's size in 32 bits,
+// and opening a fuzzed dataset whose chunk claimed 4 GiB failed part-way and kept what it had
+// taken, so that it could not close. A message this does not read is left to the library.
+bool Hdf5Image::ChunkFits(std::string_view layout) const {
+  const auto byte = [&layout](size_t at) { return static_cast<unsigned char>(layout[at]); };
+  if (layout.size() < 3) return true;
+  enum : unsigned { kChunked = 2 };
+  size_t dimensions = 0, width = 4, at = 0;
+  if (byte(0) == 1 || byte(0) == 2) {  // version, dimensions, class, 5 reserved, address, sizes
+    if (byte(2) != kChunked) return true;
+    dimensions = byte(1);
+    at = 8 + superblock_.addressSize;
+  } else if (byte(0) == 3) {  // version, class, dimensions, address, sizes
+    if (byte(1) != kChunked) return true;
+    dimensions = byte(2);
+    at = 3 + superblock_.addressSize;
+  } else if (byte(0) == 4 && layout.size() >= 5) {  // version, class, flags, dimensions, width
+    if (byte(1) != kChunked) return true;
+    dimensions = byte(3);
+    width = byte(4);
+    at = 5;
+  } else {
+    return true;
+  }
+  if (width < 1 || width > 8 || layout.size() < at + dimensions * width) return true;
+  constexpr uint64_t kMaxChunkBytes = UINT32_MAX;
+  uint64_t bytes = 1;
+  for (size_t d = 0; d < dimensions; ++d, at += width) {
+    const uint64_t size = NumberAt(layout, at, width).value_or(0);
+    if (size < 1 || size > kMaxChunkBytes / bytes) return false;
+    bytes *= size;
+  }
+  return true;
+}
+
 bool Hdf5Image::DatasetOpensSafely(uint64_t header) const {
   bool typeSeen = false, safe = true;
   const bool fits =
       VisitMessages(header, [&](uint64_t type, uint64_t flags, std::string_view data) {
         if (type == kExternalFilesMessage || InSharedTableWithoutOne(flags, data) ||
             (type == kDatatypeMessage && !typeSeen && !NumberOrStringType(data)) ||
-            (type == kLayoutMessage && !ChunkFits(data, superblock_.addressSize))) {
+            (type == kLayoutMessage && !ChunkFits(data))) {
           safe = false;
         }
         typeSeen = typeSeen || type == kDatatypeMessage;

@@ -94,6 +94,7 @@ class Hdf5Image {
   template <class Visit>
   bool VisitMessages(uint64_t header, Visit visit) const;
   bool InSharedTableWithoutOne(uint64_t flags, std::string_view data) const;
+  bool ChunkFits(std::string_view layout) const;
   std::optional<std::string_view> MessageData(uint64_t header, uint64_t type) const;
   std::optional<std::string_view> CompactData(uint64_t header) const;
   std::optional<std::string> VariableString(std::string_view reference) const;
