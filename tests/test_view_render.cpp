@@ -735,6 +735,19 @@ TEST(PolylineCache, TakesByKeyAndReusesWhatAnotherScaleCannotTake) {
   EXPECT_EQ(&cache.Take(keyOf(7, 0.25f, 300.0), hit), before);
   EXPECT_EQ(hit, CacheHit::None);
   cache.EndFrame();
+
+  // A series drawn with two maps, its column values kept with the first: each map takes its own
+  // polylines, though the values come first.
+  cache.StartFrame();
+  cache.Take(keyOf(9, 0.5f, 300.0), hit).columnsKept = true;
+  SeriesPolylines* second = &cache.Take(keyOf(9, 0.5f, 301.0), hit);
+  cache.EndFrame();
+  cache.StartFrame();
+  EXPECT_EQ(&cache.Take(keyOf(9, 0.5f, 301.0), hit), second);
+  EXPECT_EQ(hit, CacheHit::Polylines);
+  cache.Take(keyOf(9, 0.5f, 300.0), hit);
+  EXPECT_EQ(hit, CacheHit::Polylines);
+  cache.EndFrame();
 }
 
 }  // namespace

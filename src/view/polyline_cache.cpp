@@ -44,29 +44,37 @@ std::unique_ptr<SeriesPolylines> PolylineCache::FreePolylines(const PolylineKey&
   return polylines;
 }
 
+size_t PolylineCache::Find(const PolylineKey& key, CacheHit& hit) const {
+  const size_t size = last_.size();
+  size_t columnsAt = size;
+  // A frame mostly draws the series of the frame before in the same order: the walk starts after
+  // the last one taken.
+  for (size_t looked = 0, k = next_ < size ? next_ : 0; looked < size; ++looked) {
+    const Entry& entry = last_[k];
+    if (entry.polylines != nullptr && entry.key.columns == key.columns) {
+      if (entry.key.map == key.map) {
+        hit = CacheHit::Polylines;
+        return k;
+      }
+      if (columnsAt == size && entry.polylines->columnsKept) columnsAt = k;
+    }
+    if (++k == size) k = 0;
+  }
+  if (columnsAt < size) hit = CacheHit::Columns;
+  return columnsAt;
+}
+
 SeriesPolylines& PolylineCache::Take(const PolylineKey& key, CacheHit& hit) {
   hit = CacheHit::None;
-  if (key.columns.build != 0) {
-    // A frame mostly draws the series of the frame before in the same order. Polylines drawn with
-    // the same map are looked for first, as a series may be drawn with two.
-    for (const CacheHit wanted : {CacheHit::Polylines, CacheHit::Columns}) {
-      for (size_t looked = 0; looked < last_.size(); ++looked) {
-        const size_t k = (next_ + looked) % last_.size();
-        Entry& entry = last_[k];
-        if (entry.polylines == nullptr || !(entry.key.columns == key.columns)) continue;
-        if (wanted == CacheHit::Polylines ? !(entry.key.map == key.map)
-                                          : !entry.polylines->columnsKept) {
-          continue;
-        }
-        hit = wanted;
-        entry.key = key;
-        current_.push_back(std::move(entry));
-        next_ = k + 1;
-        return *current_.back().polylines;
-      }
-    }
+  const size_t found = key.columns.build != 0 ? Find(key, hit) : last_.size();
+  if (found < last_.size()) {
+    Entry& entry = last_[found];
+    entry.key = key;
+    current_.push_back(std::move(entry));
+    next_ = found + 1;
+  } else {
+    current_.push_back({key, FreePolylines(key)});
   }
-  current_.push_back({key, FreePolylines(key)});
   return *current_.back().polylines;
 }
 

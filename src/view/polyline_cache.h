@@ -88,6 +88,9 @@ class PolylineCache {
     std::unique_ptr<SeriesPolylines> polylines;  // none once taken or freed
   };
 
+  // Where last_ holds the polylines of the series: drawn with the same map (looked for first, as a
+  // series may be drawn with two), else with its column values kept; last_.size() where neither.
+  size_t Find(const PolylineKey& key, CacheHit& hit) const;
   // Polylines whose memory a series of this frame may use.
   std::unique_ptr<SeriesPolylines> FreePolylines(const PolylineKey& key);
 
