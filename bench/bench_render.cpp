@@ -1,7 +1,8 @@
 // Redraw time of the graph view on a 1920 x 1050 screen (a 1890 x 810 surface) with 30 brain
 // recordings of 36,000 and of 360,000 samples, the window over the whole result: the mean, and
 // comparison mode with every curve shown, standard and derivative. Beside them a floor that clears
-// the image and writes one pixel per pixel column of every series a comparison frame draws, and
+// the image and writes one pixel per pixel column of every series a comparison frame draws, one
+// that also reads every sample (what a frame after a horizontal move reads at 36,000), and
 // the time the analysis takes to build the series and their summaries, in full and when a batch
 // appends one recording or the selection changes.
 //
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "analysis/comparison.h"
+#include "analysis/float_lanes.h"
 #include "analysis/recompute.h"
 #include "analysis/series_summary.h"
 #include "bench_datasets.h"
@@ -169,44 +171,92 @@ void Cases(benchmark::internal::Benchmark* bench) {
 BENCHMARK(BM_RenderGraphs)->Apply(Cases)->Repetitions(7);
 
 #ifdef PALLVANE_BENCH_QT
-// The least a comparison frame can do: clear the image and, for every series it draws (30
-// recordings' curves above, the selected recording's below), read one value per pixel column and
-// write one pixel there.
-void BM_FloorOnePixelPerColumn(benchmark::State& state) {
-  BenchScene& scene = SceneOf(static_cast<int32_t>(state.range(0)));
+// What the floors below draw: the series of a comparison frame (30 recordings' curves above, the
+// selected recording's below), over the frame's pixel columns, with one vertical map.
+struct FloorScene {
+  std::vector<std::span<const float>> series;
+  PixelColumns columns;
+  VerticalMap map;
+};
+
+FloorScene FloorSceneOf(const BenchScene& scene) {
   const AnalysisResult& result = scene.result;
   const GraphGeometry& g = scene.geometry;
-  QImage& surface = Surface(g, 100);
-  const PixelColumns columns(MakeHorizontalScale(scene.view, result.resultLength, false, g));
-  std::vector<std::span<const float>> series;
+  FloorScene floor{{},
+                   PixelColumns(MakeHorizontalScale(scene.view, result.resultLength, false, g)),
+                   UpperCurveMap(Curve::OxHb35, DeviceKind::Brain, false, g, 0, 1.0f)};
   for (const CurveSeries& recording : result.comparison) {
     for (const Curve curve : InstrumentCurves(DeviceKind::Brain)) {
-      series.emplace_back(recording[CurveIndex(curve)]);
+      floor.series.emplace_back(recording[CurveIndex(curve)]);
     }
   }
   for (const Curve curve : InstrumentCurves(DeviceKind::Brain)) {
-    series.emplace_back(result.selectedSmooth[CurveIndex(curve)]);
+    floor.series.emplace_back(result.selectedSmooth[CurveIndex(curve)]);
   }
-  const VerticalMap map = UpperCurveMap(Curve::OxHb35, DeviceKind::Brain, false, g, 0, 1.0f);
-  for (auto _ : state) {
-    surface.fill(Qt::white);
-    auto* bits = reinterpret_cast<QRgb*>(surface.bits());
-    const auto stride = static_cast<size_t>(surface.bytesPerLine() / 4);
-    for (const std::span<const float> values : series) {
-      for (size_t k = 0; k < columns.xs.size(); ++k) {
-        const auto at = static_cast<size_t>(columns.starts[k]);
-        const float value = at < values.size() ? values[at] : 0.0f;
-        bits[static_cast<size_t>(map.Y(value, false)) * stride +
-             static_cast<size_t>(columns.xs[k])] = qRgb(255, 0, 0);
-      }
+  return floor;
+}
+
+// Clears the image and writes one pixel per pixel column of every series, at the value
+// `columnValue(values, k)` gives for column k.
+template <typename ColumnValue>
+void DrawFloor(const FloorScene& floor, QImage& surface, ColumnValue columnValue) {
+  surface.fill(Qt::white);
+  auto* bits = reinterpret_cast<QRgb*>(surface.bits());
+  const auto stride = static_cast<size_t>(surface.bytesPerLine() / 4);
+  for (const std::span<const float> values : floor.series) {
+    for (size_t k = 0; k < floor.columns.xs.size(); ++k) {
+      const float value = columnValue(values, k);
+      bits[static_cast<size_t>(floor.map.Y(value, false)) * stride +
+           static_cast<size_t>(floor.columns.xs[k])] = qRgb(255, 0, 0);
     }
-    benchmark::DoNotOptimize(surface.constBits());
+  }
+  benchmark::DoNotOptimize(surface.constBits());
+}
+
+// The least a comparison frame can do: clear the image and, for every series it draws, read one
+// value per pixel column and write one pixel there.
+void BM_FloorOnePixelPerColumn(benchmark::State& state) {
+  BenchScene& scene = SceneOf(static_cast<int32_t>(state.range(0)));
+  const FloorScene floor = FloorSceneOf(scene);
+  QImage& surface = Surface(scene.geometry, 100);
+  for (auto _ : state) {
+    DrawFloor(floor, surface, [&floor](std::span<const float> values, size_t k) {
+      const auto at = static_cast<size_t>(floor.columns.starts[k]);
+      return at < values.size() ? values[at] : 0.0f;
+    });
   }
 }
 BENCHMARK(BM_FloorOnePixelPerColumn)
     ->ArgName("samples")
     ->Arg(bench::kSamples)
     ->Arg(kLongSamples)
+    ->Repetitions(7)
+    ->Apply(LowestOfRepetitions);
+
+// The least a frame after a horizontal move does where the columns are narrower than the blocks
+// of the summaries, as at 36,000 samples: the floor above, where each column's pixel is written
+// at the lowest of all its values, found four at a time as the frame finds them (on one thread).
+void BM_FloorReadEverySample(benchmark::State& state) {
+  BenchScene& scene = SceneOf(static_cast<int32_t>(state.range(0)));
+  const FloorScene floor = FloorSceneOf(scene);
+  QImage& surface = Surface(scene.geometry, 100);
+  const std::vector<int32_t>& starts = floor.columns.starts;
+  for (auto _ : state) {
+    DrawFloor(floor, surface, [&starts](std::span<const float> values, size_t k) {
+      const auto size = static_cast<int32_t>(values.size());
+      if (starts[k] >= size) return 0.0f;
+      const float* v = values.data() + starts[k];
+      ValueRange range{v[0], v[0]};
+      WidenOver(
+          range, std::min(starts[k + 1], size) - starts[k],
+          [v](int32_t j) { return LoadLanes(v + j); }, [v](int32_t j) { return v[j]; });
+      return range.low;
+    });
+  }
+}
+BENCHMARK(BM_FloorReadEverySample)
+    ->ArgName("samples")
+    ->Arg(bench::kSamples)
     ->Repetitions(7)
     ->Apply(LowestOfRepetitions);
 #endif
