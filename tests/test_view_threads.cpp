@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <random>
 #include <stdexcept>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -39,6 +41,44 @@ TEST(WorkerPool, RunsEveryPartOnceAndHandsOnAFailure) {
   EXPECT_EQ(ended, 7);  // the other parts still ran to their end
 }
 
+// The caller's own work runs on its thread while a worker has started on the parts (a part must
+// run before it ends; a second is allowed for a slow start); its failure is handed on once every
+// part has ended; with no parts it still runs.
+TEST(WorkerPool, RunsTheCallersWorkOnItsThreadBesideTheParts) {
+  WorkerPool pool(1);
+  pool.Run(2, [](int32_t) {});  // the worker then waits for the next job
+  for (const int32_t parts : {1, 16}) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));  // time to fall asleep
+    std::atomic<int> ended{0};
+    std::thread::id ranOn;
+    bool partStartedMeanwhile = false;
+    pool.Run(
+        parts, [&ended](int32_t) { ++ended; },
+        [&] {
+          ranOn = std::this_thread::get_id();
+          const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+          while (ended == 0 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+          partStartedMeanwhile = ended > 0;
+        });
+    EXPECT_EQ(ranOn, std::this_thread::get_id()) << parts;
+    EXPECT_TRUE(partStartedMeanwhile) << parts;
+    EXPECT_EQ(ended, parts);
+  }
+  // Parts that take a while, so that they are still running when the caller's work fails.
+  std::atomic<int> ended{0};
+  const auto slowPart = [&ended](int32_t) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ++ended;
+  };
+  EXPECT_THROW(pool.Run(8, slowPart, [] { throw std::runtime_error("beneath"); }),
+               std::runtime_error);
+  EXPECT_EQ(ended, 8);
+  bool ran = false;
+  pool.Run(
+      0, [](int32_t) {}, [&ran] { ran = true; });
+  EXPECT_TRUE(ran);
+}
+
 // Curves stroked into plain pixels: in bands on a pool's threads, each through a stroker of its
 // own, or else one stroker per polyline. Lines and texts are left out.
 class PixelCanvas : public Canvas {
@@ -65,9 +105,9 @@ class PixelCanvas : public Canvas {
   }
   void DrawText(int32_t, int32_t, std::u16string_view, Rgb) override {}
   void Present() override {}
-  void DrawCurves(const CurveBatch& batch) override {
-    if (pool_ == nullptr) return Canvas::DrawCurves(batch);
-    StrokeInBands(buffer_, 1.0, batch, *pool_);
+  void DrawCurves(const CurveBatch& batch, const Beneath& beneath) override {
+    if (pool_ == nullptr) return Canvas::DrawCurves(batch, beneath);
+    StrokeInBands(buffer_, 1.0, batch, *pool_, beneath);
   }
 
   const std::vector<uint32_t>& pixels() const { return pixels_; }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
 
@@ -103,9 +104,14 @@ class Canvas : public PolylineTarget {
   // The finished picture is complete; a screen surface shows it in one step.
   virtual void Present() = 0;
 
-  // Prepares and draws the batch's curves. Here in one go; a canvas that can splits the work over
-  // several threads.
-  virtual void DrawCurves(const CurveBatch& batch) {
+  // What a picture draws beneath a batch of curves (nothing where empty).
+  using Beneath = std::function<void()>;
+
+  // Draws what `beneath` draws, then prepares and draws the batch's curves over it. Here in one
+  // go; a canvas that can splits the work over several threads, and may prepare the batch (which
+  // never reads the picture) while `beneath` draws on the calling thread.
+  virtual void DrawCurves(const CurveBatch& batch, const Beneath& beneath) {
+    if (beneath) beneath();
     for (int32_t part = 0; part < batch.PreparationParts(); ++part) batch.Prepare(part);
     batch.Draw(*this, {INT32_MIN, INT32_MAX});
   }

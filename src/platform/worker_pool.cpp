@@ -25,7 +25,15 @@ WorkerPool::~WorkerPool() {
 }
 
 void WorkerPool::Run(int32_t parts, const std::function<void(int32_t)>& part) {
-  if (parts <= 0) return;
+  Run(parts, part, {});
+}
+
+void WorkerPool::Run(int32_t parts, const std::function<void(int32_t)>& part,
+                     const std::function<void()>& first) {
+  if (parts <= 0) {
+    if (first) first();
+    return;
+  }
   const std::lock_guard one(runMutex_);
   {
     const std::lock_guard lock(mutex_);
@@ -36,14 +44,21 @@ void WorkerPool::Run(int32_t parts, const std::function<void(int32_t)>& part) {
     failure_ = nullptr;
     ++generation_;
   }
-  if (parts > 1) wake_.notify_all();
-  TakeParts();
+  if (parts > 1 || first) wake_.notify_all();
   std::exception_ptr failure;
+  if (first) {
+    try {
+      first();
+    } catch (...) {  // the parts are still waited for: they may use what the caller holds
+      failure = std::current_exception();
+    }
+  }
+  TakeParts();
   {
     std::unique_lock lock(mutex_);
     done_.wait(lock, [this] { return unfinished_ == 0; });
     job_ = nullptr;
-    failure = failure_;
+    if (!failure) failure = failure_;
   }
   if (failure) std::rethrow_exception(failure);
 }

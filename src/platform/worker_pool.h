@@ -27,6 +27,12 @@ class WorkerPool {
   // all have ended; the first exception a part throws is thrown here then. One job at a time.
   void Run(int32_t parts, const std::function<void(int32_t)>& part);
 
+  // The same, where the calling thread first runs `first` (if not empty) while the workers start
+  // on the parts: for work that must stay on the caller's thread. An exception from `first` is
+  // thrown once the parts have ended.
+  void Run(int32_t parts, const std::function<void(int32_t)>& part,
+           const std::function<void()>& first);
+
  private:
   void Work();
   void TakeParts();

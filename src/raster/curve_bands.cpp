@@ -39,8 +39,10 @@ std::vector<int32_t> BandBounds(PixelSpan span, int32_t count, int32_t minColumn
 }
 
 void StrokeInBands(const PixelBuffer& pixels, double ratio, const CurveBatch& batch,
-                   std::span<const int32_t> bounds, WorkerPool& pool) {
-  pool.Run(batch.PreparationParts(), [&batch](int32_t part) { batch.Prepare(part); });
+                   std::span<const int32_t> bounds, WorkerPool& pool,
+                   const Canvas::Beneath& beneath) {
+  pool.Run(
+      batch.PreparationParts(), [&batch](int32_t part) { batch.Prepare(part); }, beneath);
   const auto bands = static_cast<int32_t>(bounds.size()) - 1;
   pool.Run(bands, [&](int32_t k) {
     const auto band = static_cast<size_t>(k);
@@ -50,10 +52,10 @@ void StrokeInBands(const PixelBuffer& pixels, double ratio, const CurveBatch& ba
 }
 
 void StrokeInBands(const PixelBuffer& pixels, double ratio, const CurveBatch& batch,
-                   WorkerPool& pool) {
+                   WorkerPool& pool, const Canvas::Beneath& beneath) {
   const std::vector<int32_t> bounds =
       BandBounds(batch.Columns(), pool.Parallelism(), kMinBandColumns);
-  StrokeInBands(pixels, ratio, batch, bounds, pool);
+  StrokeInBands(pixels, ratio, batch, bounds, pool, beneath);
 }
 
 }  // namespace pallvane

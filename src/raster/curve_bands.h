@@ -24,13 +24,15 @@ uint32_t PixelOf(Rgb colour);
 // beyond the span.
 std::vector<int32_t> BandBounds(PixelSpan span, int32_t count, int32_t minColumns);
 
-// Prepares the batch on the pool, then strokes it (of 2-pixel pens) into pixels of `ratio` device
-// pixels per pixel of the drawing, the bands of `bounds` at once on the pool.
+// Prepares the batch on the pool while the calling thread draws what lies beneath it, then strokes
+// it (of 2-pixel pens) into pixels of `ratio` device pixels per pixel of the drawing, the bands of
+// `bounds` at once on the pool.
 void StrokeInBands(const PixelBuffer& pixels, double ratio, const CurveBatch& batch,
-                   std::span<const int32_t> bounds, WorkerPool& pool);
+                   std::span<const int32_t> bounds, WorkerPool& pool,
+                   const Canvas::Beneath& beneath = {});
 
 // The same in as many bands as the pool runs at once, none narrower than kMinBandColumns.
 void StrokeInBands(const PixelBuffer& pixels, double ratio, const CurveBatch& batch,
-                   WorkerPool& pool);
+                   WorkerPool& pool, const Canvas::Beneath& beneath = {});
 
 }  // namespace pallvane

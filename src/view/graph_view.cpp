@@ -247,17 +247,21 @@ GraphFrame MakeGraphFrame(const GraphScene& scene, const GraphInputs& inputs,
           inputs.highlighted};
 }
 
+// The curves over what `beneath` draws, and the axes and marks of the data between them.
 void DrawData(Canvas& canvas, const GraphScene& scene, const GraphInputs& inputs, int32_t index,
-              const ClockOffsets& clocks, PolylineCache& polylines) {
+              const ClockOffsets& clocks, PolylineCache& polylines,
+              const Canvas::Beneath& beneath) {
   const GraphFrame frame = MakeGraphFrame(scene, inputs, {});
-  DrawTimeAxes(canvas, frame, clocks);
-  DrawSelectedEventLines(canvas, frame, index);
-  DrawTaskStart(canvas, frame);
   // The curves of both graphs share the columns: one batch holds them all.
   SeriesBatch batch(frame.columns, polylines);
   AddUpperCurves(batch, frame);
   AddSelectedCurves(batch, frame);
-  canvas.DrawCurves(batch);
+  canvas.DrawCurves(batch, [&] {
+    beneath();
+    DrawTimeAxes(canvas, frame, clocks);
+    DrawSelectedEventLines(canvas, frame, index);
+    DrawTaskStart(canvas, frame);
+  });
 }
 
 void DrawUnitLabels(Canvas& canvas, const GraphGeometry& g, bool hasStO2,
@@ -325,7 +329,7 @@ void DrawUpperGraph(Canvas& canvas, const GraphScene& scene, const GraphInputs& 
   PolylineCache polylines;
   SeriesBatch batch(frame.columns, polylines);
   AddUpperCurves(batch, frame);
-  canvas.DrawCurves(batch);
+  canvas.DrawCurves(batch, {});
 }
 
 int32_t HeaderTextWidth(std::u16string_view text) {
@@ -360,14 +364,19 @@ void RenderGraphs(int32_t index, const GraphScene& scene, const GraphInputs& inp
   const LoadedSet& loaded = scene.loaded;
   const ClockOffsets clocks =
       ComputeClockOffsets(loaded, scene.result, ShownDataset(loaded, inputs));
-  canvas.FillRect(1, 1, g.graphWidth - 1, g.graphHeight - 1, kWhite);
-  DrawSpreadBands(canvas, scene, inputs);
-  DrawHeader(canvas, scene, inputs, index);
-  DrawUpperGridAndScales(canvas, g, ScaleInputsOf(scene, inputs));
-  DrawLowerGridAndScales(canvas, g, EffectiveKind(loaded), HasStO2(scene.result),
-                         scene.analysed().stO2Corrected);
+  const auto background = [&] {
+    canvas.FillRect(1, 1, g.graphWidth - 1, g.graphHeight - 1, kWhite);
+    DrawSpreadBands(canvas, scene, inputs);
+    DrawHeader(canvas, scene, inputs, index);
+    DrawUpperGridAndScales(canvas, g, ScaleInputsOf(scene, inputs));
+    DrawLowerGridAndScales(canvas, g, EffectiveKind(loaded), HasStO2(scene.result),
+                           scene.analysed().stO2Corrected);
+  };
   if (loaded.count() > 0 && index >= 0 && index < loaded.count()) {
-    DrawData(canvas, scene, inputs, index, clocks, state.polylines);
+    // The background is drawn while the curves' points are found.
+    DrawData(canvas, scene, inputs, index, clocks, state.polylines, background);
+  } else {
+    background();
   }
   DrawFrames(canvas, g);
   canvas.Present();

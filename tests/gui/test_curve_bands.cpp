@@ -23,7 +23,9 @@ namespace {
 class OneBandCanvas : public QtCanvas {
  public:
   using QtCanvas::QtCanvas;
-  void DrawCurves(const CurveBatch& batch) override { Canvas::DrawCurves(batch); }
+  void DrawCurves(const CurveBatch& batch, const Beneath& beneath) override {
+    Canvas::DrawCurves(batch, beneath);
+  }
 };
 
 int PaintedPixels(const QImage& image) {
@@ -78,7 +80,7 @@ QImage DrawSet(const std::vector<std::vector<float>>& set, const BandCase& c, in
   {
     OneBandCanvas canvas(image);
     canvas.FillRect(0, 0, 1100, 600, kWhite);
-    if (bandCount == 1) canvas.DrawCurves(batch);
+    if (bandCount == 1) canvas.DrawCurves(batch, {});
   }
   if (bandCount > 1) {
     WorkerPool pool(bandCount - 1);

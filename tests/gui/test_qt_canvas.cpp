@@ -365,7 +365,7 @@ TEST(QtCanvasRaster, SkippedColumnsLeaveThePictureOfPaintingEverything) {
     for (int i = 0; i < 600; ++i) {
       const int choice = pick(rng);
       if (choice == 0) {  // the batch is drawn; a fill over the columns of its strokes
-        canvas.DrawCurves(batch);
+        canvas.DrawCurves(batch, {});
         batches += batch.empty() ? 0 : 1;
         batch.clear();
         const int32_t x = left(rng), y = top(rng);
@@ -379,7 +379,7 @@ TEST(QtCanvasRaster, SkippedColumnsLeaveThePictureOfPaintingEverything) {
         batch.Add(pen, std::move(points));
       }
     }
-    canvas.DrawCurves(batch);
+    canvas.DrawCurves(batch, {});
   }
   EXPECT_TRUE(painted == expected);
   EXPECT_EQ(differingBatches, 0);

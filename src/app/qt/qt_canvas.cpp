@@ -162,9 +162,9 @@ void QtCanvas::DrawText(int32_t x, int32_t y, std::u16string_view text, Rgb colo
   painter_.setPen(pen);
 }
 
-void QtCanvas::DrawCurves(const CurveBatch& batch) {
-  if (image_ == nullptr || batch.PenWidth() != 2) return Canvas::DrawCurves(batch);
-  StrokeInBands(pixels_, ratio_, batch, DrawingPool());
+void QtCanvas::DrawCurves(const CurveBatch& batch, const Beneath& beneath) {
+  if (image_ == nullptr || batch.PenWidth() != 2) return Canvas::DrawCurves(batch, beneath);
+  StrokeInBands(pixels_, ratio_, batch, DrawingPool(), beneath);
 }
 
 void QtCanvas::Present() {

@@ -41,7 +41,7 @@ class QtCanvas : public Canvas {
   void Present() override;
   // On 32-bit images, for the 2-pixel pens: in bands on the drawing pool's threads, each band
   // through a stroker of its own.
-  void DrawCurves(const CurveBatch& batch) override;
+  void DrawCurves(const CurveBatch& batch, const Beneath& beneath) override;
 
   // The graph surface as a new memory bitmap starts: black. The redraw fills all but its outermost
   // pixel ring, which stays black around the graph area. At a device pixel ratio other than 1 the
