@@ -28,8 +28,9 @@ class WorkerPool {
   void Run(int32_t parts, const std::function<void(int32_t)>& part);
 
   // The same, where the calling thread first runs `first` (if not empty) while the workers start
-  // on the parts: for work that must stay on the caller's thread. An exception from `first` is
-  // thrown once the parts have ended.
+  // on the parts: for work that must stay on the caller's thread. `first` must not run a job on
+  // this pool (it would wait for itself). An exception from `first` is thrown once the parts have
+  // ended.
   void Run(int32_t parts, const std::function<void(int32_t)>& part,
            const std::function<void()>& first);
 
