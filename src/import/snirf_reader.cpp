@@ -52,6 +52,16 @@ bool NumberFieldsFit(hid_t type, H5T_class_t kind, size_t typeSize) {
          mantissa + mantissaBits <= bits;
 }
 
+// How many values a dataset's extent holds, and its rank; negative where the library cannot tell.
+struct Extent {
+  hssize_t count = -1;
+  int rank = -1;
+};
+
+Extent ExtentOf(hid_t space) {
+  return {H5Sget_simple_extent_npoints(space), H5Sget_simple_extent_ndims(space)};
+}
+
 // Whether the library can read a dataset's storage, of values of `valueBytes` each, as its layout
 // describes it.
 // - Stored in one piece, or in its object header: the piece must hold all the bytes the extent
@@ -60,19 +70,18 @@ bool NumberFieldsFit(hid_t type, H5T_class_t kind, size_t typeSize) {
 // - In chunks: a chunk must have the extent's dimensions, each of one value or more. A fuzzed
 //   scalar dataset stored in chunks of one dimension (which the library never writes) made it map
 //   chunks without end until memory ran out.
-bool StorageFits(hid_t set, hid_t space, size_t valueBytes) {
+bool StorageFits(hid_t set, const Extent& extent, size_t valueBytes) {
   const H5Handle creation(H5Dget_create_plist(set), H5Pclose);
-  const hssize_t count = H5Sget_simple_extent_npoints(space);
-  if (!creation.ok() || count < 0) return false;
+  if (!creation.ok() || extent.count < 0) return false;
   const H5D_layout_t layout = H5Pget_layout(creation.get());
   if (layout == H5D_CHUNKED) {
     std::array<hsize_t, H5S_MAX_RANK> chunk{};
-    const int rank = H5Sget_simple_extent_ndims(space);
+    const int rank = extent.rank;
     return rank >= 1 && H5Pget_chunk(creation.get(), H5S_MAX_RANK, chunk.data()) == rank &&
            std::all_of(chunk.begin(), chunk.begin() + rank, [](hsize_t n) { return n >= 1; });
   }
   if (layout != H5D_CONTIGUOUS && layout != H5D_COMPACT) return true;
-  return H5Dget_storage_size(set) >= static_cast<uint64_t>(count) * valueBytes;
+  return H5Dget_storage_size(set) >= static_cast<uint64_t>(extent.count) * valueBytes;
 }
 
 // Datasets larger than this many values are refused: a small file may declare huge dimensions
@@ -101,10 +110,10 @@ std::optional<std::vector<double>> ReadDoubles(const Hdf5Image& image, hid_t par
   if (typeSize == 0 || typeSize > kMaxNumberBytes || !NumberFieldsFit(type.get(), kind, typeSize)) {
     return std::nullopt;
   }
-  const hssize_t count = H5Sget_simple_extent_npoints(space.get());
-  const int rank = H5Sget_simple_extent_ndims(space.get());
+  const Extent extent = ExtentOf(space.get());
+  const auto [count, rank] = extent;
   if (count < 0 || count > limits.maxValues || rank < 0 || rank > 8 ||
-      !StorageFits(set.get(), space.get(), typeSize)) {
+      !StorageFits(set.get(), extent, typeSize)) {
     return std::nullopt;
   }
   std::vector<hsize_t> shape(static_cast<size_t>(rank));
@@ -187,15 +196,14 @@ std::optional<std::string> ReadString(const Hdf5Image& image, hid_t parent,
   if (!set.ok()) return std::nullopt;
   const H5Handle type(H5Dget_type(set.get()), H5Tclose);
   const H5Handle space(H5Dget_space(set.get()), H5Sclose);
-  if (!type.ok() || !space.ok() || H5Tget_class(type.get()) != H5T_STRING ||
-      H5Sget_simple_extent_npoints(space.get()) != 1) {
-    return std::nullopt;
-  }
+  if (!type.ok() || !space.ok() || H5Tget_class(type.get()) != H5T_STRING) return std::nullopt;
+  const Extent extent = ExtentOf(space.get());
+  if (extent.count != 1) return std::nullopt;
   if (H5Tis_variable_str(type.get()) > 0) return VariableString(image, set.get());
   const H5Handle memory(H5Tcopy(type.get()), H5Tclose);
   if (!memory.ok()) return std::nullopt;
   const size_t size = H5Tget_size(type.get());
-  if (size == 0 || size > (1u << 16) || !StorageFits(set.get(), space.get(), size)) {
+  if (size == 0 || size > (1u << 16) || !StorageFits(set.get(), extent, size)) {
     return std::nullopt;
   }
   std::string value(size, '\0');
