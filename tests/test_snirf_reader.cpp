@@ -410,6 +410,47 @@ TEST(SnirfBrokenFile, AHeaderTheLibraryCannotLoadIsNeverHandedToIt) {
   }
 }
 
+// The library counts a file's addresses from the superblock it found at the start, whatever base
+// address the superblock states, and ends the file as much earlier as that base lies later. A
+// fuzzed file stating a base of 2 cut the header of its last dataset (the marks): the library
+// failed part-way to open it and printed "HDF5: infinite loop closing library" when the batch tool
+// ended. The reader checks every header against the same end: the file loads without the marks
+// and the library closes cleanly; a base past the end refuses the file.
+TEST(SnirfBrokenFile, AStatedBaseAddressEndsTheFileEarlier) {
+  fixture::FixtureOptions options;
+  const std::string image = SnirfOfInstrumentFile(fixture::MakeFixture(options));
+  constexpr size_t kVersion = 8, kBaseAddress = 24;  // little-endian, in a version 0 superblock
+  ASSERT_EQ(image.at(kVersion), '\0');
+  const testing::TempDir dir;
+  const auto sampleCount = [](const std::string& dump) {
+    static const std::regex count(R"("sampleCount":(\d+))");
+    std::smatch match;
+    return std::regex_search(dump, match, count) ? std::stoi(match[1]) : -1;
+  };
+  const int samples =
+      sampleCount(RunCommand(ExportBin() + " dump " + dir.Write("a.snirf", image)).out);
+  ASSERT_GT(samples, 0);
+
+  const struct {
+    const char* name;
+    std::string base;
+    bool loads;
+  } cases[] = {
+      {"the last header cut", "\x02", true},
+      {"more cut", "\xFF", true},
+      {"beyond the end", std::string("\0\xFF", 2), false},
+  };
+  for (const auto& [name, base, loads] : cases) {
+    std::string moved = image;
+    moved.replace(kBaseAddress, base.size(), base);
+    const std::string path = dir.Write("moved.snirf", moved);
+    const CommandRun run = RunCommand(ExportBin() + " dump " + path + " 2>&1");
+    EXPECT_EQ(run.out.find("HDF5"), std::string::npos) << name << ": " << run.out;
+    EXPECT_EQ(run.status, loads ? 0 : 1) << name << ": " << run.out;
+    EXPECT_EQ(sampleCount(run.out), loads ? samples : -1) << name;
+  }
+}
+
 // A local heap (the link names of a group) whose data segment claims petabytes, found by fuzzing:
 // the library allocated the size it claims and, when that failed, read through a null pointer
 // (the batch tool died of SIGSEGV). Such a file is refused; the file it was made from loads.

@@ -55,14 +55,18 @@ std::optional<Hdf5Image::Superblock> Hdf5Image::SuperblockOf(std::string_view by
     return NumberAt(bytes, fields + n * *addressSize, *addressSize);
   };
   const auto base = address(0);
+  const auto end = address(2);
   const auto root = address(early ? 5 : 3);
-  if (!base || !root) return std::nullopt;  // cut short
+  if (!base || !end || !root) return std::nullopt;  // cut short
   const uint64_t undefined =
       *addressSize == kMaxSize ? UINT64_MAX : (uint64_t{1} << 8 * *addressSize) - 1;
   const auto defined = [undefined](std::optional<uint64_t> at) {
     return at == undefined ? std::nullopt : at;
   };
-  superblock.base = *base;
+  // The library counts addresses from the superblock it found, at the start of the image, whatever
+  // base it states, and ends the file as much earlier as that base lies later.
+  if (*end < *base) return std::nullopt;
+  superblock.end = *end - *base;
   superblock.root = defined(root);
   if (early) superblock.driver = defined(address(3));
   return superblock;
@@ -71,19 +75,21 @@ std::optional<Hdf5Image::Superblock> Hdf5Image::SuperblockOf(std::string_view by
 std::optional<Hdf5Image> Hdf5Image::Read(std::string_view bytes) {
   const std::optional<Superblock> superblock = SuperblockOf(bytes);
   if (!superblock) return std::nullopt;
-  return Hdf5Image(bytes, *superblock);
+  // The library reads nothing past the end the superblock states.
+  return Hdf5Image(bytes.substr(0, std::min<uint64_t>(bytes.size(), superblock->end)), *superblock);
 }
 
 bool Hdf5Image::OpensSafely() const {
   const Superblock& s = superblock_;
-  if (s.root && !HeaderFits(s.base + *s.root)) return false;
+  if (s.root && !HeaderFits(*s.root)) return false;
   if (!s.driver) return true;
   // The driver block: version, 3 reserved bytes, the information's size (4 bytes), the
   // driver's name (8 bytes), the information.
   constexpr uint64_t kBlockHeader = 16, kInformationSize = 4;
-  const uint64_t at = s.base + *s.driver;
-  const auto size = at >= *s.driver ? NumberAt(at + 4, kInformationSize) : std::nullopt;
-  return size && at + kBlockHeader + *size <= bytes_.size();
+  const uint64_t at = *s.driver;
+  if (at > bytes_.size() || bytes_.size() - at < kBlockHeader) return false;
+  const auto size = NumberAt(at + 4, kInformationSize);
+  return size && *size <= bytes_.size() - at - kBlockHeader;
 }
 
 // `n` bytes from `at`, fewer where the image ends.

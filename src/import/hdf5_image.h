@@ -56,13 +56,13 @@ class Hdf5Image {
   std::optional<std::string> CompactString(uint64_t header) const;
 
  private:
-  // What the superblock states: the sizes of the file's addresses and lengths, and where the
-  // objects the library loads while opening the file lie (relative to the base address).
+  // What the superblock states: the sizes of the file's addresses and lengths, where the file ends
+  // and where the objects the library loads while opening the file lie.
   struct Superblock {
     uint64_t version = 0;
     size_t addressSize = 8;
     size_t lengthSize = 8;
-    uint64_t base = 0;
+    uint64_t end = 0;
     std::optional<uint64_t> root;    // the root group's object header; nothing where undefined
     std::optional<uint64_t> driver;  // the driver information block (versions 0 and 1)
   };
