@@ -598,6 +598,16 @@ TEST(SnirfBrokenFile, ADatasetThatStoresLessThanItsExtentIsAbsent) {
   ExpectRefusedInChild(image, "an export whose datasets store nothing");
 }
 
+// The library multiplies a dataset's dimensions without a check for overflow. A fuzzed file whose
+// dataTimeSeries of 12 x 4 values had its second dimension made 2^62 + 4 still counted 48 values,
+// and the reader took the table for one of 2^62 columns: it read its values at indices that
+// wrapped (undefined behaviour, outside the table for other sizes). Such a dataset is absent; this
+// file had no other, and is refused.
+TEST(SnirfBrokenFile, DimensionsWhoseProductWrapsAreNoDataset) {
+  ExpectRefusedInChild(ReadBytes(PALLVANE_TEST_DATA "/columns_wrap_the_value_count.snirf"),
+                       "the fuzzed file");
+}
+
 // The library copies the member names of compound and enum types without bounds; a fuzzed file
 // whose string type became a compound made it read beyond the object header (seen under the
 // address sanitizer). A dataset of a type other than a number or a string is absent, and the

@@ -92,6 +92,16 @@ struct Limits {
 
 H5Handle OpenDataset(const Hdf5Image& image, hid_t parent, const std::string& name);
 
+// Whether the dimensions multiply to `count`. The library multiplies them without a check: a
+// fuzzed extent of 12 x (2^62 + 4) counted 48 values, and its columns were taken for billions.
+bool DimensionsMultiplyTo(const std::vector<hsize_t>& shape, hssize_t count) {
+  hsize_t product = 1;
+  for (const hsize_t n : shape) {
+    if (__builtin_mul_overflow(product, n, &product)) return false;
+  }
+  return product == static_cast<hsize_t>(count);
+}
+
 // The values of a numeric dataset as float64 with its dimensions; nothing when it is missing,
 // not numeric or too large.
 std::optional<std::vector<double>> ReadDoubles(const Hdf5Image& image, hid_t parent,
@@ -117,7 +127,10 @@ std::optional<std::vector<double>> ReadDoubles(const Hdf5Image& image, hid_t par
     return std::nullopt;
   }
   std::vector<hsize_t> shape(static_cast<size_t>(rank));
-  if (H5Sget_simple_extent_dims(space.get(), shape.data(), nullptr) < 0) return std::nullopt;
+  if (H5Sget_simple_extent_dims(space.get(), shape.data(), nullptr) < 0 ||
+      !DimensionsMultiplyTo(shape, count)) {
+    return std::nullopt;
+  }
   std::vector<double> values(static_cast<size_t>(count));
   const hid_t transfer = TransferListFor(values.size(), std::max(typeSize, sizeof(double)));
   if (count > 0 && (transfer < 0 || H5Dread(set.get(), H5T_NATIVE_DOUBLE, H5S_ALL, H5S_ALL,
