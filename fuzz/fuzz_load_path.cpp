@@ -9,6 +9,7 @@
 #include "analysis/recompute.h"
 #include "app/handlers.h"
 #include "cli/json_dump.h"
+#include "fuzz/hdf5_close_check.h"
 #include "fuzz/reader_checks.h"
 #include "output/csv_export.h"
 #include "output/snirf_export.h"
@@ -59,9 +60,7 @@ void WriteEverything(MainModel& model) {
 
 constexpr int64_t kMaxSamplesAnalysed = 8192;  // over the whole loaded set
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+void RunWholePath(const uint8_t* data, size_t size) {
   const std::string_view bytes = fuzz::BytesOf(data, size);
   const MemoryFile first(bytes), second(bytes);
   QuietPrompts prompts;
@@ -74,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // code as for short ones, at a cost that would leave little time for other inputs.
   int64_t samples = 0;
   for (const Recording& recording : model.loaded.recordings) samples += recording.sampleCount();
-  if (samples > kMaxSamplesAnalysed) return 0;
+  if (samples > kMaxSamplesAnalysed) return;
   const int32_t smoothing = static_cast<int32_t>(size % 4);
   OnMovingAverageChanged(context, smoothing);
   for (const int32_t mode : {0, 1}) {
@@ -86,5 +85,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (model.loaded.count() > 1) SelectDataset(context, 0);
   cli::DumpStoreJson(model.loaded, true);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  RunWholePath(data, size);
+  fuzz::CheckHdf5ClosesWhenAsked();
   return 0;
 }

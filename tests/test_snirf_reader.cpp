@@ -10,6 +10,7 @@
 
 #include "analysis/recompute.h"
 #include "import/file_kind.h"
+#include "import/hdf5_support.h"
 #include "import/load_command.h"
 #include "import/messages.h"
 #include "import/snirf_reader.h"
@@ -645,6 +646,22 @@ TEST(SnirfBrokenFile, StringsOutsideTheirHeapAreAbsent) {
     const ReadOutcome read = ReadSnirf(broken, {});
     EXPECT_EQ(read.failure, msg::kSnirfUnreadable) << name;
   }
+}
+
+// The fuzz targets close the library after every input, to find inputs it cannot close. The
+// transfer lists the reader and the writer share are then made again: both work as before.
+TEST(SnirfImport, ReadsAndWritesAfterTheLibraryWasClosed) {
+  fixture::FixtureOptions options;
+  const std::string instrument = fixture::MakeFixture(options);
+  const std::string image = SnirfOfInstrumentFile(instrument);
+  const ReadOutcome before = ReadSnirf(image, {});
+  ASSERT_TRUE(before.ok());
+  CloseHdf5Library();
+  EXPECT_EQ(SnirfOfInstrumentFile(instrument), image);
+  const ReadOutcome after = ReadSnirf(image, {});
+  ASSERT_TRUE(after.ok());
+  EXPECT_EQ(after.recordings.at(0).curve, before.recordings.at(0).curve);
+  EXPECT_EQ(after.recordings.at(0).subjectName, before.recordings.at(0).subjectName);
 }
 
 TEST(SnirfFileKind, TheHdf5SignatureDecides) {

@@ -25,6 +25,17 @@ bool KeepMetadataCacheBetweenFiles() {
                                 kBlocksAll, kBlocksPerList) >= 0;
 }
 
+// One list per power of two, made on first use: a file has hundreds of small datasets, and making
+// a list costs the library more than reading a scalar.
+std::array<hid_t, 64>& TransferLists() {
+  static std::array<hid_t, 64> lists = [] {
+    std::array<hid_t, 64> none;
+    none.fill(H5I_INVALID_HID);
+    return none;
+  }();
+  return lists;
+}
+
 }  // namespace
 
 hid_t TransferListFor(size_t values, size_t elementBytes) {
@@ -35,14 +46,7 @@ hid_t TransferListFor(size_t values, size_t elementBytes) {
   const size_t element = std::max<size_t>(elementBytes, 1);
   const size_t data = values > kLibraryDefault / element ? kLibraryDefault : values * element;
   const size_t buffer = std::bit_ceil(std::max({data, element, kSmallest}));
-  // One list per power of two, made on first use: a file has hundreds of small datasets, and
-  // making a list costs the library more than reading a scalar.
-  static std::array<hid_t, 64> lists = [] {
-    std::array<hid_t, 64> none;
-    none.fill(H5I_INVALID_HID);
-    return none;
-  }();
-  hid_t& list = lists[static_cast<size_t>(std::countr_zero(buffer))];
+  hid_t& list = TransferLists()[static_cast<size_t>(std::countr_zero(buffer))];
   if (list < 0) {
     list = H5Pcreate(H5P_DATASET_XFER);
     if (list >= 0 && H5Pset_buffer(list, buffer, nullptr, nullptr) < 0) {
@@ -51,6 +55,15 @@ hid_t TransferListFor(size_t values, size_t elementBytes) {
     }
   }
   return list;
+}
+
+void CloseHdf5Library() {
+  const std::lock_guard lock(LibraryMutex());
+  for (hid_t& list : TransferLists()) {
+    if (list >= 0) H5Pclose(list);
+    list = H5I_INVALID_HID;
+  }
+  H5close();
 }
 
 Hdf5Session::Hdf5Session() : lock_(LibraryMutex()) {

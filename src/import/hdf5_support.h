@@ -42,6 +42,11 @@ class H5Handle {
 // and never close it.
 hid_t TransferListFor(size_t values, size_t elementBytes);
 
+// Closes the library with the transfer lists it holds for callers; the next call starts it again.
+// For checks that a caller left nothing inside it: where something is, the library prints
+// "HDF5: infinite loop closing library".
+void CloseHdf5Library();
+
 // Holds the library for one caller at a time and silences its error stack meanwhile: callers
 // report failures themselves.
 class Hdf5Session {
