@@ -649,7 +649,8 @@ TEST(SnirfBrokenFile, StringsOutsideTheirHeapAreAbsent) {
 }
 
 // The fuzz targets close the library after every input, to find inputs it cannot close. The
-// transfer lists the reader and the writer share are then made again: both work as before.
+// transfer lists the reader and the writer share are then made again: both work as before. (The
+// images are compared by what they hold: the library stamps their objects with the time.)
 TEST(SnirfImport, ReadsAndWritesAfterTheLibraryWasClosed) {
   fixture::FixtureOptions options;
   const std::string instrument = fixture::MakeFixture(options);
@@ -657,11 +658,14 @@ TEST(SnirfImport, ReadsAndWritesAfterTheLibraryWasClosed) {
   const ReadOutcome before = ReadSnirf(image, {});
   ASSERT_TRUE(before.ok());
   CloseHdf5Library();
-  EXPECT_EQ(SnirfOfInstrumentFile(instrument), image);
-  const ReadOutcome after = ReadSnirf(image, {});
-  ASSERT_TRUE(after.ok());
-  EXPECT_EQ(after.recordings.at(0).curve, before.recordings.at(0).curve);
-  EXPECT_EQ(after.recordings.at(0).subjectName, before.recordings.at(0).subjectName);
+  const ReadOutcome read = ReadSnirf(image, {});
+  CloseHdf5Library();
+  const ReadOutcome written = ReadSnirf(SnirfOfInstrumentFile(instrument), {});
+  for (const auto& [what, after] : {std::pair{"read", &read}, {"written", &written}}) {
+    ASSERT_TRUE(after->ok()) << what;
+    EXPECT_EQ(after->recordings.at(0).curve, before.recordings.at(0).curve) << what;
+    EXPECT_EQ(after->recordings.at(0).subjectName, before.recordings.at(0).subjectName) << what;
+  }
 }
 
 TEST(SnirfFileKind, TheHdf5SignatureDecides) {
