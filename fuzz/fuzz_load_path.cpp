@@ -41,8 +41,10 @@ class MemoryFile {
   int fd_;
 };
 
-// The result file, and the SNIRF files where they differ from the last ones (they hold the
-// standard curves in either curve mode).
+// The result file, and a SNIRF file where they differ from the last ones (they hold the standard
+// curves in either curve mode). Every SNIRF series is built but one written: the files of a
+// comparison differ only in the recording they hold, and the library's work for each file took
+// more than half of this target's time.
 void WriteEverything(MainModel& model) {
   size_t written = 0;
   const CsvSink count = [&written](std::string_view piece) {
@@ -53,9 +55,8 @@ void WriteEverything(MainModel& model) {
   ComputeMeanCurves(model.loaded, model.result);
   WriteResultCsv(model.loaded, model.result, choices, count, 4096);
   if (choices.derivative()) return;
-  for (const SnirfSeries& series : BuildSnirfSeries(model.loaded, model.result, choices)) {
-    if (!SnirfFileImage(series)) __builtin_trap();
-  }
+  const std::vector<SnirfSeries> series = BuildSnirfSeries(model.loaded, model.result, choices);
+  if (!series.empty() && !SnirfFileImage(series.front())) __builtin_trap();
 }
 
 constexpr int64_t kMaxSamplesAnalysed = 8192;  // over the whole loaded set
