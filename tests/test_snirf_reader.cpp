@@ -452,6 +452,30 @@ TEST(SnirfBrokenFile, AStatedBaseAddressEndsTheFileEarlier) {
   }
 }
 
+// A fuzzed integer dataset whose type claimed 4 GB and whose fill value message had become a second
+// layout message, which the library takes first: a chunked layout cut short. The library sized
+// the chunk with the type, failed part-way to open the dataset (a chunk of 4 GiB or more), and
+// printed "HDF5: infinite loop closing library" when the batch tool ended. A number of more than
+// 16 bytes (or a string of more than 64 KiB) is no dataset the reader opens, and a chunk is
+// reckoned with its type's size, as the library does. Here every integer of an export is made so,
+// which leaves no usable measurement.
+TEST(SnirfBrokenFile, ANumberTypeOfGigabytesIsNeverOpened) {
+  fixture::FixtureOptions options;
+  std::string image = SnirfOfInstrumentFile(fixture::MakeFixture(options));
+  // A datatype message (type 3, 16 bytes) of a signed 32-bit integer, then a fill value message.
+  std::string integer("\x03\0\x10\0\x01\0\0\0\x10\x08\0\0\x04\0\0\0\0\0\x20\0\0\0\0\0\x05", 25);
+  constexpr size_t kNextMessageType = 24, kSizeTopByte = 15;
+  ASSERT_GE(ChangeEvery(image, integer, kSizeTopByte, "\xF9"), 5);
+  integer[kSizeTopByte] = '\xF9';
+  ASSERT_GE(ChangeEvery(image, integer, kNextMessageType, "\x08"), 5);
+  const testing::TempDir dir;
+  const CommandRun run =
+      RunCommand(ExportBin() + " dump " + dir.Write("integers.snirf", image) + " 2>&1");
+  EXPECT_EQ(run.status, 1) << run.out;
+  EXPECT_NE(run.out.find("MSG: SNIRFファイルを読み込みできません。"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("HDF5"), std::string::npos) << run.out;
+}
+
 // A local heap (the link names of a group) whose data segment claims petabytes, found by fuzzing:
 // the library allocated the size it claims and, when that failed, read through a null pointer
 // (the batch tool died of SIGSEGV). Such a file is refused; the file it was made from loads.

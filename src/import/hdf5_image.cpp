@@ -1,6 +1,7 @@
 #include "import/hdf5_image.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace pallvane {
 
@@ -13,19 +14,35 @@ constexpr uint64_t kLayoutMessage = 8;
 constexpr uint64_t kContinuationMessage = 16;
 constexpr uint64_t kSymbolTableMessage = 17;
 
-// Whether a datatype message describes a number or a string. The library copies the member names
-// of compound and enum types without bounds, and a fuzzed type made it read beyond the object
-// header; a SNIRF file has no such types. A variable-length type counts by its base type.
+// The size of a value of a datatype message's type, or nothing where the message is too short.
+std::optional<uint64_t> TypeSize(std::string_view message) {
+  constexpr size_t kSizeField = 4;
+  if (message.size() < kSizeField + 4) return std::nullopt;
+  uint64_t size = 0;
+  for (size_t i = kSizeField + 4; i-- > kSizeField;) {
+    size = size << 8 | static_cast<unsigned char>(message[i]);
+  }
+  return size;
+}
+
+// Whether a datatype message describes a number or a string of no more bytes than the reader
+// takes of one. The library copies the member names of compound and enum types without bounds,
+// and a fuzzed type made it read beyond the object header; a SNIRF file has no such types. A
+// fuzzed number type of 4 GB made the chunks of its dataset claim more than 4 GiB (see ChunkFits).
+// A variable-length type counts by its base type.
 bool NumberOrStringType(std::string_view message) {
   enum : unsigned { kInteger = 0, kFloat = 1, kString = 3, kVariableLength = 9 };
   constexpr size_t kBaseType = 8;  // a variable-length type's base follows its 8-byte header
-  if (message.empty()) return false;
+  constexpr uint64_t kMaxNumberBytes = 16, kMaxStringBytes = 1 << 16;
+  const std::optional<uint64_t> size = TypeSize(message);
+  if (!size) return false;
   const unsigned kind = static_cast<unsigned char>(message[0]) & 0x0fu;
   if (kind == kVariableLength) {
     return message.size() > kBaseType && NumberOrStringType(message.substr(kBaseType)) &&
            (static_cast<unsigned char>(message[kBaseType]) & 0x0fu) != kVariableLength;
   }
-  return kind == kInteger || kind == kFloat || kind == kString;
+  return ((kind == kInteger || kind == kFloat) && *size <= kMaxNumberBytes) ||
+         (kind == kString && *size <= kMaxStringBytes);
 }
 
 }  // namespace
@@ -327,11 +344,12 @@ bool Hdf5Image::InSharedTableWithoutOne(uint64_t flags, std::string_view data) c
          static_cast<unsigned char>(data[1]) == kInTable && superblock_.version < 2;
 }
 
-// Whether a layout message's chunk, if it describes one, is smaller than 4 GiB (its dimensions
-// end with the size of a value), as the library writes them: it keeps a chunk's size in 32 bits,
-// and opening a fuzzed dataset whose chunk claimed 4 GiB failed part-way and kept what it had
-// taken, so that it could not close. A message this does not read is left to the library.
-bool Hdf5Image::ChunkFits(std::string_view layout) const {
+// Whether a layout message's chunk, if it describes one, is smaller than 4 GiB, as the library
+// writes them: it keeps a chunk's size in 32 bits, and opening a fuzzed dataset whose chunk claimed
+// 4 GiB failed part-way and kept what it had taken, so that it could not close. The chunk's
+// dimensions end with the size of a value, which the library takes from the dataset's type
+// (`valueBytes`) where it has one. A message this does not read is left to the library.
+bool Hdf5Image::ChunkFits(std::string_view layout, std::optional<uint64_t> valueBytes) const {
   const auto byte = [&layout](size_t at) { return static_cast<unsigned char>(layout[at]); };
   if (layout.size() < 3) return true;
   enum : unsigned { kChunked = 2 };
@@ -356,7 +374,8 @@ bool Hdf5Image::ChunkFits(std::string_view layout) const {
   constexpr uint64_t kMaxChunkBytes = UINT32_MAX;
   uint64_t bytes = 1;
   for (size_t d = 0; d < dimensions; ++d, at += width) {
-    const uint64_t size = NumberAt(layout, at, width).value_or(0);
+    uint64_t size = NumberAt(layout, at, width).value_or(0);
+    if (d + 1 == dimensions && valueBytes) size = *valueBytes;
     if (size < 1 || size > kMaxChunkBytes / bytes) return false;
     bytes *= size;
   }
@@ -364,18 +383,20 @@ bool Hdf5Image::ChunkFits(std::string_view layout) const {
 }
 
 bool Hdf5Image::DatasetOpensSafely(uint64_t header) const {
-  bool typeSeen = false, safe = true;
+  std::optional<std::string_view> type;  // the first datatype message, which the library takes
+  std::vector<std::string_view> layouts;
+  bool safe = true;
   const bool fits =
-      VisitMessages(header, [&](uint64_t type, uint64_t flags, std::string_view data) {
-        if (type == kExternalFilesMessage || InSharedTableWithoutOne(flags, data) ||
-            (type == kDatatypeMessage && !typeSeen && !NumberOrStringType(data)) ||
-            (type == kLayoutMessage && !ChunkFits(data))) {
-          safe = false;
-        }
-        typeSeen = typeSeen || type == kDatatypeMessage;
+      VisitMessages(header, [&](uint64_t kind, uint64_t flags, std::string_view data) {
+        if (kind == kExternalFilesMessage || InSharedTableWithoutOne(flags, data)) safe = false;
+        if (kind == kDatatypeMessage && !type) type = data;
+        if (kind == kLayoutMessage) layouts.push_back(data);
         return safe;
       });
-  return fits && safe;
+  if (!fits || !safe || (type && !NumberOrStringType(*type))) return false;
+  const std::optional<uint64_t> valueBytes = type ? TypeSize(*type) : std::nullopt;
+  return std::all_of(layouts.begin(), layouts.end(),
+                     [&](std::string_view layout) { return ChunkFits(layout, valueBytes); });
 }
 
 // The layout message of a compact dataset: version 3 or 4, class compact, then its raw data.

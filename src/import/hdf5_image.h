@@ -44,8 +44,8 @@ class Hdf5Image {
   // Whether the object header at `header`, with its continuation chunks, lies in the image.
   bool HeaderFits(uint64_t header) const;
   // Whether the dataset whose object header is at `header` may be opened: the header fits, its
-  // type is a number or a string, its chunks (if any) are smaller than 4 GiB, and it names no
-  // external files (the library decodes their names without bounds).
+  // type is a number or a string of a size the reader takes, its chunks (if any) are smaller than
+  // 4 GiB, and it names no external files (the library decodes their names without bounds).
   bool DatasetOpensSafely(uint64_t header) const;
 
   // A scalar variable-length string: the text its reference (length, global heap collection,
@@ -94,7 +94,7 @@ class Hdf5Image {
   template <class Visit>
   bool VisitMessages(uint64_t header, Visit visit) const;
   bool InSharedTableWithoutOne(uint64_t flags, std::string_view data) const;
-  bool ChunkFits(std::string_view layout) const;
+  bool ChunkFits(std::string_view layout, std::optional<uint64_t> valueBytes) const;
   std::optional<std::string_view> MessageData(uint64_t header, uint64_t type) const;
   std::optional<std::string_view> CompactData(uint64_t header) const;
   std::optional<std::string> VariableString(std::string_view reference) const;
