@@ -14,15 +14,18 @@ constexpr uint64_t kLayoutMessage = 8;
 constexpr uint64_t kContinuationMessage = 16;
 constexpr uint64_t kSymbolTableMessage = 17;
 
+// The unsigned little-endian number of the first `width` bytes, at most 8, of `bytes`.
+uint64_t LittleEndian(std::string_view bytes, size_t width) {
+  uint64_t value = 0;
+  for (size_t i = width; i-- > 0;) value = value << 8 | static_cast<unsigned char>(bytes[i]);
+  return value;
+}
+
 // The size of a value of a datatype message's type, or nothing where the message is too short.
 std::optional<uint64_t> TypeSize(std::string_view message) {
-  constexpr size_t kSizeField = 4;
-  if (message.size() < kSizeField + 4) return std::nullopt;
-  uint64_t size = 0;
-  for (size_t i = kSizeField + 4; i-- > kSizeField;) {
-    size = size << 8 | static_cast<unsigned char>(message[i]);
-  }
-  return size;
+  constexpr size_t kSizeField = 4, kSizeBytes = 4;
+  if (message.size() < kSizeField + kSizeBytes) return std::nullopt;
+  return LittleEndian(message.substr(kSizeField), kSizeBytes);
 }
 
 // Whether a datatype message describes a number or a string of no more bytes than the reader
@@ -117,9 +120,7 @@ std::string_view Hdf5Image::Bytes(uint64_t at, uint64_t n) const {
 // An unsigned little-endian number of `width` bytes at `at`, or nothing past the image.
 std::optional<uint64_t> Hdf5Image::NumberAt(std::string_view bytes, uint64_t at, size_t width) {
   if (width > 8 || at > bytes.size() || bytes.size() - at < width) return std::nullopt;
-  uint64_t value = 0;
-  for (size_t i = width; i-- > 0;) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
-  return value;
+  return LittleEndian(bytes.substr(at), width);
 }
 
 bool Hdf5Image::SignatureAt(uint64_t at, std::string_view signature) const {
