@@ -36,7 +36,6 @@ std::optional<uint64_t> TypeSize(std::string_view message) {
 bool NumberOrStringType(std::string_view message) {
   enum : unsigned { kInteger = 0, kFloat = 1, kString = 3, kVariableLength = 9 };
   constexpr size_t kBaseType = 8;  // a variable-length type's base follows its 8-byte header
-  constexpr uint64_t kMaxNumberBytes = 16, kMaxStringBytes = 1 << 16;
   const std::optional<uint64_t> size = TypeSize(message);
   if (!size) return false;
   const unsigned kind = static_cast<unsigned char>(message[0]) & 0x0fu;

@@ -15,6 +15,11 @@
 
 namespace pallvane {
 
+// The largest values the reader takes: a number (a long double takes 16 bytes) and a fixed-length
+// string. A dataset of a larger type is never opened.
+constexpr uint64_t kMaxNumberBytes = 16;
+constexpr uint64_t kMaxStringBytes = 1 << 16;
+
 class Hdf5Image {
  public:
   // The image of `bytes` (which must outlive it) as its superblock, at the start, describes it;

@@ -28,7 +28,6 @@ constexpr double kShortChannelMm = 10.0;
 constexpr int32_t kProcessedDataType = 99999;
 constexpr size_t kMaxHeaderUnits = 31;
 constexpr int kMaxGroups = 4096;  // data, measurementList and stim groups looked for
-constexpr size_t kMaxNumberBytes = 16;
 
 // ---- Reading datasets -----------------------------------------------------------------------
 
@@ -216,7 +215,7 @@ std::optional<std::string> ReadString(const Hdf5Image& image, hid_t parent,
   const H5Handle memory(H5Tcopy(type.get()), H5Tclose);
   if (!memory.ok()) return std::nullopt;
   const size_t size = H5Tget_size(type.get());
-  if (size == 0 || size > (1u << 16) || !StorageFits(set.get(), extent, size)) {
+  if (size == 0 || size > kMaxStringBytes || !StorageFits(set.get(), extent, size)) {
     return std::nullopt;
   }
   std::string value(size, '\0');
