@@ -335,20 +335,23 @@ inline void Prefetch(const float* p) {
 #endif
 }
 
-// The values a column edge at j reads: those of the finest block around it (the partial blocks of
-// the columns on either side, and their last and first values).
-void FetchAround(const SeriesSource& source, int32_t j) {
-  const auto last = static_cast<int32_t>(source.values.size()) - 1;
-  const int32_t block = j - j % kFinestBlock;
-  for (const int32_t at : {block, block + kFinestBlock / 2, block + kFinestBlock - 1}) {
-    Prefetch(source.values.data() + (at < 0 ? 0 : at > last ? last : at));
-  }
+// Asks for every cache line of the series' values at [begin, end), clamped to the series.
+void FetchValues(const SeriesSource& source, int32_t begin, int32_t end) {
+  constexpr int32_t kLineValues = 64 / sizeof(float);
+  const auto size = static_cast<int32_t>(source.values.size());
+  begin = std::max(begin, 0);
+  end = std::min(end, size);
+  for (int32_t at = begin; at < end; at += kLineValues) Prefetch(source.values.data() + at);
+  if (begin < end) Prefetch(source.values.data() + end - 1);
 }
 
+// The values a column edge at `start` reads: those of the finest block around it (the partial
+// blocks of the columns on either side, and their last and first values), and in derivative form
+// the half width on either side of that block, which its differences subtract.
 void FetchColumnEdge(const SeriesSource& source, int32_t start) {
-  if (!source.derivative) return FetchAround(source, start);
-  FetchAround(source, start - source.halfWidth);
-  FetchAround(source, start + source.halfWidth + 1);
+  const int32_t block = start - start % kFinestBlock;
+  const int32_t reach = source.derivative ? source.halfWidth + 1 : 0;
+  FetchValues(source, block - reach, block + kFinestBlock + reach);
 }
 
 // The end of the pixel column that position j starts: the first later position with another x.
