@@ -335,13 +335,17 @@ inline void Prefetch(const float* p) {
 #endif
 }
 
+// The cache line of common x86-64 and ARM processors (where lines are longer, a line is asked for
+// twice, which costs little).
+constexpr int32_t kCacheLineBytes = 64;
+
 // Asks for every cache line of the series' values at [begin, end), clamped to the series.
 void FetchValues(const SeriesSource& source, int32_t begin, int32_t end) {
-  constexpr int32_t kLineValues = 64 / sizeof(float);
+  constexpr int32_t kValuesPerLine = kCacheLineBytes / sizeof(float);
   const auto size = static_cast<int32_t>(source.values.size());
   begin = std::max(begin, 0);
   end = std::min(end, size);
-  for (int32_t at = begin; at < end; at += kLineValues) Prefetch(source.values.data() + at);
+  for (int32_t at = begin; at < end; at += kValuesPerLine) Prefetch(source.values.data() + at);
   if (begin < end) Prefetch(source.values.data() + end - 1);
 }
 
