@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #ifdef __SSE2__
@@ -59,10 +60,10 @@ int32_t NextGap(const SeriesSource& source, int32_t from, int32_t end) {
   return end;
 }
 
-// The y of a column's first, lowest, highest and last value as VerticalMap::Y gives them (the keys
-// hold floats). With SSE2 (unless the scalar work is chosen) two at a time: clamping before the
-// truncation gives the same integers, as the bounds are integers, and a NaN lands on the upper
-// bound as there. The map's numbers are set out in lanes once per series.
+// The y of a column's first, lowest, highest and last value as VerticalMap::Y gives them. With
+// SSE2 (unless the scalar work is chosen) two at a time: clamping before the truncation gives the
+// same integers, as the bounds are integers, and a NaN lands on the upper bound as there. The map's
+// numbers are set out in lanes once per series.
 struct ColumnMap {
   const VerticalMap& map;
 #ifdef __SSE2__
@@ -71,39 +72,37 @@ struct ColumnMap {
   __m128d innerTop = _mm_set1_pd(map.innerTop);
   __m128d runTop = _mm_set_pd(map.innerTop, map.top);  // the first point of a run, then the low
 
-  __m128i Two(double a, double b, __m128d top) const {
-    const __m128d y = _mm_sub_pd(base, _mm_mul_pd(_mm_sub_pd(_mm_set_pd(b, a), reference), scale));
+  __m128i Two(__m128d values, __m128d top) const {
+    const __m128d y = _mm_sub_pd(base, _mm_mul_pd(_mm_sub_pd(values, reference), scale));
     return _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(y, top), bottom));
   }
 #endif
 
   bool scalar = scalarColumnWork;
 
-  ColumnYs operator()(const ColumnExtremes& column, bool startsRun) const {
+  ColumnYs operator()(const ColumnValues& column) const {
 #ifdef __SSE2__
     if (!scalar) {
-      const __m128i firstLow = Two(column.first, column.low, startsRun ? runTop : innerTop);
-      const __m128i highLast = Two(column.high, column.last, innerTop);
+      static_assert(offsetof(ColumnValues, last) == offsetof(ColumnValues, first) + 12);
+      const __m128 values = _mm_loadu_ps(&column.first);  // first, low, high, last
+      const __m128i firstLow = Two(_mm_cvtps_pd(values), column.startsRun ? runTop : innerTop);
+      const __m128i highLast = Two(_mm_cvtps_pd(_mm_movehl_ps(values, values)), innerTop);
       ColumnYs y;
       std::memcpy(y.data(), &firstLow, 2 * sizeof(int32_t));
       std::memcpy(y.data() + 2, &highLast, 2 * sizeof(int32_t));
       return y;
     }
 #endif
-    const auto mapped = [&](double key, bool first) {
-      return map.Y(static_cast<float>(key), first);
-    };
-    return {mapped(column.first, startsRun), mapped(column.low, false), mapped(column.high, false),
-            mapped(column.last, false)};
+    return {map.Y(column.first, column.startsRun), map.Y(column.low, false),
+            map.Y(column.high, false), map.Y(column.last, false)};
   }
 };
 
-// Writes the kept points of a column, mapped, to the sink. Inline: every column of a picture
-// passes here.
-[[gnu::always_inline]] inline void EmitPoints(PolylineSink& sink, const ColumnMap& columnMap,
-                                              const ColumnExtremes& extremes, bool startsRun) {
-  const ColumnYs y = columnMap(extremes, startsRun);
-  sink.count += static_cast<size_t>(KeptPoints(extremes.x, y, extremes.single, sink.Room(4)));
+// Writes the kept points of a column, mapped, to `out`; returns how many. Inline: every column of
+// a picture passes here.
+[[gnu::always_inline]] inline size_t MapColumn(const ColumnMap& columnMap,
+                                               const ColumnValues& column, Point* out) {
+  return static_cast<size_t>(KeptPoints(column.x, columnMap(column), column.single, out));
 }
 
 // Whether any position of [begin, end) may be a gap (a value not above the floor). In derivative
@@ -135,12 +134,16 @@ struct SeriesRun {
   // Keeps the column's values, for another vertical map, and its points. Inline: every column of
   // a picture passes here.
   [[gnu::always_inline]] void Emit(const ColumnExtremes& extremes, bool startsRun) {
-    if (keepColumns) {
-      const auto value = [](double key) { return static_cast<float>(key); };  // keys hold floats
-      sink.out.columns.push_back({extremes.x, extremes.single, startsRun, value(extremes.first),
-                                  value(extremes.low), value(extremes.high), value(extremes.last)});
-    }
-    EmitPoints(sink, columnMap, extremes, startsRun);
+    const auto value = [](double key) { return static_cast<float>(key); };  // keys hold floats
+    Emit({extremes.x, extremes.single, startsRun, value(extremes.first), value(extremes.low),
+          value(extremes.high), value(extremes.last)},
+         sink.Room(4));
+  }
+
+  // Writes the column to `out`, room for four points after those the sink holds.
+  [[gnu::always_inline]] void Emit(const ColumnValues& values, Point* out) {
+    if (keepColumns) sink.out.columns.push_back(values);
+    sink.count += MapColumn(columnMap, values, out);
   }
 
   void CloseColumn() {
@@ -214,6 +217,58 @@ struct SeriesRun {
     }
     if (runFirst < 0) runFirst = begin;
     Emit(found, begin == runFirst);
+  }
+
+  // The columns from k on that are narrower than two finest blocks, hold no gap and, in derivative
+  // form, lie inside the series: most columns of a frame at a few positions per pixel. They need
+  // none of AddColumn's cases, so each is scanned whole and its points written straight to room
+  // set aside once. Stops at `to` or before the first column that needs AddColumn; returns the
+  // position it stopped at, k then being that position's column.
+  template <bool kDerivative>
+  int32_t AddNarrowColumns(const PixelColumns& columns, size_t& k, int32_t j, int32_t to) {
+    const int32_t* starts = columns.starts.data();
+    const float* v = source.values.data();
+    const int32_t n = source.halfWidth;
+    const int32_t innerBegin = source.first + n, innerEnd = source.last - n;
+    const auto divisor = static_cast<float>(2 * n + 1);
+    const float* ahead = v + n + 1;  // in derivative form the values a position's difference adds
+    const float* behind = v - n;     // and subtracts
+    // Room for every column left; the points so far stay in front.
+    Point* const points = sink.Room(4 * (columns.xs.size() - k)) - sink.count;
+    for (; j < to; ++k) {
+      const int32_t end = std::min(starts[k + 1], to);
+      if (end - j >= 2 * kFinestBlock) break;
+      ValueRange range;
+      float first = 0.0f, last = 0.0f;
+      if constexpr (kDerivative) {
+        if (j < innerBegin || end > innerEnd || MayHaveGap(source, j, end)) break;
+        const float* a = ahead + j;
+        const float* b = behind + j;
+        const float firstDifference = a[0] - b[0];
+        range = {firstDifference, firstDifference};
+        WidenOver(
+            range, end - j, [a, b](int32_t i) { return LoadLanes(a + i) - LoadLanes(b + i); },
+            [a, b](int32_t i) { return a[i] - b[i]; });
+        // As InnerDerivativeExtremes: the extremes of the differences, divided.
+        first = firstDifference / divisor;
+        last = (a[end - j - 1] - b[end - j - 1]) / divisor;
+        range = {range.low / divisor, range.high / divisor};
+      } else {
+        const float* p = v + j;
+        range = {p[0], p[0]};
+        WidenOver(
+            range, end - j, [p](int32_t i) { return LoadLanes(p + i); },
+            [p](int32_t i) { return p[i]; });
+        if (source.gaps && !(range.low > source.gaps.floor)) break;
+        first = p[0];
+        last = v[end - 1];
+      }
+      if (runFirst < 0) runFirst = j;
+      Emit({columns.xs[k], end - j == 1, j == runFirst, first, range.low, range.high, last},
+           points + sink.count);
+      j = end;
+    }
+    return j;
   }
 
   // Standard form: the stretches between the gaps are read as wholes, and only the positions of
@@ -448,7 +503,11 @@ void FindPolylines(const PixelColumns& columns, const VerticalMap& map, const Se
     const bool wide =
         source.summary != nullptr && columns.scale.pixelsPerPosition * 2 * kFinestBlock < 1.0f;
     for (int32_t j = from; j < to; ++k) {
-      if (wide && k + kFarColumns < columns.xs.size()) {
+      if (!wide) {
+        j = source.derivative ? run.AddNarrowColumns<true>(columns, k, j, to)
+                              : run.AddNarrowColumns<false>(columns, k, j, to);
+        if (j == to) break;
+      } else if (k + kFarColumns < columns.xs.size()) {
         FetchColumnEdge(source, columns.starts[k + kFarColumns]);
       }
       const int32_t end = std::min(columns.starts[k + 1], to);
@@ -466,8 +525,7 @@ void MapColumns(const VerticalMap& map, SeriesPolylines& polylines) {
   size_t column = 0;
   for (const uint32_t end : polylines.runEnds) {
     for (; column < end; ++column) {
-      const ColumnValues& v = polylines.columns[column];
-      EmitPoints(sink, columnMap, {v.x, v.single, v.first, v.low, v.high, v.last}, v.startsRun);
+      sink.count += MapColumn(columnMap, polylines.columns[column], sink.Room(4));
     }
     EndPolyline(sink);
   }
