@@ -180,7 +180,7 @@ PixelStroker::PixelStroker(const PixelBuffer& buffer, int32_t clipLeft, int32_t 
       height_(buffer.height),
       clipLeft_(std::max(clipLeft, 0)),
       clipRight_(std::min(clipEnd, buffer.width) - 1),
-      painted_(static_cast<size_t>(std::max(buffer.width, 0))) {}
+      painted_(static_cast<size_t>(std::max(clipRight_ - clipLeft_ + 1, 0))) {}
 
 void PixelStroker::Span(int32_t y, int32_t left, int32_t right) {
   if (y < 0 || y >= height_) return;
@@ -200,7 +200,7 @@ void PixelStroker::Block(int32_t left, int32_t top, int32_t right, int32_t botto
   bottom = std::min(bottom, height_ - 1);
   if (top > bottom) return;
   for (int32_t x = left; x <= right; ++x) {
-    PaintedRun& run = painted_[static_cast<size_t>(x)];
+    PaintedRun& run = painted_[static_cast<size_t>(x - clipLeft_)];
     if (top <= run.bottom + 1 && bottom >= run.top - 1) {
       // Only the rows beyond the run are painted.
       if (top < run.top) ColumnRows(x, top, run.top - 1);

@@ -58,7 +58,7 @@ class PixelStroker {
   bool HeldAlready(Point from, Point to, int32_t top, int32_t bottom) const;
   // Whether column x (inside the clip) is known to hold the colour over rows [top, bottom].
   bool Covers(int32_t x, int32_t top, int32_t bottom) const {
-    const PaintedRun& run = painted_[static_cast<size_t>(x)];
+    const PaintedRun& run = painted_[static_cast<size_t>(x - clipLeft_)];
     return (run.top <= top) & (run.bottom >= bottom);
   }
   void WideOblique(Point a, Point b);
@@ -77,7 +77,7 @@ class PixelStroker {
   int32_t clipRight_;  // inclusive
   uint32_t colour_ = 0;
   bool stale_ = false;               // painted_ is to be emptied before the next stroke
-  std::vector<PaintedRun> painted_;  // by column
+  std::vector<PaintedRun> painted_;  // by column of the clip, from clipLeft_
 };
 
 }  // namespace pallvane
