@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstddef>
 #include <cstring>
 
 #ifdef __SSE2__
@@ -60,10 +59,11 @@ int32_t NextGap(const SeriesSource& source, int32_t from, int32_t end) {
   return end;
 }
 
-// The y of a column's first, lowest, highest and last value as VerticalMap::Y gives them. With
-// SSE2 (unless the scalar work is chosen) two at a time: clamping before the truncation gives the
-// same integers, as the bounds are integers, and a NaN lands on the upper bound as there. The map's
-// numbers are set out in lanes once per series.
+// The kept points of a column, its first, lowest, highest and last value mapped as VerticalMap::Y
+// maps them. With SSE2 (unless the scalar work is chosen) the four are mapped and kept in vector
+// registers: clamping before the truncation gives the same integers, as the bounds are integers,
+// and a NaN lands on the upper bound as there; the points are chosen as KeptPoints chooses them.
+// The map's numbers are set out in lanes once per series.
 struct ColumnMap {
   const VerticalMap& map;
 #ifdef __SSE2__
@@ -76,34 +76,45 @@ struct ColumnMap {
     const __m128d y = _mm_sub_pd(base, _mm_mul_pd(_mm_sub_pd(values, reference), scale));
     return _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(y, top), bottom));
   }
+
+  // The y of first, low, high and last in the four lanes.
+  __m128i Ys(const ColumnValues& column) const {
+    const __m128 values = _mm_setr_ps(column.first, column.low, column.high, column.last);
+    const __m128i firstLow = Two(_mm_cvtps_pd(values), column.startsRun ? runTop : innerTop);
+    const __m128i highLast = Two(_mm_cvtps_pd(_mm_movehl_ps(values, values)), innerTop);
+    return _mm_unpacklo_epi64(firstLow, highLast);
+  }
 #endif
 
   bool scalar = scalarColumnWork;
 
-  ColumnYs operator()(const ColumnValues& column) const {
+  // Writes the kept points to out[0, 4); returns how many are kept. Inline: every column of a
+  // picture passes here.
+  [[gnu::always_inline]] size_t operator()(const ColumnValues& column, Point* out) const {
 #ifdef __SSE2__
     if (!scalar) {
-      static_assert(offsetof(ColumnValues, last) == offsetof(ColumnValues, first) + 12);
-      const __m128 values = _mm_loadu_ps(&column.first);  // first, low, high, last
-      const __m128i firstLow = Two(_mm_cvtps_pd(values), column.startsRun ? runTop : innerTop);
-      const __m128i highLast = Two(_mm_cvtps_pd(_mm_movehl_ps(values, values)), innerTop);
-      ColumnYs y;
-      std::memcpy(y.data(), &firstLow, 2 * sizeof(int32_t));
-      std::memcpy(y.data() + 2, &highLast, 2 * sizeof(int32_t));
-      return y;
+      const __m128i y = Ys(column);
+      // A lane of the low or the high is left out where it equals the first's or the last's y.
+      const __m128i same = _mm_or_si128(_mm_cmpeq_epi32(y, _mm_shuffle_epi32(y, 0x00)),
+                                        _mm_cmpeq_epi32(y, _mm_shuffle_epi32(y, 0xff)));
+      const int left = _mm_movemask_ps(_mm_castsi128_ps(same));
+      const size_t keepLow = (left & 2) == 0, keepHigh = (left & 4) == 0;
+      const __m128i x = _mm_set1_epi32(column.x);
+      const __m128 firstLow = _mm_castsi128_ps(_mm_unpacklo_epi32(x, y));  // (x, first), (x, low)
+      const __m128 highLast = _mm_castsi128_ps(_mm_unpackhi_epi32(x, y));  // (x, high), (x, last)
+      auto* const slot = reinterpret_cast<__m64*>(out);
+      _mm_storel_pi(slot, firstLow);
+      _mm_storeh_pi(slot + 1, firstLow);
+      _mm_storel_pi(slot + 1 + keepLow, highLast);
+      _mm_storeh_pi(slot + 1 + keepLow + keepHigh, highLast);
+      return 1 + keepLow + keepHigh + static_cast<size_t>(!column.single);
     }
 #endif
-    return {map.Y(column.first, column.startsRun), map.Y(column.low, false),
-            map.Y(column.high, false), map.Y(column.last, false)};
+    const ColumnYs y{map.Y(column.first, column.startsRun), map.Y(column.low, false),
+                     map.Y(column.high, false), map.Y(column.last, false)};
+    return static_cast<size_t>(KeptPoints(column.x, y, column.single, out));
   }
 };
-
-// Writes the kept points of a column, mapped, to `out`; returns how many. Inline: every column of
-// a picture passes here.
-[[gnu::always_inline]] inline size_t MapColumn(const ColumnMap& columnMap,
-                                               const ColumnValues& column, Point* out) {
-  return static_cast<size_t>(KeptPoints(column.x, columnMap(column), column.single, out));
-}
 
 // Whether any position of [begin, end) may be a gap (a value not above the floor). In derivative
 // form this is conservative: it looks at every sample between the first and the last one the
@@ -143,7 +154,7 @@ struct SeriesRun {
   // Writes the column to `out`, room for four points after those the sink holds.
   [[gnu::always_inline]] void Emit(const ColumnValues& values, Point* out) {
     if (keepColumns) sink.out.columns.push_back(values);
-    sink.count += MapColumn(columnMap, values, out);
+    sink.count += columnMap(values, out);
   }
 
   void CloseColumn() {
@@ -525,7 +536,7 @@ void MapColumns(const VerticalMap& map, SeriesPolylines& polylines) {
   size_t column = 0;
   for (const uint32_t end : polylines.runEnds) {
     for (; column < end; ++column) {
-      sink.count += MapColumn(columnMap, polylines.columns[column], sink.Room(4));
+      sink.count += columnMap(polylines.columns[column], sink.Room(4));
     }
     EndPolyline(sink);
   }
