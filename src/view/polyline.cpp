@@ -15,15 +15,28 @@ namespace {
 
 bool scalarColumnWork = false;
 
+// Widens `range` by the values v[0, count), four at a time.
+[[gnu::always_inline]] inline void WidenByStretch(ValueRange& range, const float* v,
+                                                  int32_t count) {
+  WidenOver(
+      range, count, [v](int32_t j) { return LoadLanes(v + j); }, [v](int32_t j) { return v[j]; });
+}
+
+// Widens `range` by the differences a[j] - b[j] for j in [0, count), four at a time.
+[[gnu::always_inline]] inline void WidenByDifferences(ValueRange& range, const float* a,
+                                                      const float* b, int32_t count) {
+  WidenOver(
+      range, count, [a, b](int32_t j) { return LoadLanes(a + j) - LoadLanes(b + j); },
+      [a, b](int32_t j) { return a[j] - b[j]; });
+}
+
 // Widens `range` by the series' values at [begin, end), from the blocks of its summary where a
 // stretch holds whole ones.
 [[gnu::always_inline]] inline void WidenByValues(ValueRange& range, const SeriesSource& source,
                                                  int32_t begin, int32_t end) {
   const float* v = source.values.data();
   const auto scan = [v](ValueRange& widened, int32_t from, int32_t to) {
-    WidenOver(
-        widened, to - from, [v, from](int32_t j) { return LoadLanes(v + from + j); },
-        [v, from](int32_t j) { return v[from + j]; });
+    WidenByStretch(widened, v + from, to - from);
   };
   if (source.summary == nullptr || end - begin < 2 * kFinestBlock) return scan(range, begin, end);
   WidenByBlocks(range, source.summary->values, begin, end, scan);
@@ -189,11 +202,7 @@ struct SeriesRun {
     const float firstDifference = ahead[0] - behind[0];
     ValueRange range{firstDifference, firstDifference};
     const auto scan = [ahead, behind, begin](ValueRange& widened, int32_t from, int32_t to) {
-      const float* a = ahead + (from - begin);
-      const float* b = behind + (from - begin);
-      WidenOver(
-          widened, to - from, [a, b](int32_t j) { return LoadLanes(a + j) - LoadLanes(b + j); },
-          [a, b](int32_t j) { return a[j] - b[j]; });
+      WidenByDifferences(widened, ahead + (from - begin), behind + (from - begin), to - from);
     };
     const SeriesSummary* summary = source.summary;
     if (summary != nullptr && summary->differenceHalfWidth == n &&
@@ -256,9 +265,7 @@ struct SeriesRun {
         const float* b = behind + j;
         const float firstDifference = a[0] - b[0];
         range = {firstDifference, firstDifference};
-        WidenOver(
-            range, end - j, [a, b](int32_t i) { return LoadLanes(a + i) - LoadLanes(b + i); },
-            [a, b](int32_t i) { return a[i] - b[i]; });
+        WidenByDifferences(range, a, b, end - j);
         // As InnerDerivativeExtremes: the extremes of the differences, divided.
         first = firstDifference / divisor;
         last = (a[end - j - 1] - b[end - j - 1]) / divisor;
@@ -266,9 +273,7 @@ struct SeriesRun {
       } else {
         const float* p = v + j;
         range = {p[0], p[0]};
-        WidenOver(
-            range, end - j, [p](int32_t i) { return LoadLanes(p + i); },
-            [p](int32_t i) { return p[i]; });
+        WidenByStretch(range, p, end - j);
         if (source.gaps && !(range.low > source.gaps.floor)) break;
         first = p[0];
         last = v[end - 1];
@@ -510,14 +515,16 @@ void FindPolylines(const PixelColumns& columns, const VerticalMap& map, const Se
     const auto lastStart = columns.starts.end() - 1;
     auto k = static_cast<size_t>(std::upper_bound(columns.starts.begin(), lastStart, from) -
                                  columns.starts.begin() - 1);
-    const bool wide =
-        source.summary != nullptr && columns.scale.pixelsPerPosition * 2 * kFinestBlock < 1.0f;
+    // Columns of fewer than about two finest blocks are read whole; wider ones read the summary's
+    // blocks where the series has one, and their edges are asked for ahead.
+    const bool narrow = columns.scale.pixelsPerPosition * 2 * kFinestBlock >= 1.0f;
+    const bool fetchAhead = !narrow && source.summary != nullptr;
     for (int32_t j = from; j < to; ++k) {
-      if (!wide) {
+      if (narrow) {
         j = source.derivative ? run.AddNarrowColumns<true>(columns, k, j, to)
                               : run.AddNarrowColumns<false>(columns, k, j, to);
         if (j == to) break;
-      } else if (k + kFarColumns < columns.xs.size()) {
+      } else if (fetchAhead && k + kFarColumns < columns.xs.size()) {
         FetchColumnEdge(source, columns.starts[k + kFarColumns]);
       }
       const int32_t end = std::min(columns.starts[k + 1], to);
