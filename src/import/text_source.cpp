@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 
@@ -78,11 +79,18 @@ Decoded DecodeUtf8(std::string_view bytes, bool atEnd, char16_t* out) {
   return {static_cast<size_t>(p - begin), static_cast<size_t>(out - first)};
 }
 
+constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+
 // Decodes whole UTF-16LE units; an odd byte at the end is left unconsumed.
 Decoded DecodeUtf16Le(std::string_view bytes, char16_t* out) {
   const size_t units = bytes.size() / 2;
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  for (size_t i = 0; i < units; ++i) out[i] = static_cast<char16_t>(p[2 * i] | (p[2 * i + 1] << 8));
+  if constexpr (kLittleEndian) {
+    std::memcpy(out, bytes.data(), units * sizeof(char16_t));
+  } else {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (size_t i = 0; i < units; ++i)
+      out[i] = static_cast<char16_t>(p[2 * i] | (p[2 * i + 1] << 8));
+  }
   return {units * 2, units};
 }
 
@@ -107,7 +115,8 @@ char16_t UnconvertedByte(unsigned char b) {
 
 class Cp932Converter {
  public:
-  Cp932Converter() : handle_(iconv_open("UTF-16LE", "CP932")) {}
+  // iconv writes the units in the machine's own byte order, so they are appended as they come.
+  Cp932Converter() : handle_(iconv_open(kLittleEndian ? "UTF-16LE" : "UTF-16BE", "CP932")) {}
   ~Cp932Converter() {
     if (handle_ != reinterpret_cast<iconv_t>(-1)) iconv_close(handle_);
   }
@@ -127,11 +136,12 @@ class Cp932Converter {
     char* in = const_cast<char*>(bytes.data());
     size_t inLeft = bytes.size();
     while (inLeft > 0) {
-      char buffer[4 * kCodePageBlockBytes / 64];
-      char* outPtr = buffer;
+      char16_t buffer[2 * kCodePageBlockBytes / 64];
+      char* outPtr = reinterpret_cast<char*>(buffer);
       size_t outLeft = sizeof buffer;
       const size_t rc = iconv(handle_, &in, &inLeft, &outPtr, &outLeft);
-      AppendUtf16Le(buffer, static_cast<size_t>(outPtr - buffer), out);
+      out.append(buffer,
+                 static_cast<size_t>(outPtr - reinterpret_cast<char*>(buffer)) / sizeof(char16_t));
       if (rc == static_cast<size_t>(-1) && errno != E2BIG) {
         // Invalid or incomplete: the first byte is decoded alone, and decoding goes on after it.
         out.push_back(UnconvertedByte(static_cast<unsigned char>(*in)));
@@ -143,12 +153,6 @@ class Cp932Converter {
   }
 
  private:
-  static void AppendUtf16Le(const char* data, size_t size, std::u16string& out) {
-    const auto* p = reinterpret_cast<const unsigned char*>(data);
-    for (size_t i = 0; i + 1 < size; i += 2)
-      out.push_back(static_cast<char16_t>(p[i] | (p[i + 1] << 8)));
-  }
-
   iconv_t handle_;
 };
 
@@ -158,11 +162,11 @@ size_t DecodeChunkWith(Cp932Converter& converter, std::string_view bytes, std::u
   const size_t nul = bytes.find('\0');
   if (nul != std::string_view::npos) bytes = bytes.substr(0, nul);
   const size_t before = out.size();
-  bool ascii = true;
-  for (char c : bytes) ascii &= static_cast<unsigned char>(c) < 0x80;
-  if (ascii) {
-    out.append(bytes.begin(), bytes.end());
-  } else {
+  // Most chunks are ASCII, which decodes to itself.
+  out.resize(before + bytes.size());
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  if (WidenAscii(p, bytes.size(), out.data() + before) < bytes.size()) {
+    out.resize(before);
     converter.Convert(bytes, out);
   }
   const size_t units = out.size() - before;
