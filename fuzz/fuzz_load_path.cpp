@@ -41,11 +41,11 @@ class MemoryFile {
   int fd_;
 };
 
-// The result file, and a SNIRF file where they differ from the last ones (they hold the standard
-// curves in either curve mode). Every SNIRF series is built but one written: the files of a
-// comparison differ only in the recording they hold, and the library's work for each file took
-// more than half of this target's time.
-void WriteEverything(MainModel& model) {
+// The result file, and with `snirfFile` a SNIRF file where they differ from the last ones (they
+// hold the standard curves in either curve mode). Every SNIRF series is built but one written: the
+// files of a comparison differ only in the recording they hold, and the library's work for each
+// file took more than half of this target's time.
+void WriteEverything(MainModel& model, bool snirfFile) {
   size_t written = 0;
   const CsvSink count = [&written](std::string_view piece) {
     written += piece.size();
@@ -56,7 +56,7 @@ void WriteEverything(MainModel& model) {
   WriteResultCsv(model.loaded, model.result, choices, count, 4096);
   if (choices.derivative()) return;
   const std::vector<SnirfSeries> series = BuildSnirfSeries(model.loaded, model.result, choices);
-  if (!series.empty() && !SnirfFileImage(series.front())) __builtin_trap();
+  if (snirfFile && !series.empty() && !SnirfFileImage(series.front())) __builtin_trap();
 }
 
 constexpr int64_t kMaxSamplesAnalysed = 8192;  // over the whole loaded set
@@ -76,12 +76,15 @@ void RunWholePath(const uint8_t* data, size_t size) {
   for (const Recording& recording : model.loaded.recordings) samples += recording.sampleCount();
   if (samples > kMaxSamplesAnalysed) return;
   const int32_t smoothing = static_cast<int32_t>(size % 4);
+  // The SNIRF file of one analysis mode, which the input picks: a file still took half the time of
+  // an input, and the inputs of either size reach both.
+  const int32_t snirfMode = static_cast<int32_t>(size / 4 % 2);
   OnMovingAverageChanged(context, smoothing);
   for (const int32_t mode : {0, 1}) {
     OnAnalysisModeChanged(context, mode);
     for (const int32_t curve : {0, 1}) {
       OnCurveModeChanged(context, curve);
-      WriteEverything(model);
+      WriteEverything(model, mode == snirfMode);
     }
   }
   if (model.loaded.count() > 1) SelectDataset(context, 0);
