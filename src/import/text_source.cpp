@@ -6,6 +6,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -163,10 +164,11 @@ size_t DecodeChunkWith(Cp932Converter& converter, std::string_view bytes, std::u
   if (nul != std::string_view::npos) bytes = bytes.substr(0, nul);
   const size_t before = out.size();
   // Most chunks are ASCII, which decodes to itself.
-  out.resize(before + bytes.size());
+  char16_t ascii[kMaxChunkUnits];
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  if (WidenAscii(p, bytes.size(), out.data() + before) < bytes.size()) {
-    out.resize(before);
+  if (bytes.size() <= std::size(ascii) && WidenAscii(p, bytes.size(), ascii) == bytes.size()) {
+    out.append(ascii, bytes.size());
+  } else {
     converter.Convert(bytes, out);
   }
   const size_t units = out.size() - before;
