@@ -43,6 +43,17 @@ constexpr HeaderKey kHeaderKeys[] = {
     {u"StO2-35", CurveRole(Curve::StO2)},
 };
 
+// The units every key starts with: most fields of a header line start with none of them.
+constexpr std::u16string_view kKeyStarts = u"S時Nod";
+
+constexpr bool EveryKeyStartsWithOneOf(std::u16string_view starts) {
+  for (const HeaderKey& key : kHeaderKeys) {
+    if (starts.find(key.text[0]) == std::u16string_view::npos) return false;
+  }
+  return true;
+}
+static_assert(EveryKeyStartsWithOneOf(kKeyStarts));
+
 int32_t Saturate(int64_t value) {
   return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
                                                   std::numeric_limits<int32_t>::max()));
@@ -50,11 +61,9 @@ int32_t Saturate(int64_t value) {
 
 }  // namespace
 
-size_t ColumnRoles::KeyCount() {
-  return std::size(kHeaderKeys);
-}
-
 void ColumnRoles::AddHeader(int64_t column, std::u16string_view header) {
+  static_assert(std::size(kHeaderKeys) == kKeyCount);
+  if (header.empty() || kKeyStarts.find(header[0]) == std::u16string_view::npos) return;
   for (size_t k = 0; k < std::size(kHeaderKeys); ++k) {
     if (header != kHeaderKeys[k].text) continue;
     keyColumn_[k] = column;

@@ -28,6 +28,7 @@ struct ColumnUse {
 // Column roles of a header line: each key remembers the last column that carried it.
 class ColumnRoles {
  public:
+  ColumnRoles() { keyColumn_.fill(-1); }
   void AddHeader(int64_t column, std::u16string_view header);
   // Builds the per-column table once the header line has ended. With several recordings a curve
   // key marks the first column of a block with one column per recording.
@@ -43,11 +44,12 @@ class ColumnRoles {
  private:
   void Use(int64_t column, ColumnUse use);
 
-  std::vector<int64_t> keyColumn_ = std::vector<int64_t>(KeyCount(), -1);
+  static constexpr size_t kKeyCount = 18;  // the header keys
+
+  std::array<int64_t, kKeyCount> keyColumn_;  // -1 where no column carried the key
   std::vector<ColumnUse> uses_;
   std::array<int32_t, kCurveCount> curvePresent_{};
   bool sawTimeKey_ = false;
-  static size_t KeyCount();
 };
 
 enum class RowsState { Reading, Ended, Refused };
