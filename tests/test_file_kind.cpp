@@ -80,6 +80,28 @@ TEST(TextReader, CodePageChunkTakesTheTrailByteOfALeadByteAtItsEnd) {
   EXPECT_EQ(ReadAll(bytes, FileEncoding::CodePageText), FromUtf8(text));
 }
 
+TEST(TextReader, CodePageReadersOfOneThreadTakingBlocksInTurnReadAsAlone) {
+  // Several 64 KiB blocks each; the first text's chunks end in invalid and cut sequences.
+  std::string broken;
+  while (broken.size() < 150'000) broken += std::string(126, 'a') + "\x81\xFD" + "\x82";
+  const std::string japanese = ToCp932(std::string(30'000, 'b') + "漢字テスト\r\n");
+  std::string japaneseLong;
+  while (japaneseLong.size() < 200'000) japaneseLong += japanese;
+  TextReader first(broken, FileEncoding::CodePageText);
+  TextReader second(japaneseLong, FileEncoding::CodePageText);
+  std::u16string firstText, secondText;
+  for (bool more = true; more;) {
+    const std::u16string_view a = first.NextBlock();
+    firstText += a;
+    const std::u16string_view b = second.NextBlock();
+    secondText += b;
+    more = !a.empty() || !b.empty();
+  }
+  EXPECT_EQ(firstText, ReadAll(broken, FileEncoding::CodePageText));
+  EXPECT_EQ(secondText, ReadAll(japaneseLong, FileEncoding::CodePageText));
+  EXPECT_NE(secondText.find(u"漢字テスト"), std::u16string::npos);
+}
+
 TEST(TextReader, InvalidUtf8GivesOneReplacementPerMaximalSubpart) {
   struct Case {
     const char* name;

@@ -157,6 +157,14 @@ class Cp932Converter {
   iconv_t handle_;
 };
 
+// The calling thread's converter, opened once: opening one loads the code page's tables, which
+// took longer than reading a short file. Every conversion starts from the initial state, so all
+// readers of a thread share it.
+Cp932Converter& ThreadConverter() {
+  thread_local Cp932Converter converter;
+  return converter;
+}
+
 // Converts a chunk up to its first NUL, appending to `out`; returns the units added, or 0 and
 // nothing when the chunk needs more than the limit.
 size_t DecodeChunkWith(Cp932Converter& converter, std::string_view bytes, std::u16string& out) {
@@ -193,9 +201,8 @@ FileEncoding SniffEncoding(std::string_view bytes) {
 }
 
 size_t DecodeCodePageChunk(std::string_view bytes, std::u16string& out) {
-  Cp932Converter converter;
   out.clear();
-  return DecodeChunkWith(converter, bytes, out);
+  return DecodeChunkWith(ThreadConverter(), bytes, out);
 }
 
 TextReader::TextReader(std::string_view bytes, FileEncoding encoding)
@@ -209,10 +216,7 @@ TextReader::TextReader(ByteInput& input, FileEncoding encoding)
 }
 
 void TextReader::Start() {
-  if (encoding_ == FileEncoding::CodePageText) {
-    iconv_ = new Cp932Converter();
-    return;
-  }
+  if (encoding_ == FileEncoding::CodePageText) return;
   const std::string_view mark = input_.Peek(3);
   utf8_ = mark == "\xEF\xBB\xBF";
   const bool utf16Mark = mark.size() >= 2 && mark.substr(0, 2) == "\xFF\xFE";
@@ -222,10 +226,6 @@ void TextReader::Start() {
   // unit is written before it is read.
   units_ = std::make_unique_for_overwrite<char16_t[]>(
       std::max<size_t>(input_.Peek(kUnicodeBlockBytes).size(), 1));
-}
-
-TextReader::~TextReader() {
-  delete static_cast<Cp932Converter*>(iconv_);
 }
 
 std::u16string_view TextReader::NextBlock() {
@@ -253,7 +253,7 @@ std::u16string_view TextReader::DecodeUnicodeBlock() {
 }
 
 void TextReader::DecodeCodePageBlock() {
-  auto& converter = *static_cast<Cp932Converter*>(iconv_);
+  Cp932Converter& converter = ThreadConverter();
   size_t decodedBytes = 0;
   while (decodedBytes < kCodePageBlockBytes) {
     const std::string_view chunk = input_.Peek(kCodePageChunkBytes + 1);

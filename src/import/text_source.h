@@ -36,7 +36,6 @@ class TextReader {
   // Reads `input` from where it stands; `input` outlives the reader.
   TextReader(ByteInput& input, FileEncoding encoding);
   TextReader(std::string_view bytes, FileEncoding encoding);
-  ~TextReader();
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;
 
@@ -59,7 +58,6 @@ class TextReader {
   bool utf8_ = false;
   std::unique_ptr<char16_t[]> units_;  // a block of decoded Unicode text
   std::u16string text_;                // a block of decoded code page text
-  void* iconv_ = nullptr;
 };
 
 }  // namespace pallvane
