@@ -101,6 +101,39 @@ TEST_P(SeriesSummaryLanes, StretchesFromBlocksEqualReadingEveryValue) {
   }
 }
 
+// The partial blocks at a stretch's ends are passed over only where their block lies within the
+// range of the rest: a spike inside the stretch at either end of either partial block widens the
+// range, one in the same block just outside the stretch does not; spikes up and down, and a NaN
+// first value, which no block can pass over.
+TEST(SeriesSummary, PartialBlocksCountOnlyWhatLiesInsideTheStretch) {
+  constexpr int32_t kBegin = 10 * kFinestBlock + 7, kEnd = 20 * kFinestBlock + 9;
+  constexpr int32_t kFirstWhole = 11 * kFinestBlock, kLastWhole = 20 * kFinestBlock;
+  struct Case {
+    const char* name;
+    int32_t at;
+  };
+  const std::array<Case, 8> cases{{{"first of the stretch", kBegin},
+                                   {"last of the head block", kFirstWhole - 1},
+                                   {"first of the tail block", kLastWhole},
+                                   {"last of the stretch", kEnd - 1},
+                                   {"before the stretch in its head block", kBegin - 1},
+                                   {"head block's first", kBegin - 7},
+                                   {"after the stretch in its tail block", kEnd},
+                                   {"tail block's last", kLastWhole + kFinestBlock - 1}}};
+  std::vector<float> flat(40 * kFinestBlock);
+  for (size_t j = 0; j < flat.size(); ++j) flat[j] = static_cast<float>(j % 5) * 0.01f;
+  SeriesSummary summary;
+  for (const Case& c : cases) {
+    for (const float spike : {100.0f, -100.0f, std::numeric_limits<float>::quiet_NaN()}) {
+      std::vector<float> v = flat;
+      v[static_cast<size_t>(c.at)] = spike;
+      Summarise(v, -1, summary);
+      EXPECT_TRUE(SameRange(FromBlocks(v, summary.values, kBegin, kEnd), OneByOne(v, kBegin, kEnd)))
+          << c.name << " " << spike;
+    }
+  }
+}
+
 // The differences v[j + n + 1] - v[j - n] of whole blocks, where both samples exist: in series
 // whose blocks are read four at a time in the middle and one by one near the ends, of lengths that
 // leave blocks over after the groups of four, and too short for any difference.

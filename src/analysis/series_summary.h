@@ -77,18 +77,35 @@ void SummariseCurve(std::span<const float> series, Curve curve, std::span<const 
 void WidenByLevel(ValueRange& range, const BlockLevels& levels, size_t level, int32_t first,
                   int32_t last);
 
+// Whether block `block` of the finest size lies within `range`, so that no part of it can widen
+// the range: its NaN are passed over as the range passes them over, and a NaN range lies within
+// nothing.
+inline bool BlockWithin(const BlockLevels& levels, int32_t block, const ValueRange& range) {
+  const BlockExtremes& finest = levels.front();
+  const auto at = static_cast<size_t>(block);
+  return at < finest.lows.size() && finest.lows[at] >= range.low && finest.highs[at] <= range.high;
+}
+
 // Widens `range` by the values at positions [begin, end) of a series, with scan(range, from, to)
 // reading the positions [from, to) themselves, and the blocks of `levels` where whole ones lie
-// inside: each level's blocks between the blocks of the next level, at both ends.
+// inside: each level's blocks between the blocks of the next level, at both ends. The partial
+// blocks at the ends are read only where their whole block reaches beyond the range of the whole
+// blocks (and of what `range` held): a column of many blocks mostly reads none of its values.
+// Apart from the sign of a zero extreme, the order in which the stretches widen the range does not
+// change it.
 template <typename Scan>
 void WidenByBlocks(ValueRange& range, const BlockLevels& levels, int32_t begin, int32_t end,
                    Scan scan) {
   // Whole blocks [first, last) of the finest size.
   const int32_t first = (begin + kFinestBlock - 1) / kFinestBlock, last = end / kFinestBlock;
   if (levels.empty() || first >= last) return scan(range, begin, end);
-  scan(range, begin, first * kFinestBlock);
   WidenByLevel(range, levels, 0, first, last);
-  scan(range, last * kFinestBlock, end);
+  if (begin < first * kFinestBlock && !BlockWithin(levels, first - 1, range)) {
+    scan(range, begin, first * kFinestBlock);
+  }
+  if (last * kFinestBlock < end && !BlockWithin(levels, last, range)) {
+    scan(range, last * kFinestBlock, end);
+  }
 }
 
 }  // namespace pallvane

@@ -30,6 +30,13 @@ bool scalarColumnWork = false;
       [a, b](int32_t j) { return a[j] - b[j]; });
 }
 
+// Widens `range` by one value, as WidenOver would (the last value of a column, read anyway, so that
+// the summary's partial blocks are more often known to lie within the range).
+[[gnu::always_inline]] inline void WidenByOne(ValueRange& range, float value) {
+  range.low = LowerOf(value, range.low);
+  range.high = HigherOf(value, range.high);
+}
+
 // Widens `range` by the series' values at [begin, end), from the blocks of its summary where a
 // stretch holds whole ones.
 [[gnu::always_inline]] inline void WidenByValues(ValueRange& range, const SeriesSource& source,
@@ -47,6 +54,7 @@ bool scalarColumnWork = false;
                                                        int32_t end) {
   const float first = source.values[static_cast<size_t>(begin)];
   ValueRange range{first, first};
+  WidenByOne(range, source.values[static_cast<size_t>(end - 1)]);
   WidenByValues(range, source, begin, end);
   return range;
 }
@@ -199,8 +207,11 @@ struct SeriesRun {
     const int32_t n = source.halfWidth;
     const float* ahead = source.values.data() + begin + n + 1;
     const float* behind = source.values.data() + begin - n;
+    const int32_t last = end - begin - 1;
     const float firstDifference = ahead[0] - behind[0];
+    const float lastDifference = ahead[last] - behind[last];
     ValueRange range{firstDifference, firstDifference};
+    WidenByOne(range, lastDifference);
     const auto scan = [ahead, behind, begin](ValueRange& widened, int32_t from, int32_t to) {
       WidenByDifferences(widened, ahead + (from - begin), behind + (from - begin), to - from);
     };
@@ -212,14 +223,13 @@ struct SeriesRun {
       scan(range, begin, end);
     }
     const auto divisor = static_cast<float>(2 * n + 1);
-    const int32_t last = end - begin - 1;
     ColumnExtremes found;
     found.x = x;
     found.single = last == 0;
     found.first = firstDifference / divisor;
     found.low = range.low / divisor;
     found.high = range.high / divisor;
-    found.last = (ahead[last] - behind[last]) / divisor;
+    found.last = lastDifference / divisor;
     return found;
   }
 
