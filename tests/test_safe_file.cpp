@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -63,19 +64,64 @@ TEST(SafeFile, AKilledWritersTemporaryFileIsRemovedByTheNextWrite) {
   EXPECT_EQ(Names(dir), (std::vector<std::string>{"after.csv", "during.csv"}));
 }
 
-// Only this program's own temporary files are taken: the exact name pattern, a regular file, never
-// what a symlink points to.
+// Only this program's own temporary files are taken: the exact name pattern (six letters or digits
+// after the prefix), a regular file, never what a symlink points to. A file of that length with an
+// extension, as an export may be named, stays.
 TEST(SafeFile, OtherEntriesThatLookLikeTemporaryFilesStay) {
   TempDir dir;
   const std::string victim = dir.Write("victim.csv", "keep");
   fs::create_symlink(victim, dir.Path(".pallvane-link00"));
   fs::create_directory(dir.Path(".pallvane-folder"));
   dir.Write(".pallvane-long-name", "other");
+  dir.Write(".pallvane-AB.csv", "an export");
   dir.Write(".pallvane-Ab3xYz", "stale");
   EXPECT_TRUE(WriteNewFile(dir.Path("new.csv"), "n"));
-  EXPECT_EQ(Names(dir), (std::vector<std::string>{".pallvane-folder", ".pallvane-link00",
-                                                  ".pallvane-long-name", "new.csv", "victim.csv"}));
+  EXPECT_EQ(Names(dir),
+            (std::vector<std::string>{".pallvane-AB.csv", ".pallvane-folder", ".pallvane-link00",
+                                      ".pallvane-long-name", "new.csv", "victim.csv"}));
   EXPECT_EQ(fs::file_size(victim), 4u);
+}
+
+// A set of new files is all in place or none: a failure to write, to place (a file at the name)
+// or an exception in a later file takes back what the earlier ones wrote, leaving no temporary
+// file; the index of the file that failed is returned.
+TEST(SafeFile, ASetOfNewFilesIsAllInPlaceOrNone) {
+  const auto writes = [](std::string text) {
+    return [text](int fd, const std::string&) { return WriteAll(fd, text); };
+  };
+  const FileFiller fails = [](int, const std::string&) { return false; };
+  {
+    TempDir dir;
+    const std::vector<NewFile> files{{dir.Path("a.csv"), writes("a")},
+                                     {dir.Path("b.csv"), writes("b")}};
+    EXPECT_EQ(WriteNewFilesWith(files), 2u);
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"a.csv", "b.csv"}));
+  }
+  {
+    TempDir dir;
+    const std::vector<NewFile> files{{dir.Path("a.csv"), writes("a")},
+                                     {dir.Path("b.csv"), fails},
+                                     {dir.Path("c.csv"), writes("c")}};
+    EXPECT_EQ(WriteNewFilesWith(files), 1u);
+    EXPECT_TRUE(Names(dir).empty());
+  }
+  {
+    TempDir dir;
+    dir.Write("b.csv", "there before");
+    const std::vector<NewFile> files{{dir.Path("a.csv"), writes("a")},
+                                     {dir.Path("b.csv"), writes("b")}};
+    EXPECT_EQ(WriteNewFilesWith(files), 1u);
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"b.csv"}));
+    EXPECT_EQ(fs::file_size(dir.Path("b.csv")), 12u);
+  }
+  {
+    TempDir dir;
+    const std::vector<NewFile> files{
+        {dir.Path("a.csv"), writes("a")},
+        {dir.Path("b.csv"), [](int, const std::string&) -> bool { throw std::bad_alloc(); }}};
+    EXPECT_THROW(WriteNewFilesWith(files), std::bad_alloc);
+    EXPECT_TRUE(Names(dir).empty());
+  }
 }
 
 // Replacing keeps the old file until the new one is complete, and replaces a symlink at the

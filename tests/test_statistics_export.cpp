@@ -300,6 +300,18 @@ TEST_F(StatisticsBatchTool, WritesTheStatisticsFileAndTellsWhatItLeftAsItWas) {
   EXPECT_FALSE(std::filesystem::exists(dir.Path("high_stats.csv")));
 }
 
+// The result file and its statistics file are both written or neither: where the statistics file
+// cannot be made (a folder holds its name), the export fails and names it, and the result file is
+// taken back.
+TEST_F(StatisticsBatchTool, NoResultFileWithoutItsStatisticsFile) {
+  std::filesystem::create_directory(dir.Path("out_stats.csv"));
+  const auto run = Run("--band sd", "out.csv");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "MSG: ファイルの書き込みに失敗しました。" + dir.Path("out_stats.csv") + "\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("out.csv")));
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path("out_stats.csv")));
+}
+
 // --baseline-sto2 corrects StO2 with the other curves (the fixtures' StO2 lies at 55..75 %).
 TEST_F(StatisticsBatchTool, BaselineStO2CorrectsStO2Too) {
   const auto largestStO2 = [this](const std::string& out) {

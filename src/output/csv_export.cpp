@@ -391,16 +391,17 @@ std::string ExportCsv(Prompts& prompts, const LoadedSet& loadedSet, AnalysisResu
     const auto streamTo = [](int fd) {
       return [fd](std::string_view piece) { return WriteAll(fd, piece); };
     };
-    const bool written = WriteNewFileWith(target->path, [&](int fd, const std::string&) {
-      return WriteResultCsv(loaded, result, choices, streamTo(fd));
-    });
-    if (written && !statsPath.empty()) {
-      const bool statsWritten = WriteNewFileWith(statsPath, [&](int fd, const std::string&) {
-        return WriteStatisticsCsv(loaded, result, choices, streamTo(fd));
-      });
-      if (!statsWritten) ReportExportWrite(prompts, statsPath, false);
+    std::vector<NewFile> files{{target->path, [&](int fd, const std::string&) {
+                                  return WriteResultCsv(loaded, result, choices, streamTo(fd));
+                                }}};
+    if (!statsPath.empty()) {
+      files.push_back({statsPath, [&](int fd, const std::string&) {
+                         return WriteStatisticsCsv(loaded, result, choices, streamTo(fd));
+                       }});
     }
-    return ReportExportWrite(prompts, target->path, written);
+    const size_t failed = WriteNewFilesWith(files);
+    if (failed < files.size()) return ReportExportWrite(prompts, files[failed].path, false);
+    return target->path;
   } catch (const std::bad_alloc&) {
     return ReportExportOutOfMemory(prompts, target->path);
   }

@@ -6,9 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
+#include <vector>
 
 namespace pallvane {
 
@@ -61,9 +64,17 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// The prefix and the six letters and digits mkostemp puts in place of XXXXXX: a file the program
+// writes under its final name always has an extension, so it never looks like this.
 bool IsTempName(std::string_view name) {
-  return name.size() == std::size(kTempPrefix) - 1 + kTempRandomLength &&
-         name.substr(0, std::size(kTempPrefix) - 1) == kTempPrefix;
+  constexpr size_t kPrefixLength = std::size(kTempPrefix) - 1;
+  if (name.size() != kPrefixLength + kTempRandomLength || !name.starts_with(kTempPrefix)) {
+    return false;
+  }
+  const std::string_view random = name.substr(kPrefixLength);
+  return std::all_of(random.begin(), random.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  });
 }
 
 // No live writer holds the file's lock (a killed writer's lock is gone with it); where locks do
@@ -94,31 +105,55 @@ int CreateLockedTemp(const std::string& folder, std::string& temp) {
 // Gives the finished temporary file its final name; the temporary name is gone when it succeeds.
 using PlaceFile = bool (*)(const std::string& temp, const std::string& path);
 
-bool WriteThroughTemp(const std::string& path, const FileFiller& fill, PlaceFile place) {
-  const std::string folder = FolderOf(path);
-  RemoveStaleTempFiles(folder);
-  std::string temp;
-  const int fd = CreateLockedTemp(folder, temp);
-  if (fd < 0) return false;
-  // The lock lives on as long as a copy of the descriptor is open: it is kept until the file
-  // has its final name, so that no cleaner takes it in between.
-  const int lockFd = ::dup(fd);
-  bool written = false;
-  try {
-    // fsync through this descriptor also covers what `fill` wrote through another one.
-    written = lockFd >= 0 && ::fchmod(fd, 0666 & ~CurrentUmask()) == 0 && fill(fd, temp) &&
-              ::fsync(fd) == 0;
-  } catch (...) {  // out of memory while filling: nothing stays behind
-    ::close(fd);
-    ::unlink(temp.c_str());
-    if (lockFd >= 0) ::close(lockFd);
-    throw;
+// The locked temporary file of one file being written, beside its final name. The lock lives on
+// as long as a copy of the descriptor is open: it is kept until the file has its final name, so
+// that no cleaner takes it in between. What is not placed is removed when this ends, also when an
+// exception (out of memory while filling) ends it.
+class PendingFile {
+ public:
+  explicit PendingFile(const std::string& path) : path_(path) {
+    const std::string folder = FolderOf(path);
+    RemoveStaleTempFiles(folder);
+    fd_ = CreateLockedTemp(folder, temp_);
+    if (fd_ >= 0) lockFd_ = ::dup(fd_);
   }
-  const bool closed = ::close(fd) == 0;
-  const bool placed = written && closed && place(temp, path);
-  if (!placed) ::unlink(temp.c_str());
-  if (lockFd >= 0) ::close(lockFd);
-  return placed;
+  ~PendingFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!placed_ && lockFd_ != -2) ::unlink(temp_.c_str());
+    if (lockFd_ >= 0) ::close(lockFd_);
+  }
+  PendingFile(const PendingFile&) = delete;
+  PendingFile& operator=(const PendingFile&) = delete;
+
+  // Fills the temporary file and flushes it to the disk; false where any of it failed.
+  bool Fill(const FileFiller& fill) {
+    if (fd_ < 0 || lockFd_ < 0) return false;
+    // fsync through this descriptor also covers what `fill` wrote through another one.
+    const bool written =
+        ::fchmod(fd_, 0666 & ~CurrentUmask()) == 0 && fill(fd_, temp_) && ::fsync(fd_) == 0;
+    const bool closed = ::close(fd_) == 0;
+    fd_ = -1;
+    return written && closed;
+  }
+
+  bool Place(PlaceFile place) {
+    placed_ = place(temp_, path_);
+    return placed_;
+  }
+
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::string temp_;
+  int fd_ = -1;
+  int lockFd_ = -2;  // -2: no temporary file was made
+  bool placed_ = false;
+};
+
+bool WriteThroughTemp(const std::string& path, const FileFiller& fill, PlaceFile place) {
+  PendingFile file(path);
+  return file.Fill(fill) && file.Place(place);
 }
 
 }  // namespace
@@ -152,6 +187,23 @@ bool WriteNewFile(const std::string& path, std::string_view bytes) {
 bool WriteNewFileWith(const std::string& path, const FileFiller& fill) {
   // A hard link never replaces an existing file, unlike rename.
   return WriteThroughTemp(path, fill, PlaceNewFile);
+}
+
+size_t WriteNewFilesWith(std::span<const NewFile> files) {
+  // Every file complete in its temporary file first, so that a failure (or a kill) leaves none of
+  // the set under its final name.
+  std::vector<std::unique_ptr<PendingFile>> pending;
+  for (size_t k = 0; k < files.size(); ++k) {
+    pending.push_back(std::make_unique<PendingFile>(files[k].path));
+    if (!pending.back()->Fill(files[k].fill)) return k;
+  }
+  for (size_t k = 0; k < pending.size(); ++k) {
+    if (pending[k]->Place(PlaceNewFile)) continue;
+    // Files already placed are this call's own new links: taken back.
+    for (size_t j = 0; j < k; ++j) ::unlink(pending[j]->path().c_str());
+    return k;
+  }
+  return files.size();
 }
 
 bool ReplaceFile(const std::string& path, std::string_view bytes) {

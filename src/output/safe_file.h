@@ -2,7 +2,9 @@
 // one, or a replacement that is complete or leaves the old file as it was.
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -32,5 +34,16 @@ void RemoveStaleTempFiles(const std::string& folder);
 // gets the temporary file's descriptor and name and returns whether it wrote everything.
 using FileFiller = std::function<bool(int fd, const std::string& tempPath)>;
 bool WriteNewFileWith(const std::string& path, const FileFiller& fill);
+
+// A set of new files, all in place or none: each is filled into a temporary file of its own, one
+// after another, and only when all are complete are they linked into place (a file already placed
+// is removed again when a later one cannot be). Returns the index of the first file that could not
+// be written or placed, or the count of files when all are in place. Only a kill between two links
+// can leave part of the set.
+struct NewFile {
+  std::string path;
+  FileFiller fill;
+};
+size_t WriteNewFilesWith(std::span<const NewFile> files);
 
 }  // namespace pallvane

@@ -545,26 +545,17 @@ bool WriteSnirfFiles(const std::vector<std::string>& paths, const LoadedSet& loa
   AnalysisChoices standard = choices;
   standard.curve = CurveMode::Standard;
   if (paths.size() != static_cast<size_t>(loaded.count())) return false;
-  // Nothing of a batch stays half-written: neither a file written before a failure nor one
-  // before running out of memory.
-  const auto removeWritten = [&paths](size_t count) {
-    for (size_t j = 0; j < count; ++j) std::remove(paths[j].c_str());
-  };
-  size_t written = 0;
-  try {
-    // One recording's series and file in memory at a time.
-    for (; written < paths.size(); ++written) {
-      const auto d = static_cast<int32_t>(written);
-      if (!WriteSnirfFile(paths[written], ComparisonSeries(loaded, result, standard, d))) {
-        removeWritten(written);
-        return false;
-      }
-    }
-  } catch (const std::bad_alloc&) {
-    removeWritten(written);
-    throw;
+  // All files or none; one recording's series and file in memory at a time (out of memory, the
+  // exception leaves none of them either).
+  std::vector<NewFile> files;
+  for (size_t d = 0; d < paths.size(); ++d) {
+    files.push_back({paths[d], [&, d](int fd, const std::string&) {
+                       const auto image = SnirfFileImage(
+                           ComparisonSeries(loaded, result, standard, static_cast<int32_t>(d)));
+                       return image && WriteAll(fd, *image);
+                     }});
   }
-  return true;
+  return WriteNewFilesWith(files) == files.size();
 }
 
 std::string SnirfPathFor(const std::string& chosen) {
