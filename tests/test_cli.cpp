@@ -83,6 +83,30 @@ TEST(ExportDump, MessagesGoToStandardErrorAndSetTheStatus) {
   EXPECT_EQ(RunExport(dir, "frobnicate").status, 2);
 }
 
+// A dump that cannot be written whole (a full disk, a closed output, a file-size limit) fails with
+// a message instead of passing for a whole one.
+TEST(ExportDump, AnOutputThatCannotTakeTheDumpFails) {
+  testing::TempDir dir;
+  const std::string path = dir.Write("one.csv", Brain("S"));
+  struct Case {
+    const char* name;
+    std::string prefix, redirect;
+  };
+  const Case cases[] = {{"full disk", "", " >/dev/full"},
+                        {"closed output", "", " >&-"},
+                        {"file-size limit", "prlimit --fsize=100 ", " >" + dir.Path("cut.json")}};
+  // The signal is set back to its default for the program, as a shell would start it.
+  const auto previous = std::signal(SIGXFSZ, SIG_DFL);
+  for (const Case& c : cases) {
+    const RunResult r =
+        RunCommand(dir, c.prefix + PALLVANE_EXPORT_BIN + " dump --samples " + path + c.redirect);
+    EXPECT_EQ(r.status, 1) << c.name;
+    EXPECT_TRUE(r.err.starts_with("pallvane-export: writing the standard output failed: "))
+        << c.name << ": " << r.err;
+  }
+  std::signal(SIGXFSZ, previous);
+}
+
 TEST(ExportDump, MessagesAreJapaneseUnlessEnglishIsAskedFor) {
   testing::TempDir dir;
   const std::string good = dir.Write("one.csv", Brain("S"));

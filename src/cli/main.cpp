@@ -1,8 +1,10 @@
 // pallvane-export: loads recordings without a window, edits them as the window's controls would,
 // and dumps or exports them.
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,6 +85,17 @@ void ApplyEditStep(WindowContext& context, const EditStep& step) {
   HandleEnter(context);
 }
 
+// A dump cut short (a full disk, a file-size limit, a closed output) fails with a message rather
+// than passing for a whole one.
+bool WriteStandardOutput(const std::string& text) {
+  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) {
+    return true;
+  }
+  std::fprintf(stderr, "pallvane-export: writing the standard output failed: %s\n",
+               std::strerror(errno));
+  return false;
+}
+
 int Run(const BatchOptions& options) {
   CliPrompts prompts;
   prompts.yesNoAnswer = options.exportSmoothed ? MessageResult::Yes : MessageResult::No;
@@ -99,7 +112,7 @@ int Run(const BatchOptions& options) {
   if (options.analysisMode) model->window.analysisMode = *options.analysisMode;
   if (options.curveMode) model->window.curveMode = *options.curveMode;
   if (options.verb == "dump") {
-    std::fputs(DumpStoreJson(model->loaded, options.samples).c_str(), stdout);
+    if (!WriteStandardOutput(DumpStoreJson(model->loaded, options.samples))) return 1;
     return model->loaded.count() > 0 ? 0 : 1;
   }
   RecomputeAnalysis(model->loaded, model->result, model->window.listSelection, true,
