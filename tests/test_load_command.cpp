@@ -295,6 +295,8 @@ TEST(LoadCommand, UnknownFirstLinesGiveTheirMessages) {
       {"byte-order mark only", "\xEF\xBB\xBF", {unknown}},
       {"single NUL", std::string(1, '\0'), {unknown}},
       {"first line never ends", testing::Utf8WithBom("a,b"), {unknown}},
+      // Past the part read for the sort keys the reader judges it, with the same message.
+      {"first line of megabytes", std::string(3 << 20, 'a') + "\r\n", {unknown}},
   };
   for (const Case& c : cases) {
     TempDir dir;

@@ -14,8 +14,12 @@ namespace pallvane {
 
 namespace {
 
-// The beginning of a file read for its sort keys, grown while its first four lines go on.
+// The beginning of a file read for its sort keys, doubled while its first four lines go on (each
+// try reads the head from its start, so the sizes grow geometrically), up to a bound far beyond
+// the few hundred bytes those lines take: a file whose first lines go on longer gives its keys
+// from its name, and the reader judges its kind.
 constexpr size_t kHeadBytes = 16 * 1024;
+constexpr size_t kMaxHeadBytes = 1024 * 1024;
 
 auto KeyTuple(const SortKeys& k) {
   return std::tie(k.year, k.monthDay, k.hourMinute, k.fileNumber, k.channel);
@@ -23,12 +27,12 @@ auto KeyTuple(const SortKeys& k) {
 
 // Reads the beginning of a file until its sort keys are known; nothing after a read error.
 std::optional<SortKeysResult> ReadHead(FileBytes& bytes, FileEncoding& encoding) {
-  for (size_t size = kHeadBytes;; size += kHeadBytes) {
+  for (size_t size = kHeadBytes;; size *= 2) {
     const std::string_view head = bytes.Peek(size);
     if (bytes.failed()) return std::nullopt;
     encoding = SniffEncoding(head);
     const SortKeysResult keys = ReadSortKeys(head, encoding, head.size() < size);
-    if (keys.complete) return keys;
+    if (keys.complete || size >= kMaxHeadBytes) return keys;
   }
 }
 
