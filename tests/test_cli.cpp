@@ -170,6 +170,13 @@ TEST_F(ExportVerb, ExistingFilesAreNeverOverwritten) {
   EXPECT_EQ(r.err, "MSG: 移動平均を出力データに反映しますか？\nMSG: " + out +
                        " は存在します。ファイル名を変更して下さい。\n");
   EXPECT_EQ(testing::ReadWholeFile(out), "keep");
+  // A symlink that points nowhere takes the name as well: the same message, nothing created.
+  const std::string dangling = dir.Path("dangling.csv");
+  std::filesystem::create_symlink(dir.Path("nowhere.csv"), dangling);
+  const RunResult link = RunExport(dir, "export -o " + dangling + " " + files);
+  EXPECT_EQ(link.status, 1);
+  EXPECT_EQ(link.err, "MSG: " + dangling + " は存在します。ファイル名を変更して下さい。\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("nowhere.csv")));
 }
 
 TEST_F(ExportVerb, UsageErrors) {

@@ -27,7 +27,8 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 bool FileExists(const std::string& path) {
   struct stat info;
-  return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+  // The name itself: a symlink, also one that points nowhere, takes the name as a file does.
+  return ::lstat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
 namespace {

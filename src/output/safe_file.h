@@ -13,7 +13,7 @@ namespace pallvane {
 // Writes all the bytes to the descriptor, going on after short writes; false on an error.
 bool WriteAll(int fd, std::string_view bytes);
 
-// Whether a non-directory entry of that name exists.
+// Whether a non-directory entry of that name exists (a symlink counts, wherever it points).
 bool FileExists(const std::string& path);
 
 // Writes the bytes to a temporary file beside `path` and links it into place only when every
