@@ -199,6 +199,26 @@ TEST_F(ExportVerb, UsageErrors) {
   EXPECT_NE(help.out.find("--task-start K=H:M:S"), std::string::npos);
 }
 
+// An edit for an entry the list does not hold stops the tool before anything is written: the
+// result would pass for one with the edit.
+TEST_F(ExportVerb, AnEditForAnEntryNotInTheListIsAnError) {
+  struct Case {
+    const char* edit;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"--task-start 3=0:0:1",
+       "pallvane-export: --task-start for list entry 3: the list holds 2\n"},
+      {"--level 0:OxHb35=1", "pallvane-export: --level for list entry 0: the list holds 2\n"}};
+  for (const Case& c : cases) {
+    const RunResult r = RunExport(
+        dir, std::string("export ") + c.edit + " -o " + dir.Path("out.csv") + " " + files);
+    EXPECT_EQ(r.status, 1) << c.edit;
+    EXPECT_EQ(r.err, c.message) << c.edit;
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("out.csv"))) << c.edit;
+  }
+}
+
 TEST_F(ExportVerb, EveryCurveNameIsAccepted) {
   std::string levels;
   for (const char* curve :

@@ -65,15 +65,20 @@ std::optional<LevelEdit> EditOfCurve(const std::string& name, DeviceKind kind) {
   return std::nullopt;
 }
 
-// Types one step into the edits of list entry K and confirms it with ENTER.
-void ApplyEditStep(WindowContext& context, const EditStep& step) {
+// Types one step into the edits of list entry K and confirms it with ENTER. An entry the list does
+// not hold is an error: the result would pass for one with the edit.
+bool ApplyEditStep(WindowContext& context, const EditStep& step) {
   MainModel& model = context.model;
   const int32_t d = step.entry - 1;
-  if (d < 0 || d >= model.loaded.count()) return;
+  if (d < 0 || d >= model.loaded.count()) {
+    std::fprintf(stderr, "pallvane-export: %s for list entry %d: the list holds %d\n",
+                 step.taskStart ? "--task-start" : "--level", step.entry, model.loaded.count());
+    return false;
+  }
   std::optional<LevelEdit> edit;
   if (!step.taskStart) {
     edit = EditOfCurve(step.curve, model.loaded.deviceKind);
-    if (!edit) return;
+    if (!edit) return true;  // a curve without a level edit on this instrument: passed over
   }
   if (d != model.window.listSelection) SelectDataset(context, d);
   if (step.taskStart) {
@@ -83,6 +88,7 @@ void ApplyEditStep(WindowContext& context, const EditStep& step) {
     model.window.levels.text[static_cast<size_t>(*edit)] = FromUtf8(step.text);
   }
   HandleEnter(context);
+  return true;
 }
 
 // A dump cut short (a full disk, a file-size limit, a closed output) fails with a message rather
@@ -108,7 +114,9 @@ int Run(const BatchOptions& options) {
   model->window.statistics = options.statistics;
   LoadPaths(context, options.files);
   if (options.strict && !AllFilesLoaded(model->loaded, options.files)) return 1;
-  for (const EditStep& step : options.edits) ApplyEditStep(context, step);
+  for (const EditStep& step : options.edits) {
+    if (!ApplyEditStep(context, step)) return 1;
+  }
   if (options.analysisMode) model->window.analysisMode = *options.analysisMode;
   if (options.curveMode) model->window.curveMode = *options.curveMode;
   if (options.verb == "dump") {
