@@ -767,6 +767,16 @@ TEST(SnirfBatch, SnirfVerbWritesTheFilesLikeExport) {
                                       inputs + " 2>&1 >/dev/null");
   EXPECT_EQ(again.status, 1);
   EXPECT_EQ(again.out, "MSG: " + runs + "/rec0.snirf は存在します。ファイル名を変更して下さい。\n");
+  // A comparison needs an existing folder: a file name is refused for what it is.
+  const std::string notFolder = dir.Path("x.snirf");
+  const CommandRun named = RunCommand(ExportBin() + " snirf --mode comparison -o " + notFolder +
+                                      " " + inputs + " 2>&1 >/dev/null");
+  EXPECT_EQ(named.status, 1);
+  EXPECT_EQ(named.out,
+            "pallvane-export: comparison mode writes one SNIRF file per recording into the "
+            "existing folder given by -o; " +
+                notFolder + " is none\n");
+  EXPECT_FALSE(std::filesystem::exists(notFolder));
   // A mean file named without an extension gets ".snirf".
   EXPECT_EQ(
       RunCommand(ExportBin() + " snirf -o " + dir.Path("m") + " " + inputs + " 2>/dev/null").status,

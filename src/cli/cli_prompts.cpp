@@ -1,6 +1,8 @@
 #include "cli/cli_prompts.h"
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "text/utf.h"
 
@@ -19,6 +21,16 @@ MessageResult CliPrompts::ShowMessage(std::u16string_view text, std::u16string_v
   line += '\n';
   std::fputs(line.c_str(), stderr);
   return buttons == MessageButtons::YesNo ? yesNoAnswer : MessageResult::Ok;
+}
+
+std::optional<std::string> CliPrompts::ChooseFolder() {
+  std::error_code error;
+  if (savePath && std::filesystem::is_directory(*savePath, error)) return savePath;
+  std::fprintf(stderr,
+               "pallvane-export: comparison mode writes one SNIRF file per recording into the "
+               "existing folder given by -o; %s is none\n",
+               savePath ? savePath->c_str() : "-o");
+  return std::nullopt;
 }
 
 std::optional<size_t> CliPrompts::ChooseItem(std::u16string_view text,

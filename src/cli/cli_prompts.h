@@ -18,7 +18,9 @@ class CliPrompts : public Prompts {
   std::optional<std::string> ChooseSaveFile(std::u16string_view, std::u16string_view) override {
     return savePath;
   }
-  std::optional<std::string> ChooseFolder() override { return savePath; }
+  // The -o path where it is an existing folder; otherwise says so (a comparison, as a loaded
+  // comparison-result file sets it, writes a file per recording there) and chooses nothing.
+  std::optional<std::string> ChooseFolder() override;
 
   // The item equal to `chosenItem` (--snirf-channel), else the first.
   std::optional<size_t> ChooseItem(std::u16string_view text,
