@@ -2,8 +2,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "allocation_limit.h"
@@ -21,7 +23,11 @@ class DialogPrompts : public testing::RecordingPrompts {
   std::vector<std::string> ChooseOpenFiles(std::u16string_view, std::u16string_view) override {
     return open;
   }
+  std::optional<std::string> ChooseSaveFile(std::u16string_view, std::u16string_view) override {
+    return save;
+  }
   std::vector<std::string> open;
+  std::optional<std::string> save;
 };
 
 class HandlersTest : public ::testing::Test {
@@ -145,6 +151,38 @@ TEST_F(AnalysisOutOfMemoryTest, TaskStartMovedLater) {
     HandleEnter(context);
   });
   EXPECT_EQ(window().taskStartEdits, (std::array<std::u16string, 3>{u"0", u"0", u"0"}));
+}
+
+// The batch tool's recompute before an export: where memory runs out it says so and fails
+// (nothing of the analysis is left to export) instead of ending the program; the recordings stay.
+TEST_F(AnalysisOutOfMemoryTest, TheRecomputeBeforeABatchExportFails) {
+  Load({Recording("a.csv", 300, 0, "05/12"), Recording("z.csv", 3000, 100, "05/13")});
+  prompts.messages.clear();
+  model->window.analysisMode = 1;
+  testing::FailOneAllocationAbove(sizeof(float) * 1000);
+  EXPECT_FALSE(RecomputeShownAnalysis(context));
+  testing::AllowAllAllocations();
+  EXPECT_EQ(prompts.messages,
+            std::vector<std::string>{"メモリが不足しているため、この変更は解析できません。"});
+  EXPECT_EQ(model->result.resultLength, 0);
+  EXPECT_EQ(model->loaded.count(), 2);
+  EXPECT_TRUE(RecomputeShownAnalysis(context));
+  EXPECT_EQ(model->result.comparison.size(), 2u);
+}
+
+// With the recordings band-pass filtered, removing the last one leaves nothing to export: the
+// filtered copies go with the recordings they were made from.
+TEST_F(HandlersTest, NothingIsExportedOnceTheLastFilteredRecordingIsRemoved) {
+  StatisticsChoices filtered;
+  filtered.bandPass = {true, 0.01, 0.2, 2};
+  OnStatisticsChanged(context, filtered);
+  Load({Recording("a.csv", 300, 10, "05/12")});
+  ASSERT_EQ(model->loaded.count(), 1);
+  RemoveSelectedDataset(context);
+  ASSERT_EQ(model->loaded.count(), 0);
+  prompts.save = dir.Path("out.csv");
+  EXPECT_EQ(ExportCsvCommand(context), "");
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("out.csv")));
 }
 
 TEST_F(HandlersTest, ABatchWithSeveralRefusalsEndsWithOneSummary) {

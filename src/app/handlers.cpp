@@ -165,6 +165,9 @@ void RecountCurves(MainModel& model) {
 
 void EmptyWindow(WindowContext& context) {
   MainModel& model = context.model;
+  // The filtered or corrected copies of the recordings go with them: the analysis and the exports
+  // read those copies while they are active.
+  model.result.prepared = PreparedRecordings{};
   model.view.curveVisible = InitialCurveVisible();
   model.loaded.derivativeData = false;
   model.view.verticalOffset = 0;
@@ -483,6 +486,18 @@ void WheelOverGraph(WindowContext& context, Point point, double notches, bool zo
 std::string ExportCsvCommand(WindowContext& context) {
   MainModel& model = context.model;
   return ExportCsv(context.prompts, model.loaded, model.result, CurrentChoices(model.window));
+}
+
+bool RecomputeShownAnalysis(WindowContext& context) {
+  MainModel& model = context.model;
+  try {
+    Recompute(model, model.window.listSelection, true);
+    return true;
+  } catch (const std::bad_alloc&) {
+    model.result = AnalysisResult{};  // nothing half-built is left to export
+    context.prompts.Tell(Tr(msg::kOutOfMemoryInAnalysis));
+    return false;
+  }
 }
 
 void SaveSettingsOnce(MainModel& model) {

@@ -90,6 +90,10 @@ void WheelOverGraph(WindowContext& context, Point point, double notches, bool zo
 // Button 1002; returns the path written, or "".
 std::string ExportCsvCommand(WindowContext& context);
 
+// The whole analysis for the choices the window shows, as the batch tool builds it before an
+// export. False, with the user told and the loaded recordings kept, when memory runs out.
+bool RecomputeShownAnalysis(WindowContext& context);
+
 // Esc or the close request: asks "終了しますか？"; true when the program should end. Saves the
 // settings at most once per run.
 bool ConfirmQuit(WindowContext& context);

@@ -123,8 +123,7 @@ int Run(const BatchOptions& options) {
     if (!WriteStandardOutput(DumpStoreJson(model->loaded, options.samples))) return 1;
     return model->loaded.count() > 0 ? 0 : 1;
   }
-  RecomputeAnalysis(model->loaded, model->result, model->window.listSelection, true,
-                    CurrentChoices(model->window));
+  if (!RecomputeShownAnalysis(context)) return 1;
   prompts.savePath = options.output;
   const std::string written =
       options.verb == "snirf" ? ExportSnirfCommand(context) : ExportCsvCommand(context);
