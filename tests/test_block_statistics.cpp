@@ -3,8 +3,10 @@
 // (tests/data/block_statistics/make_reference.py).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -301,11 +303,48 @@ TEST(BandPass, EdgesAndOrderAreCheckedAgainstTheSamplingRate) {
        {true, 0.01, 0.5, 3},
        0,
        "測定間隔が不明なため、バンドパスフィルタをかけられません。"},
+      {"order 5 far below the sampling rate", {true, 0.01, 0.2, 5}, 200, ""},
+      {"order 6 far below the sampling rate",
+       {true, 0.01, 0.2, 6},
+       200,
+       "この次数と周波数ではバンドパスフィルタが不安定になります。次数を下げるか、下限周波数を上げ"
+       "て下さい。"},
+      {"order 8 at a wider band", {true, 0.05, 0.5, 8}, 200, ""},
   };
   for (const Case& c : cases) {
     const auto problem = BandPassProblem(c.choice, c.intervalMs);
     EXPECT_EQ(problem ? ToUtf8(*problem) : "", c.message) << c.name;
   }
+}
+
+// Every band-pass the check accepts filters a long series into numbers: the transfer-function
+// form of a high order far below the sampling rate, whose output grew to inf and NaN, is refused
+// instead. Over every order and a grid of edges at 5 Hz, where both happen.
+TEST(BandPass, EveryAcceptedFilterGivesNumbers) {
+  std::mt19937 rng(21);
+  std::uniform_real_distribution<float> step(-0.01f, 0.01f);
+  std::vector<float> x(20000);
+  float walk = 0.0f;
+  for (float& v : x) v = walk += step(rng);
+  int accepted = 0, refused = 0;
+  for (int32_t order = kMinBandPassOrder; order <= kMaxBandPassOrder; ++order) {
+    for (const double low : {0.005, 0.01, 0.02, 0.05, 0.1}) {
+      for (const double high : {0.2, 0.5, 1.0}) {
+        const BandPassChoice choice{true, low, high, order};
+        if (BandPassProblem(choice, 200)) {
+          ++refused;
+          continue;
+        }
+        ++accepted;
+        std::vector<float> y(x.size());
+        FiltFilt(DesignButterworthBandPass(order, low, high, 5.0), x, y);
+        EXPECT_TRUE(std::all_of(y.begin(), y.end(), [](float v) { return std::isfinite(v); }))
+            << "order " << order << ", " << low << " to " << high << " Hz";
+      }
+    }
+  }
+  EXPECT_GT(accepted, 60);
+  EXPECT_GT(refused, 5);
 }
 
 // Samples at 1 s: a recording of `n` values `level + i`, task start at `start`.

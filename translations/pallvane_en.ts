@@ -675,6 +675,10 @@ File name %s</translation>
         <source>ベースライン区間の StO2 の測定値が不足しているため、次のデータの StO2 は補正していません。</source>
         <translation>Too few StO2 measurements in the baseline window; StO2 of these recordings was not corrected:</translation>
     </message>
+    <message>
+        <source>この次数と周波数ではバンドパスフィルタが不安定になります。次数を下げるか、下限周波数を上げて下さい。</source>
+        <translation>The band-pass filter is unstable at this order and these frequencies; lower the order or raise the lower edge.</translation>
+    </message>
 </context>
 <context>
     <name>QtPrompts</name>

@@ -28,6 +28,25 @@ constexpr char16_t kUpperEdgeTooHigh[] = PALLVANE_TR(
     "バンドパスフィルタの上限周波数はサンプリング周波数の半分(%s Hz)より小さくして下さい。");
 constexpr char16_t kNoInterval[] =
     PALLVANE_TR("Messages", "測定間隔が不明なため、バンドパスフィルタをかけられません。");
+constexpr char16_t kUnstable[] = PALLVANE_TR(
+    "Messages",
+    "この次数と周波数ではバンドパスフィルタが不安定になります。次数を下げるか、下限周波数を上げて"
+    "下さい。");
+
+// Whether every root of a[0] + a[1] z^-1 + ... + a[n] z^-n lies inside the unit circle, so that
+// the recursion of the filter decays (Schur-Cohn step-down: every reflection coefficient below 1
+// in magnitude). A high order at edges far below the sampling rate has coefficients whose rounding
+// moves roots outside, and its output grows without bound (to inf and NaN).
+bool DecaysFor(std::vector<double> a) {
+  for (size_t n = a.size() - 1; n >= 1; --n) {
+    const double k = a[n] / a[0];
+    if (!(std::abs(k) < 1.0)) return false;
+    std::vector<double> lower(n);
+    for (size_t i = 0; i < n; ++i) lower[i] = a[i] - k * a[n - i];
+    a = std::move(lower);
+  }
+  return true;
+}
 
 // The coefficients of prod (1 - r z^-1), real parts (the roots come in conjugate pairs).
 std::vector<double> PolynomialOf(const std::vector<Complex>& roots) {
@@ -263,20 +282,28 @@ TransferFunction DesignButterworthBandPass(int32_t order, double lowHz, double h
   return f;
 }
 
-std::optional<std::u16string> BandPassProblem(const BandPassChoice& choice, int32_t intervalMs) {
+std::optional<std::u16string> BandPassChoiceProblem(const BandPassChoice& choice) {
   if (choice.order < kMinBandPassOrder || choice.order > kMaxBandPassOrder) {
     return std::u16string(Tr(kOrderOutOfRange));
   }
   if (!(choice.lowHz > 0.0) || !(choice.lowHz < choice.highHz)) {
     return std::u16string(Tr(kEdgesOutOfOrder));
   }
+  return std::nullopt;
+}
+
+std::optional<std::u16string> BandPassProblem(const BandPassChoice& choice, int32_t intervalMs) {
+  if (auto problem = BandPassChoiceProblem(choice)) return problem;
   if (intervalMs <= 0) return std::u16string(Tr(kNoInterval));
-  const double nyquist = 500.0 / static_cast<double>(intervalMs);
-  if (!(choice.highHz < nyquist)) {
+  const double sampleHz = 1000.0 / static_cast<double>(intervalMs);
+  if (!(choice.highHz < sampleHz / 2.0)) {
     char text[32];
-    std::snprintf(text, sizeof text, "%g", nyquist);
+    std::snprintf(text, sizeof text, "%g", sampleHz / 2.0);
     return FormatS(Tr(kUpperEdgeTooHigh), FromUtf8(text));
   }
+  const TransferFunction filter =
+      DesignButterworthBandPass(choice.order, choice.lowHz, choice.highHz, sampleHz);
+  if (!DecaysFor(filter.a)) return std::u16string(Tr(kUnstable));
   return std::nullopt;
 }
 

@@ -25,7 +25,13 @@ struct TransferFunction {
 TransferFunction DesignButterworthBandPass(int32_t order, double lowHz, double highHz,
                                            double sampleHz);
 
-// Why the band-pass cannot run at a sampling interval: a message for the user, or nothing.
+// Why the band-pass cannot run whatever the sampling interval (its order or its edges): a message
+// for the user, or nothing.
+std::optional<std::u16string> BandPassChoiceProblem(const BandPassChoice& choice);
+
+// Why the band-pass cannot run at a sampling interval: the problems above, an upper edge at or
+// beyond half the sampling rate, or a filter whose coefficients make it unstable there (a high
+// order at edges far below the sampling rate). A message for the user, or nothing.
 std::optional<std::u16string> BandPassProblem(const BandPassChoice& choice, int32_t intervalMs);
 
 // The number of samples added at each end; a series must be longer than this to be filtered.

@@ -110,7 +110,8 @@ void StatisticsDialog::accept() {
                                           "ベースライン区間の開始は終了より前にして下さい。");
   } else if (choices.bandPass.on) {
     // Without recordings only the edges and the order can be checked.
-    const auto found = BandPassProblem(choices.bandPass, intervalMs_ > 0 ? intervalMs_ : 1);
+    const auto found = intervalMs_ > 0 ? BandPassProblem(choices.bandPass, intervalMs_)
+                                       : BandPassChoiceProblem(choices.bandPass);
     if (found) problem = FromUtf16(*found);
   }
   if (!problem.isEmpty()) {
