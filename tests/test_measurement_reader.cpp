@@ -202,6 +202,17 @@ TEST_F(MeasurementReaderTest, EmptyTimeOrNumberEndsTheDataAndGapsStayZero) {
   EXPECT_EQ(slot(0).sampleCount(), 1);
 }
 
+// The buffers are sized by the file's line count before reading; a recording whose lines are
+// mostly blank keeps room for its samples only, not for every line.
+TEST_F(MeasurementReaderTest, BlankLinesLeaveNoReservedRoomWithTheRecording) {
+  const std::string text =
+      InstrumentText({Row("", 0, 1), Row("", 1, 2), Row("", 2, 3)}) + std::string(200000, '\n');
+  ASSERT_EQ(Read(testing::Utf8WithBom(text)), 1);
+  EXPECT_EQ(slot(0).sampleCount(), 3);
+  EXPECT_LT(slot(0).time.capacity(), 100u);
+  for (const auto& series : slot(0).curve) EXPECT_LT(series.capacity(), 100u);
+}
+
 TEST_F(MeasurementReaderTest, LastValueWithoutLineFeedIsKept) {
   std::string text =
       InstrumentText({Row("", 0, 1), Row("", 1, 2, "7,0.5,0.25,0.125,-0.5,60,0.75")});

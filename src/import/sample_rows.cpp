@@ -130,6 +130,13 @@ int32_t CountLines(ByteInput& input) {
   return static_cast<int32_t>(std::min<int64_t>(lines, kMaxSampleNumber));
 }
 
+namespace {
+
+// Room a recording may keep beyond its samples, from the rows counted before reading.
+constexpr size_t kSpareSamples = 64;
+
+}  // namespace
+
 SampleRows::SampleRows(RowRules rules, int32_t expectedRows)
     : rules_(rules),
       curves_(static_cast<size_t>(rules.recordingCount)),
@@ -151,6 +158,9 @@ void SampleRows::TakeSeries(int recording, int32_t first, int32_t n, std::vector
     if (from == 0 && count <= source.size()) {
       source.resize(count);
       target = std::move(source);
+      // The room reserved for lines that held no sample (blank lines, lines after the data) is
+      // given back rather than kept with the recording for as long as it is loaded.
+      if (target.capacity() - count > count / 4 + kSpareSamples) target.shrink_to_fit();
     } else {
       target.assign(source.begin() + static_cast<std::ptrdiff_t>(from),
                     source.begin() + static_cast<std::ptrdiff_t>(from + count));
