@@ -1,6 +1,7 @@
 // Builds recordings in memory for the analysis tests.
 #pragma once
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,16 @@ inline void SetCurve(Recording& recording, Curve curve, const std::vector<float>
 // applied.
 inline AnalysisChoices ExportAs(int mode, int curve, int32_t halfWidth) {
   return ChoicesFromCombos(halfWidth, mode, curve);
+}
+
+// A random walk of `n` values from 0, each step drawn evenly from [-step, step].
+inline std::vector<float> RandomWalk(size_t n, float step, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<float> steps(-step, step);
+  std::vector<float> walk(n);
+  float at = 0.0f;
+  for (float& v : walk) v = at += steps(rng);
+  return walk;
 }
 
 inline std::vector<float> Slice(const std::vector<float>& series, int32_t begin, int32_t end) {

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -321,11 +320,7 @@ TEST(BandPass, EdgesAndOrderAreCheckedAgainstTheSamplingRate) {
 // form of a high order far below the sampling rate, whose output grew to inf and NaN, is refused
 // instead. Over every order and a grid of edges at 5 Hz, where both happen.
 TEST(BandPass, EveryAcceptedFilterGivesNumbers) {
-  std::mt19937 rng(21);
-  std::uniform_real_distribution<float> step(-0.01f, 0.01f);
-  std::vector<float> x(20000);
-  float walk = 0.0f;
-  for (float& v : x) v = walk += step(rng);
+  const std::vector<float> x = testing::RandomWalk(20000, 0.01f, 21);
   int accepted = 0, refused = 0;
   for (int32_t order = kMinBandPassOrder; order <= kMaxBandPassOrder; ++order) {
     for (const double low : {0.005, 0.01, 0.02, 0.05, 0.1}) {
