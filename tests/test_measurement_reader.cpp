@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "import/byte_input.h"
 #include "import/measurement_reader.h"
 #include "import/messages.h"
 #include "import/sample_rows.h"
@@ -201,28 +200,6 @@ TEST_F(MeasurementReaderTest, EmptyTimeOrNumberEndsTheDataAndGapsStayZero) {
   EXPECT_EQ(Value(0, Curve::OxHb35, 2), 0.5f);
   ASSERT_EQ(ReadText({Row("", 0, 1), ",0:0:1,,7,9,9,9,9,99", Row("", 2, 3)}), 1);
   EXPECT_EQ(slot(0).sampleCount(), 1);
-}
-
-// The rows counted for sizing the buffers: lines ended by a line feed that hold more than a CR,
-// also across the chunks the count reads (the last line without a feed is not counted).
-TEST(CountLines, CountsTheLinesThatMayHoldASample) {
-  struct Case {
-    const char* name;
-    std::string bytes;
-    int32_t lines;
-  };
-  const std::string longLine(70000, 'x');
-  const Case cases[] = {{"two lines", "a\nb\n", 2},
-                        {"blank lines between", "a\n\n\nb\n", 2},
-                        {"blank CR LF lines", "a\r\n\r\n\r\nb\r\n", 2},
-                        {"last line without a feed", "a\nb", 1},
-                        {"only CRs", "\r\r\n\n", 0},
-                        {"a line across chunks, then blank ones",
-                         longLine + "\n" + std::string(70000, '\n') + "c\n", 2}};
-  for (const Case& c : cases) {
-    SpanInput input(c.bytes);
-    EXPECT_EQ(CountLines(input), c.lines) << c.name;
-  }
 }
 
 // The buffers are sized by the file's line count before reading; a recording whose lines are

@@ -118,19 +118,11 @@ int32_t ParseTimeField(std::u16string_view text, bool signedTime) {
 int32_t CountLines(ByteInput& input) {
   constexpr size_t kStep = 64 * 1024;
   int64_t lines = 0;
-  bool holdsText = false;  // the line so far holds a byte other than CR: it may hold a sample
   input.Rewind();
   for (std::string_view bytes = input.Peek(kStep); !bytes.empty(); bytes = input.Peek(kStep)) {
-    const char* const end = bytes.data() + bytes.size();
-    for (const char* p = bytes.data(); p < end;) {
-      const auto* feed =
-          static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-      const char* lineEnd = feed != nullptr ? feed : end;
-      holdsText = holdsText || std::any_of(p, lineEnd, [](char c) { return c != '\r'; });
-      if (feed == nullptr) break;
-      lines += holdsText;
-      holdsText = false;
-      p = feed + 1;
+    for (const char *p = bytes.data(), *end = p + bytes.size();
+         (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))); ++p) {
+      ++lines;
     }
     input.Skip(bytes.size());
   }

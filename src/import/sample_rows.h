@@ -101,9 +101,8 @@ class SampleRows {
   int32_t rowIndex_ = -1;  // sample index of the row once its number is read
 };
 
-// The number of lines ended by a line feed that hold more than a CR: the rows that may hold a
-// sample, for sizing buffers once (blank lines reserve nothing). Leaves the input at its first
-// byte.
+// The number of line feeds in the whole input: its rows, for sizing buffers once. Leaves the
+// input at its first byte.
 int32_t CountLines(ByteInput& input);
 
 // The largest time a field gives, 9999:59:59: far beyond any recording, and small enough that
