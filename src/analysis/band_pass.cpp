@@ -8,6 +8,7 @@
 #include <memory>
 #include <numbers>
 #include <utility>
+#include <variant>
 
 #include "analysis/float_lanes.h"
 #include "text/translation.h"
@@ -292,8 +293,9 @@ std::optional<std::u16string> BandPassChoiceProblem(const BandPassChoice& choice
   return std::nullopt;
 }
 
-std::optional<std::u16string> BandPassProblem(const BandPassChoice& choice, int32_t intervalMs) {
-  if (auto problem = BandPassChoiceProblem(choice)) return problem;
+std::variant<TransferFunction, std::u16string> BandPassFilterFor(const BandPassChoice& choice,
+                                                                 int32_t intervalMs) {
+  if (auto problem = BandPassChoiceProblem(choice)) return *problem;
   if (intervalMs <= 0) return std::u16string(Tr(kNoInterval));
   const double sampleHz = 1000.0 / static_cast<double>(intervalMs);
   if (!(choice.highHz < sampleHz / 2.0)) {
@@ -301,9 +303,15 @@ std::optional<std::u16string> BandPassProblem(const BandPassChoice& choice, int3
     std::snprintf(text, sizeof text, "%g", sampleHz / 2.0);
     return FormatS(Tr(kUpperEdgeTooHigh), FromUtf8(text));
   }
-  const TransferFunction filter =
+  TransferFunction filter =
       DesignButterworthBandPass(choice.order, choice.lowHz, choice.highHz, sampleHz);
   if (!DecaysFor(filter.a)) return std::u16string(Tr(kUnstable));
+  return filter;
+}
+
+std::optional<std::u16string> BandPassProblem(const BandPassChoice& choice, int32_t intervalMs) {
+  auto filter = BandPassFilterFor(choice, intervalMs);
+  if (auto* problem = std::get_if<std::u16string>(&filter)) return std::move(*problem);
   return std::nullopt;
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "analysis/analysis_choices.h"
@@ -29,9 +30,14 @@ TransferFunction DesignButterworthBandPass(int32_t order, double lowHz, double h
 // for the user, or nothing.
 std::optional<std::u16string> BandPassChoiceProblem(const BandPassChoice& choice);
 
-// Why the band-pass cannot run at a sampling interval: the problems above, an upper edge at or
-// beyond half the sampling rate, or a filter whose coefficients make it unstable there (a high
-// order at edges far below the sampling rate). A message for the user, or nothing.
+// The band-pass of `choice` designed for a sampling interval, or why it cannot run there (a message
+// for the user): the problems above, an upper edge at or beyond half the sampling rate, or a
+// filter whose coefficients make it unstable there (a high order at edges far below the sampling
+// rate).
+std::variant<TransferFunction, std::u16string> BandPassFilterFor(const BandPassChoice& choice,
+                                                                 int32_t intervalMs);
+
+// Only the message of BandPassFilterFor, or nothing.
 std::optional<std::u16string> BandPassProblem(const BandPassChoice& choice, int32_t intervalMs);
 
 // The number of samples added at each end; a series must be longer than this to be filtered.

@@ -7,6 +7,7 @@
 #include <span>
 #include <system_error>
 #include <thread>
+#include <variant>
 
 #include "analysis/band_pass.h"
 #include "analysis/float_lanes.h"
@@ -52,10 +53,10 @@ PreparedRecordings::Source SourceOf(const Recording& recording) {
 }
 
 PrepareSkip BandPass(Recording& recording, const BandPassChoice& choice) {
-  if (BandPassProblem(choice, recording.intervalMs)) return PrepareSkip::EdgesOutOfRange;
-  const TransferFunction filter =
-      DesignButterworthBandPass(choice.order, choice.lowHz, choice.highHz,
-                                1000.0 / static_cast<double>(recording.intervalMs));
+  const auto designed = BandPassFilterFor(choice, recording.intervalMs);
+  const auto* found = std::get_if<TransferFunction>(&designed);
+  if (found == nullptr) return PrepareSkip::EdgesOutOfRange;
+  const TransferFunction& filter = *found;
   if (recording.sampleCount() <= FiltFiltPadLength(filter)) return PrepareSkip::TooFewSamples;
   std::vector<std::span<float>> series;
   for (int k = 0; k < kCurveCount; ++k) {

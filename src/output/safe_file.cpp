@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace pallvane {
@@ -109,13 +110,12 @@ using PlaceFile = bool (*)(const std::string& temp, const std::string& path);
 // The locked temporary file of one file being written, beside its final name. The lock lives on
 // as long as a copy of the descriptor is open: it is kept until the file has its final name, so
 // that no cleaner takes it in between. What is not placed is removed when this ends, also when an
-// exception (out of memory while filling) ends it.
+// exception (out of memory while filling) ends it. The caller sweeps the folder first
+// (RemoveStaleTempFiles).
 class PendingFile {
  public:
   explicit PendingFile(const std::string& path) : path_(path) {
-    const std::string folder = FolderOf(path);
-    RemoveStaleTempFiles(folder);
-    fd_ = CreateLockedTemp(folder, temp_);
+    fd_ = CreateLockedTemp(FolderOf(path), temp_);
     if (fd_ >= 0) lockFd_ = ::dup(fd_);
   }
   ~PendingFile() {
@@ -153,6 +153,7 @@ class PendingFile {
 };
 
 bool WriteThroughTemp(const std::string& path, const FileFiller& fill, PlaceFile place) {
+  RemoveStaleTempFiles(FolderOf(path));
   PendingFile file(path);
   return file.Fill(fill) && file.Place(place);
 }
@@ -193,6 +194,15 @@ bool WriteNewFileWith(const std::string& path, const FileFiller& fill) {
 size_t WriteNewFilesWith(std::span<const NewFile> files) {
   // Every file complete in its temporary file first, so that a failure (or a kill) leaves none of
   // the set under its final name.
+  // Each folder is swept once: the set's own temporary files are locked, so no sweep would take
+  // them, but one read of a folder is enough.
+  std::vector<std::string> swept;
+  for (const NewFile& file : files) {
+    std::string folder = FolderOf(file.path);
+    if (std::find(swept.begin(), swept.end(), folder) != swept.end()) continue;
+    RemoveStaleTempFiles(folder);
+    swept.push_back(std::move(folder));
+  }
   std::vector<std::unique_ptr<PendingFile>> pending;
   for (size_t k = 0; k < files.size(); ++k) {
     pending.push_back(std::make_unique<PendingFile>(files[k].path));
