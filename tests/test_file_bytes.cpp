@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <limits>
 #include <string>
 
@@ -51,6 +52,19 @@ TEST(FileBytes, WindowsGiveTheFileInOrderAndRewindStartsAgain) {
   EXPECT_EQ(file->Peek(kAll), bytes);
   file->FreeWindow();
   EXPECT_EQ(file->Peek(5), bytes.substr(0, 5));
+  EXPECT_FALSE(file->failed());
+}
+
+// Reads are sized by the length the file announces, which may change while it is read.
+TEST(FileBytes, AFileThatGrowsIsReadToItsNewEnd) {
+  TempDir dir;
+  const std::string bytes = PatternBytes(200'000);
+  const std::string path = dir.Write("grows.bin", bytes.substr(0, 1000));
+  auto file = FileBytes::Open(path);
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->Peek(10), bytes.substr(0, 10));
+  std::ofstream(path, std::ios::binary | std::ios::app) << bytes.substr(1000);
+  EXPECT_EQ(file->Peek(kAll), bytes);
   EXPECT_FALSE(file->failed());
 }
 

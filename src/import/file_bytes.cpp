@@ -24,6 +24,35 @@ bool IsReadableRegularFile(int descriptor) {
 
 }  // namespace
 
+ReadWindow& ReadWindow::operator=(ReadWindow&& other) noexcept {
+  bytes_ = std::move(other.bytes_);
+  size_ = std::exchange(other.size_, 0);
+  capacity_ = std::exchange(other.capacity_, 0);
+  return *this;
+}
+
+char* ReadWindow::Room(size_t room) {
+  if (capacity_ - size_ < room) Reserve(std::max(size_ + room, 2 * capacity_));
+  return bytes_.get() + size_;
+}
+
+void ReadWindow::Reserve(size_t capacity) {
+  if (capacity <= capacity_) return;
+  auto bytes = std::make_unique_for_overwrite<char[]>(capacity);
+  std::copy_n(bytes_.get(), size_, bytes.get());
+  bytes_ = std::move(bytes);
+  capacity_ = capacity;
+}
+
+void ReadWindow::DropFront(size_t count) {
+  std::copy(bytes_.get() + count, bytes_.get() + size_, bytes_.get());
+  size_ -= count;
+}
+
+void ReadWindow::Free() {
+  *this = ReadWindow();
+}
+
 std::optional<FileBytes> FileBytes::Open(const std::string& path) {
   // O_NONBLOCK: opening a FIFO would otherwise wait for a writer.
   const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -69,12 +98,12 @@ std::string_view FileBytes::Peek(size_t size) {
   const size_t held = window_.size() - position_;
   if (held < size && !atEnd_ && !failed_) {
     // What was taken leaves the window before it grows, so the window stays near `size`.
-    window_.erase(0, position_);
+    window_.DropFront(position_);
     windowStart_ += position_;
     position_ = 0;
     ReadMore(size - held);
   }
-  return std::string_view(window_).substr(position_, size);
+  return window_.view().substr(position_, size);
 }
 
 void FileBytes::Skip(size_t size) {
@@ -86,7 +115,7 @@ void FileBytes::Rewind() {
     position_ = 0;
     return;
   }
-  window_.clear();
+  window_.Clear();
   windowStart_ = 0;
   position_ = 0;
   atEnd_ = false;
@@ -98,22 +127,27 @@ void FileBytes::ReadMore(size_t needed) {
     failed_ = true;
     return;
   }
-  // A large read is sized once by what the file announces; the file may still grow.
+  // The reads are sized by what the file announces, though it may still grow: a large read once,
+  // and no read beyond its end (and the byte that shows the end), so a small file takes little
+  // room.
   struct stat info {};
-  if (needed > kReadStep && ::fstat(descriptor_, &info) == 0 && info.st_size > 0) {
+  std::optional<size_t> left;  // what the file announces beyond the window
+  if (::fstat(descriptor_, &info) == 0 && info.st_size > 0) {
     const auto announced = static_cast<size_t>(info.st_size);
-    if (announced > windowStart_ + window_.size()) {
-      window_.reserve(std::min(needed, announced - windowStart_) + kReadStep);
+    const size_t held = windowStart_ + window_.size();
+    left = announced > held ? announced - held : 0;
+    if (needed > kReadStep && announced > held) {
+      window_.Reserve(std::min(needed, announced - windowStart_) + kReadStep);
     }
   }
   while (needed > 0) {
     // At least a step at a time: a reader that peeks a few bytes at a time costs few reads.
     const size_t kept = window_.size();
-    const size_t step = std::max(std::min(needed, window_.capacity() - kept), kReadStep);
-    window_.resize(kept + step);
-    const ssize_t n = ::read(descriptor_, window_.data() + kept, step);
+    size_t step = std::max(std::min(needed, window_.capacity() - kept), kReadStep);
+    if (left) step = std::min(step, *left + 1);
+    const ssize_t n = ::read(descriptor_, window_.Room(step), step);
     const size_t got = n > 0 ? static_cast<size_t>(n) : 0;
-    window_.resize(kept + got);
+    window_.Extend(got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       failed_ = true;
@@ -123,12 +157,13 @@ void FileBytes::ReadMore(size_t needed) {
       atEnd_ = true;
       return;
     }
+    if (left) left = got <= *left ? std::optional(*left - got) : std::nullopt;  // grown: unknown
     needed -= std::min(got, needed);
   }
 }
 
 void FileBytes::FreeWindow() {
-  std::string().swap(window_);
+  window_.Free();
   windowStart_ = 1;  // not the file's start: the next Rewind reads it again
   position_ = 0;
   Rewind();
@@ -136,7 +171,7 @@ void FileBytes::FreeWindow() {
 
 void FileBytes::Release() {
   Close();
-  std::string().swap(window_);
+  window_.Free();
 }
 
 }  // namespace pallvane

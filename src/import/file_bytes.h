@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,33 @@
 #include "import/byte_input.h"
 
 namespace pallvane {
+
+// Bytes read from a file, with room beyond them that is left unfilled until a read fills it
+// (filling a string's room with zeros first took a tenth of the time of reading a small file).
+class ReadWindow {
+ public:
+  ReadWindow() = default;
+  ReadWindow(ReadWindow&& other) noexcept { *this = std::move(other); }
+  ReadWindow& operator=(ReadWindow&& other) noexcept;
+
+  size_t size() const { return size_; }
+  size_t capacity() const { return capacity_; }
+  std::string_view view() const { return {bytes_.get(), size_}; }
+  // The room after the bytes, at least `room` long; the bytes are kept.
+  char* Room(size_t room);
+  // Takes `count` bytes written to the room as part of the window.
+  void Extend(size_t count) { size_ += count; }
+  // At least `capacity` bytes of room in all, to spare later reads a move.
+  void Reserve(size_t capacity);
+  void DropFront(size_t count);
+  void Clear() { size_ = 0; }
+  void Free();
+
+ private:
+  std::unique_ptr<char[]> bytes_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
 
 class FileBytes final : public ByteInput {
  public:
@@ -39,7 +67,7 @@ class FileBytes final : public ByteInput {
   void ReadMore(size_t needed);
 
   int descriptor_ = -1;
-  std::string window_;      // bytes of the file from windowStart_ on
+  ReadWindow window_;       // bytes of the file from windowStart_ on
   size_t windowStart_ = 0;  // the file offset of window_[0]
   size_t position_ = 0;     // the next byte, in window_
   bool atEnd_ = false;
