@@ -214,12 +214,15 @@ TEST(LoadCommand, FilesReadAheadAreJudgedAgainstTheSetTheyJoin) {
       dir.Write("d.csv", InstrumentFile("05/15", "10:30")),
       dir.Write("e.csv", InstrumentFile("05/16", "10:30", 0)),
   };
-  for (const int threads : {1, 2, 4}) {
+  // With no threads the caller reads each file as it takes it, so it never waits for one.
+  for (const int threads : {0, 1, 2, 4}) {
     RecordingPrompts prompts;
     LoadedSet loaded;
     ModeHints hints;
     LoadCommand command(prompts, paths, loaded, nullptr, threads);
-    while (command.Next(loaded, hints, true) != LoadCommand::Step::Finished) {
+    const bool wait = threads > 0;
+    for (size_t step = 0; step <= paths.size(); ++step) {
+      if (command.Next(loaded, hints, wait) == LoadCommand::Step::Finished) break;
     }
     EXPECT_EQ(Names(loaded), (std::vector<std::u16string>{u"a.csv", u"d.csv"})) << threads;
     EXPECT_EQ(prompts.messages,

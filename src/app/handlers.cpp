@@ -247,11 +247,11 @@ void LoadFiles(WindowContext& context, const std::function<void()>& onRead) {
 }
 
 void StartLoad(WindowContext& context, const std::vector<std::string>& paths,
-               const std::function<void()>& onRead) {
+               const std::function<void()>& onRead, int threads) {
   MainModel& model = context.model;
   if (model.load) return;
   model.window.loadEnabled = false;
-  model.load = std::make_unique<LoadCommand>(context.prompts, paths, model.loaded, onRead);
+  model.load = std::make_unique<LoadCommand>(context.prompts, paths, model.loaded, onRead, threads);
   model.window.loading = true;
   model.loadEdgeTime = LeftEdgeTime(model);
 }
@@ -300,8 +300,8 @@ void CancelLoad(WindowContext& context) {
   if (!context.model.window.loadCommitting) FinishLoad(context.model);
 }
 
-void LoadPaths(WindowContext& context, const std::vector<std::string>& paths) {
-  StartLoad(context, paths, nullptr);
+void LoadPaths(WindowContext& context, const std::vector<std::string>& paths, int threads) {
+  StartLoad(context, paths, nullptr, threads);
   ContinueLoad(context, true);
 }
 

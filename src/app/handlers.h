@@ -23,11 +23,11 @@ struct WindowContext {
 
 // Button 1055: the open dialog, then StartLoad with the files chosen.
 void LoadFiles(WindowContext& context, const std::function<void()>& onRead);
-// Starts loading a batch: workers read the files, ContinueLoad commits them. `onRead` runs on a
-// worker thread after each file read; the window answers it by calling ContinueLoad. Nothing
-// happens while another batch loads.
+// Starts loading a batch: `threads` workers read the files (none: ContinueLoad reads each file
+// itself), ContinueLoad commits them. `onRead` runs on a worker thread after each file read; the
+// window answers it by calling ContinueLoad. Nothing happens while another batch loads.
 void StartLoad(WindowContext& context, const std::vector<std::string>& paths,
-               const std::function<void()>& onRead);
+               const std::function<void()>& onRead, int threads = LoadCommand::DefaultThreads());
 enum class LoadProgress {
   Committed,  // a file was handled and the next may be ready: call again
   Waiting,    // the next file is still being read
@@ -39,7 +39,8 @@ LoadProgress ContinueLoad(WindowContext& context, bool wait);
 // Stops the batch at the next file; what was committed stays.
 void CancelLoad(WindowContext& context);
 // The whole batch procedure for files already chosen, on the calling thread.
-void LoadPaths(WindowContext& context, const std::vector<std::string>& paths);
+void LoadPaths(WindowContext& context, const std::vector<std::string>& paths,
+               int threads = LoadCommand::DefaultThreads());
 
 // While a batch loads, the handlers that change the set or the analysis do nothing.
 // Button 1020.

@@ -68,7 +68,7 @@ const char16_t* ReadAnyFile(ByteInput& input, FileEncoding encoding, const SetCo
 
 BatchReader::BatchReader(std::vector<BatchFile> batch, SetContext context,
                          std::function<void()> onRead, int threads)
-    : threads_(static_cast<size_t>(std::max(threads, 1))),
+    : threads_(static_cast<size_t>(std::max(threads, 0))),
       files_(std::move(batch)),
       read_(files_.size()),
       onRead_(std::move(onRead)),
@@ -88,11 +88,16 @@ BatchReader::~BatchReader() {
 }
 
 bool BatchReader::IsRead(size_t i) const {
+  if (threads_ == 0) return true;  // read when taken
   std::lock_guard lock(mutex_);
   return read_[i].has_value();
 }
 
 ReadFile BatchReader::Take(size_t i) {
+  if (threads_ == 0) {
+    taken_ = i + 1;
+    return ReadOne(files_[i], context_);
+  }
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [&] { return read_[i].has_value(); });
   ReadFile file = std::move(*read_[i]);

@@ -46,7 +46,9 @@ const char16_t* ReadAnyFile(ByteInput& input, FileEncoding encoding, const SetCo
 
 class BatchReader {
  public:
-  // `onRead` is called on a worker thread after each file.
+  // `onRead` is called on a worker thread after each file. With no threads the caller reads each
+  // file as it takes it (and `onRead` is never called): for runs of many small batches, where
+  // starting threads costs more than reading.
   BatchReader(std::vector<BatchFile> batch, SetContext context, std::function<void()> onRead,
               int threads);
   ~BatchReader();
@@ -66,7 +68,7 @@ class BatchReader {
   void Work();
   ReadFile ReadOne(BatchFile& file, const SetContext& context);
 
-  size_t threads_;
+  size_t threads_;  // 0: read by the caller
   std::vector<BatchFile> files_;
   std::vector<std::optional<ReadFile>> read_;
   std::function<void()> onRead_;
