@@ -1,10 +1,13 @@
 // The whole path of the batch tool on bytes: the load command reads them as two files (the
-// second one joins the set the first made), the analysis is recomputed in every mode and curve,
-// the result file and the SNIRF file are written to memory, and the set is dumped as JSON.
+// second one joins the set the first made), the analysis is recomputed in the mode and curve the
+// input picks, the result file and the SNIRF file are written to memory, and the set is dumped as
+// JSON.
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "analysis/recompute.h"
 #include "app/handlers.h"
@@ -41,10 +44,10 @@ class MemoryFile {
   int fd_;
 };
 
-// The result file, and with `snirfFile` a SNIRF file where they differ from the last ones (they
-// hold the standard curves in either curve mode). Every SNIRF series is built but one written: the
-// files of a comparison differ only in the recording they hold, and the library's work for each
-// file took more than half of this target's time.
+// The result file, and with `snirfFile` a SNIRF file (it holds the standard curves in either curve
+// mode). Every SNIRF series is built but one written: the files of a comparison differ only in the
+// recording they hold, and the library's work for each file took more than half of this target's
+// time.
 void WriteEverything(MainModel& model, bool snirfFile) {
   size_t written = 0;
   const CsvSink count = [&written](std::string_view piece) {
@@ -54,39 +57,55 @@ void WriteEverything(MainModel& model, bool snirfFile) {
   const AnalysisChoices choices = CurrentChoices(model.window);
   ComputeMeanCurves(model.loaded, model.result);
   WriteResultCsv(model.loaded, model.result, choices, count, 4096);
-  if (choices.derivative()) return;
   const std::vector<SnirfSeries> series = BuildSnirfSeries(model.loaded, model.result, choices);
   if (snirfFile && !series.empty() && !SnirfFileImage(series.front())) __builtin_trap();
 }
+
+// What an input does after the load, picked by its size, so that the inputs of nearly any length
+// reach every choice. Every input ran all four analyses, and half of them wrote a SNIRF file,
+// which held this target at a third of its speed: now each input runs one analysis, and one in
+// eight writes the file, whose writer depends on the input only through what the analysis gives.
+struct PathChoices {
+  int32_t smoothing = 0;
+  int32_t analysisMode = 0;
+  int32_t curveMode = 0;
+  bool snirfFile = false;
+  bool secondFile = false;  // the bytes are loaded again, joining the set the first load made
+
+  explicit PathChoices(size_t size)
+      : smoothing(static_cast<int32_t>(size % 4)),
+        analysisMode(static_cast<int32_t>(size / 4 % 2)),
+        curveMode(static_cast<int32_t>(size / 8 % 2)),
+        snirfFile(size / 16 % 8 == 0),
+        secondFile(size / 128 % 2 == 0) {}
+};
 
 constexpr int64_t kMaxSamplesAnalysed = 8192;  // over the whole loaded set
 
 void RunWholePath(const uint8_t* data, size_t size) {
   const std::string_view bytes = fuzz::BytesOf(data, size);
-  const MemoryFile first(bytes), second(bytes);
+  const PathChoices choices(size);
+  const MemoryFile first(bytes);
+  std::vector<std::string> paths{first.path()};
+  const std::optional<MemoryFile> second =
+      choices.secondFile ? std::optional<MemoryFile>(bytes) : std::nullopt;
+  if (second) paths.push_back(second->path());
   QuietPrompts prompts;
   MainModel model;
   InitMainModel(model, 1920, 1050);
   WindowContext context{model, prompts, [](int32_t) {}};
-  LoadPaths(context, {first.path(), second.path()});
+  // Read without worker threads: starting two threads for each input cost more than reading it.
+  LoadPaths(context, paths, 0);
   // A sample number may run up to 65,536 rows ahead, so a few KB can make recordings of tens of
   // thousands of samples, whose analysis and exports take seconds under the sanitizers: the same
   // code as for short ones, at a cost that would leave little time for other inputs.
   int64_t samples = 0;
   for (const Recording& recording : model.loaded.recordings) samples += recording.sampleCount();
   if (samples > kMaxSamplesAnalysed) return;
-  const int32_t smoothing = static_cast<int32_t>(size % 4);
-  // The SNIRF file of one analysis mode, which the input picks: a file still took half the time of
-  // an input, and the inputs of either size reach both.
-  const int32_t snirfMode = static_cast<int32_t>(size / 4 % 2);
-  OnMovingAverageChanged(context, smoothing);
-  for (const int32_t mode : {0, 1}) {
-    OnAnalysisModeChanged(context, mode);
-    for (const int32_t curve : {0, 1}) {
-      OnCurveModeChanged(context, curve);
-      WriteEverything(model, mode == snirfMode);
-    }
-  }
+  OnMovingAverageChanged(context, choices.smoothing);
+  OnAnalysisModeChanged(context, choices.analysisMode);
+  OnCurveModeChanged(context, choices.curveMode);
+  WriteEverything(model, choices.snirfFile);
   if (model.loaded.count() > 1) SelectDataset(context, 0);
   cli::DumpStoreJson(model.loaded, true);
 }
