@@ -22,6 +22,13 @@ bool IsReadableRegularFile(int descriptor) {
   return flags >= 0 && ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) == 0;
 }
 
+// The size the file states, or 0 where it states none.
+size_t AnnouncedSize(int descriptor) {
+  struct stat info {};
+  return ::fstat(descriptor, &info) == 0 && info.st_size > 0 ? static_cast<size_t>(info.st_size)
+                                                             : 0;
+}
+
 }  // namespace
 
 ReadWindow& ReadWindow::operator=(ReadWindow&& other) noexcept {
@@ -68,6 +75,7 @@ FileBytes::FileBytes(FileBytes&& other) noexcept
     : descriptor_(std::exchange(other.descriptor_, -1)),
       window_(std::move(other.window_)),
       windowStart_(other.windowStart_),
+      announced_(other.announced_),
       position_(other.position_),
       atEnd_(other.atEnd_),
       failed_(other.failed_) {}
@@ -78,6 +86,7 @@ FileBytes& FileBytes::operator=(FileBytes&& other) noexcept {
     descriptor_ = std::exchange(other.descriptor_, -1);
     window_ = std::move(other.window_);
     windowStart_ = other.windowStart_;
+    announced_ = other.announced_;
     position_ = other.position_;
     atEnd_ = other.atEnd_;
     failed_ = other.failed_;
@@ -129,15 +138,14 @@ void FileBytes::ReadMore(size_t needed) {
   }
   // The reads are sized by what the file announces, though it may still grow: a large read once,
   // and no read beyond its end (and the byte that shows the end), so a small file takes little
-  // room.
-  struct stat info {};
+  // room. The file is asked again only once the reads reach what it announced.
+  const size_t held = windowStart_ + window_.size();
+  if (held >= announced_) announced_ = AnnouncedSize(descriptor_);
   std::optional<size_t> left;  // what the file announces beyond the window
-  if (::fstat(descriptor_, &info) == 0 && info.st_size > 0) {
-    const auto announced = static_cast<size_t>(info.st_size);
-    const size_t held = windowStart_ + window_.size();
-    left = announced > held ? announced - held : 0;
-    if (needed > kReadStep && announced > held) {
-      window_.Reserve(std::min(needed, announced - windowStart_) + kReadStep);
+  if (announced_ > 0) {
+    left = announced_ > held ? announced_ - held : 0;
+    if (needed > kReadStep && announced_ > held) {
+      window_.Reserve(std::min(needed, announced_ - windowStart_) + kReadStep);
     }
   }
   while (needed > 0) {

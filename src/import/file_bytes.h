@@ -69,6 +69,7 @@ class FileBytes final : public ByteInput {
   int descriptor_ = -1;
   ReadWindow window_;       // bytes of the file from windowStart_ on
   size_t windowStart_ = 0;  // the file offset of window_[0]
+  size_t announced_ = 0;    // the file's size when last asked (0: not asked, or none stated)
   size_t position_ = 0;     // the next byte, in window_
   bool atEnd_ = false;
   bool failed_ = false;
