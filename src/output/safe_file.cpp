@@ -116,11 +116,12 @@ class PendingFile {
  public:
   explicit PendingFile(const std::string& path) : path_(path) {
     fd_ = CreateLockedTemp(FolderOf(path), temp_);
-    if (fd_ >= 0) lockFd_ = ::dup(fd_);
+    made_ = fd_ >= 0;
+    if (made_) lockFd_ = ::dup(fd_);
   }
   ~PendingFile() {
     if (fd_ >= 0) ::close(fd_);
-    if (!placed_ && lockFd_ != -2) ::unlink(temp_.c_str());
+    if (made_ && !placed_) ::unlink(temp_.c_str());
     if (lockFd_ >= 0) ::close(lockFd_);
   }
   PendingFile(const PendingFile&) = delete;
@@ -148,7 +149,8 @@ class PendingFile {
   std::string path_;
   std::string temp_;
   int fd_ = -1;
-  int lockFd_ = -2;  // -2: no temporary file was made
+  int lockFd_ = -1;
+  bool made_ = false;  // the temporary file exists
   bool placed_ = false;
 };
 
