@@ -62,9 +62,9 @@ void WriteEverything(MainModel& model, bool snirfFile) {
 }
 
 // What an input does after the load, picked by its size, so that the inputs of nearly any length
-// reach every choice. Every input ran all four analyses, and half of them wrote a SNIRF file,
-// which held this target at a third of its speed: now each input runs one analysis, and one in
-// eight writes the file, whose writer depends on the input only through what the analysis gives.
+// reach every choice. One analysis per input, and a SNIRF file for one input in eight: running all
+// four analyses and writing the file for half of the inputs held this target at a third of its
+// speed, and the writer depends on the input only through what the analysis gives.
 struct PathChoices {
   int32_t smoothing = 0;
   int32_t analysisMode = 0;

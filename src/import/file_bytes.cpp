@@ -141,18 +141,17 @@ void FileBytes::ReadMore(size_t needed) {
   // room. The file is asked again only once the reads reach what it announced.
   const size_t held = windowStart_ + window_.size();
   if (held >= announced_) announced_ = AnnouncedSize(descriptor_);
-  std::optional<size_t> left;  // what the file announces beyond the window
-  if (announced_ > 0) {
-    left = announced_ > held ? announced_ - held : 0;
-    if (needed > kReadStep && announced_ > held) {
-      window_.Reserve(std::min(needed, announced_ - windowStart_) + kReadStep);
-    }
+  if (needed > kReadStep && announced_ > held) {
+    window_.Reserve(std::min(needed, announced_ - windowStart_) + kReadStep);
   }
   while (needed > 0) {
     // At least a step at a time: a reader that peeks a few bytes at a time costs few reads.
     const size_t kept = window_.size();
     size_t step = std::max(std::min(needed, window_.capacity() - kept), kReadStep);
-    if (left) step = std::min(step, *left + 1);
+    // Up to the announced end and the byte that shows it; once past it the file has grown, and
+    // its length is unknown.
+    const size_t reached = windowStart_ + kept;
+    if (announced_ > 0 && reached <= announced_) step = std::min(step, announced_ - reached + 1);
     const ssize_t n = ::read(descriptor_, window_.Room(step), step);
     const size_t got = n > 0 ? static_cast<size_t>(n) : 0;
     window_.Extend(got);
@@ -165,7 +164,6 @@ void FileBytes::ReadMore(size_t needed) {
       atEnd_ = true;
       return;
     }
-    if (left) left = got <= *left ? std::optional(*left - got) : std::nullopt;  // grown: unknown
     needed -= std::min(got, needed);
   }
 }
